@@ -1,0 +1,46 @@
+#include "form_main.h"
+#include "platform/simulated_platform.h"
+#include "sim/machine_error.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// CORVALLE_SCREENSHOT=FILE: once the window has settled, save a picture of it to FILE and quit.
+// Used to look at the window on machines without a display.
+void ScheduleScreenshot(QWidget& aWindow) {
+  const QString lFilePath = qEnvironmentVariable("CORVALLE_SCREENSHOT");
+  if (lFilePath.isEmpty())
+    return;
+  QTimer::singleShot(3000, &aWindow, [&aWindow, lFilePath] {
+    QDir().mkpath(QFileInfo(lFilePath).absolutePath());
+    const QPixmap lPicture = aWindow.screen()->grabWindow(aWindow.winId());
+    const bool lSaved = lPicture.save(lFilePath);
+    std::fprintf(stderr, lSaved ? "corvalle: wrote %s\n" : "corvalle: could not write %s\n",
+                 qPrintable(lFilePath));
+    QCoreApplication::exit(lSaved ? 0 : 1);
+  });
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication lApplication(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Corvalle"));
+  try {
+    SetPlatform(TSimulatedPlatform::OpenDefault());
+  } catch (const sim::EMachineError& lError) {
+    std::fprintf(stderr, "corvalle: %s\n", qPrintable(lError.Message()));
+    return 1;
+  }
+  TFormMain lForm;
+  lForm.show();
+  lForm.CenterOnScreen();
+  ScheduleScreenshot(lForm);
+  return lApplication.exec();
+}

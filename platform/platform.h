@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform_registry.h"
+
+#include <QLocale>
+#include <QString>
+#include <memory>
+#include <optional>
+
+struct TOsVersion {
+  quint32 Major = 0;
+  quint32 Minor = 0;
+  quint32 Build = 0;
+};
+
+enum TProcessorArchitecture { paX86, paAMD64 };
+
+// Everything the program asks of the operating system. Nothing outside the platform layer and
+// the agent layer knows which operating system answers. Calls that can fail answer with a
+// Windows error code (ERROR_SUCCESS when they worked).
+class TPlatform {
+public:
+  virtual ~TPlatform() = default;
+
+  // Starts a command line and does not wait for it. The first word names the program; a path
+  // with blanks must be quoted.
+  virtual quint32 StartProcess(const QString& aCommandLine) = 0;
+  // Starts a command line, waits for it to end and gives its exit code.
+  virtual quint32 RunProcess(const QString& aCommandLine, quint32& aExitCode) = 0;
+
+  // IsWow64Process for this process; nothing when the system has no such function.
+  virtual std::optional<bool> IsWow64Process() = 0;
+  // The fixed file version of a system library found on the library search path, major version
+  // in the top 16 bits; nothing when the file is missing or has no version.
+  virtual std::optional<quint64> FileVersion(const QString& aFileName) = 0;
+  virtual TOsVersion OsVersion() = 0;
+  virtual TProcessorArchitecture NativeArchitecture() = 0;
+  virtual QString SystemFolder() = 0;
+  virtual TRegistry& LocalMachine() = 0;
+  // The system's message for an error code or HRESULT, as the system writes it; empty when it
+  // has none.
+  virtual QString SystemMessage(quint32 aCode) = 0;
+  // Enables SeShutdownPrivilege for this process.
+  virtual quint32 EnableShutdownPrivilege() = 0;
+  // Restarts the machine; aReason is a shutdown reason code. The program ends with the restart.
+  virtual quint32 RestartSystem(quint32 aReason) = 0;
+
+  // The desktop: the same on every system, so answered by Qt.
+  // The shell's "open" of an address.
+  virtual bool OpenAddress(const QString& aAddress);
+  virtual void SetClipboardText(const QString& aText);
+  virtual void PlayQuestionSound();
+  virtual QLocale UserLocale();
+};
+
+// The platform the program runs on; set once at start.
+TPlatform& Platform();
+void SetPlatform(std::unique_ptr<TPlatform> aPlatform);

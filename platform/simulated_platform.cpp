@@ -1,0 +1,150 @@
+#include "simulated_platform.h"
+
+#include "command_line.h"
+#include "platform_errors.h"
+#include "sim/machine.h"
+#include "sim/machine_profile.h"
+#include "sim/message_table.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+const char* const TSimulatedPlatform::MachineVariable = "CORVALLE_MACHINE";
+
+namespace {
+
+// Where a program word of a command line leads: a file path as it stands (relative to the
+// current folder), or a bare name found on the search path.
+QString ResolveProgram(const QString& aProgram) {
+  if (aProgram.contains(QLatin1Char('/')))
+    return aProgram;
+  return QStandardPaths::findExecutable(aProgram);
+}
+
+// The command line for /bin/sh: the program Windows would have found, quoted for the shell,
+// followed by the arguments as written.
+QString ShellCommand(const QString& aProgramPath, const QString& aArgumentText) {
+  QString lQuoted = aProgramPath;
+  lQuoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+  return QStringLiteral("'%1' %2").arg(lQuoted, aArgumentText);
+}
+
+void EndProgram() {
+  if (QCoreApplication* lApplication = QCoreApplication::instance())
+    QMetaObject::invokeMethod(lApplication, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+TSimulatedPlatform::TSimulatedPlatform(std::shared_ptr<sim::TMachine> aMachine)
+    : FMachine(std::move(aMachine)), FRegistry(*FMachine), FRestartHandler(EndProgram) {}
+
+QString TSimulatedPlatform::DefaultMachineFolder() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+      .filePath(QStringLiteral("corvalle/machine"));
+}
+
+std::unique_ptr<TSimulatedPlatform> TSimulatedPlatform::OpenDefault() {
+  const QString lNamed = qEnvironmentVariable(MachineVariable);
+  const QString lFolder = lNamed.isEmpty() ? DefaultMachineFolder() : lNamed;
+  return std::make_unique<TSimulatedPlatform>(
+      sim::TMachine::OpenOrCreate(lFolder, sim::TMachineProfile::Demo()));
+}
+
+quint32 TSimulatedPlatform::Launch(const QString& aCommandLine, bool aWait, quint32* aExitCode) {
+  const TCommandLine lCommand = ParseCommandLine(
+      aCommandLine, [](const QString& aPath) { return QFileInfo(ResolveProgram(aPath)).isFile(); });
+  const QFileInfo lProgram(ResolveProgram(lCommand.Program));
+  if (lCommand.Program.isEmpty() || !lProgram.isFile())
+    return ERROR_FILE_NOT_FOUND;
+
+  const QString lPath = lProgram.absoluteFilePath();
+  if (aWait) {
+    if (std::optional<quint32> lExitCode = FMachine->RunSimulatedExecutable(lPath, lCommand.Arguments)) {
+      *aExitCode = *lExitCode;
+      return ERROR_SUCCESS;
+    }
+  } else if (sim::TMachine::IsSimulatedExecutable(lPath)) {
+    std::shared_ptr<sim::TMachine> lMachine = FMachine;
+    QThreadPool::globalInstance()->start(
+        [lMachine, lPath, lArguments = lCommand.Arguments] {
+          lMachine->RunSimulatedExecutable(lPath, lArguments);
+        });
+    return ERROR_SUCCESS;
+  }
+
+  if (!lProgram.isExecutable())
+    return ERROR_ACCESS_DENIED;
+  const QStringList lShellArguments{QStringLiteral("-c"), ShellCommand(lPath, lCommand.ArgumentText)};
+  if (!aWait)
+    return QProcess::startDetached(QStringLiteral("/bin/sh"), lShellArguments) ? ERROR_SUCCESS
+                                                                               : ERROR_FILE_NOT_FOUND;
+  QProcess lProcess;
+  lProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+  lProcess.start(QStringLiteral("/bin/sh"), lShellArguments);
+  if (!lProcess.waitForStarted(-1))
+    return ERROR_FILE_NOT_FOUND;
+  lProcess.waitForFinished(-1);
+  *aExitCode = quint32(lProcess.exitCode());
+  return ERROR_SUCCESS;
+}
+
+quint32 TSimulatedPlatform::StartProcess(const QString& aCommandLine) {
+  return Launch(aCommandLine, false, nullptr);
+}
+
+quint32 TSimulatedPlatform::RunProcess(const QString& aCommandLine, quint32& aExitCode) {
+  return Launch(aCommandLine, true, &aExitCode);
+}
+
+std::optional<bool> TSimulatedPlatform::IsWow64Process() {
+  return NativeArchitecture() == paAMD64 && FMachine->FactField("os", "processBits").toInt() == 32;
+}
+
+std::optional<quint64> TSimulatedPlatform::FileVersion(const QString& aFileName) {
+  if (aFileName.compare(QLatin1String("wuapi.dll"), Qt::CaseInsensitive) != 0)
+    return std::nullopt;
+  const QJsonValue lVersion = FMachine->FactField("agent", "wuapiVersion");
+  if (!lVersion.isString())
+    return std::nullopt;
+  quint64 lPacked = 0;
+  for (const QString& lPart : lVersion.toString().split(QLatin1Char('.')))
+    lPacked = (lPacked << 16) | lPart.toUShort();
+  return lPacked;
+}
+
+TOsVersion TSimulatedPlatform::OsVersion() {
+  const QJsonObject lOs = FMachine->Fact("os").toObject();
+  return TOsVersion{quint32(lOs.value("major").toInt()), quint32(lOs.value("minor").toInt()),
+                    quint32(lOs.value("build").toInt())};
+}
+
+TProcessorArchitecture TSimulatedPlatform::NativeArchitecture() {
+  return FMachine->FactField("os", "architecture").toString() == QLatin1String("AMD64") ? paAMD64 : paX86;
+}
+
+QString TSimulatedPlatform::SystemFolder() { return FMachine->SystemFolder(); }
+
+QString TSimulatedPlatform::SystemMessage(quint32 aCode) { return sim::TMessageTable::Text(aCode); }
+
+quint32 TSimulatedPlatform::EnableShutdownPrivilege() {
+  // Only an elevated process holds the privilege it could enable.
+  if (!FMachine->FactField("os", "elevated").toBool())
+    return ERROR_NOT_ALL_ASSIGNED;
+  FShutdownPrivilegeEnabled = true;
+  return ERROR_SUCCESS;
+}
+
+quint32 TSimulatedPlatform::RestartSystem(quint32 aReason) {
+  Q_UNUSED(aReason);
+  if (!FShutdownPrivilegeEnabled)
+    return ERROR_PRIVILEGE_NOT_HELD;
+  FMachine->Restart();
+  if (FRestartHandler)
+    FRestartHandler();
+  return ERROR_SUCCESS;
+}

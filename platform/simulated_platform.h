@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform.h"
+#include "simulated_registry.h"
+
+#include <functional>
+#include <memory>
+
+namespace sim {
+class TMachine;
+}
+
+// The platform of a simulated Windows machine. Its system facts, registry, system folder and
+// messages come from the machine. A command line that names one of the machine's simulated
+// executables runs that simulation; any other runs as a real process through /bin/sh -c.
+class TSimulatedPlatform : public TPlatform {
+public:
+  static const char* const MachineVariable; // CORVALLE_MACHINE
+
+  explicit TSimulatedPlatform(std::shared_ptr<sim::TMachine> aMachine);
+
+  // The machine named by CORVALLE_MACHINE, else the user's own in the data folder; a folder
+  // that holds no machine yet gets the demo machine. Throws sim::EMachineError.
+  static std::unique_ptr<TSimulatedPlatform> OpenDefault();
+  static QString DefaultMachineFolder();
+
+  sim::TMachine& Machine() { return *FMachine; }
+  // What a restart does to this program; by default the program ends, as it would on Windows.
+  void SetRestartHandler(std::function<void()> aHandler) { FRestartHandler = std::move(aHandler); }
+
+  quint32 StartProcess(const QString& aCommandLine) override;
+  quint32 RunProcess(const QString& aCommandLine, quint32& aExitCode) override;
+  std::optional<bool> IsWow64Process() override;
+  std::optional<quint64> FileVersion(const QString& aFileName) override;
+  TOsVersion OsVersion() override;
+  TProcessorArchitecture NativeArchitecture() override;
+  QString SystemFolder() override;
+  TRegistry& LocalMachine() override { return FRegistry; }
+  QString SystemMessage(quint32 aCode) override;
+  quint32 EnableShutdownPrivilege() override;
+  quint32 RestartSystem(quint32 aReason) override;
+
+private:
+  quint32 Launch(const QString& aCommandLine, bool aWait, quint32* aExitCode);
+
+  std::shared_ptr<sim::TMachine> FMachine;
+  TSimulatedRegistry FRegistry;
+  bool FShutdownPrivilegeEnabled = false;
+  std::function<void()> FRestartHandler;
+};

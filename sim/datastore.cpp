@@ -1,0 +1,184 @@
+#include "datastore.h"
+
+#include "machine_error.h"
+
+#include <sqlite3.h>
+
+namespace sim {
+
+namespace {
+
+const char* const SchemaSql = R"sql(
+CREATE TABLE facts(
+  section TEXT PRIMARY KEY,
+  document TEXT NOT NULL);
+CREATE TABLE services(
+  ordinal INTEGER PRIMARY KEY AUTOINCREMENT,
+  id TEXT NOT NULL UNIQUE,
+  document TEXT NOT NULL);
+CREATE TABLE updates(
+  ordinal INTEGER PRIMARY KEY AUTOINCREMENT,
+  id TEXT NOT NULL UNIQUE,
+  document TEXT NOT NULL);
+CREATE TABLE update_state(
+  id TEXT PRIMARY KEY REFERENCES updates(id) ON DELETE CASCADE,
+  installed INTEGER NOT NULL,
+  hidden INTEGER NOT NULL,
+  downloaded INTEGER NOT NULL,
+  eula_accepted INTEGER NOT NULL,
+  download_again_once INTEGER NOT NULL);
+CREATE TABLE history(
+  ordinal INTEGER PRIMARY KEY AUTOINCREMENT,
+  date TEXT NOT NULL,
+  document TEXT NOT NULL);
+CREATE TABLE registry_keys(
+  path_key TEXT PRIMARY KEY,
+  path TEXT NOT NULL);
+CREATE TABLE registry_values(
+  ordinal INTEGER PRIMARY KEY AUTOINCREMENT,
+  key_path_key TEXT NOT NULL REFERENCES registry_keys(path_key) ON DELETE CASCADE,
+  name_key TEXT NOT NULL,
+  name TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  UNIQUE(key_path_key, name_key));
+)sql";
+
+} // namespace
+
+TStatement::TStatement(sqlite3* aDatabase, const char* aSql) : FDatabase(aDatabase) {
+  Check(sqlite3_prepare_v2(FDatabase, aSql, -1, &FStatement, nullptr));
+}
+
+TStatement::~TStatement() { sqlite3_finalize(FStatement); }
+
+void TStatement::Check(int aCode) const {
+  if (aCode != SQLITE_OK && aCode != SQLITE_ROW && aCode != SQLITE_DONE)
+    throw EMachineError(QStringLiteral("%1: %2")
+                            .arg(QString::fromUtf8(sqlite3_db_filename(FDatabase, "main")),
+                                 QString::fromUtf8(sqlite3_errmsg(FDatabase))));
+}
+
+TStatement& TStatement::Bind(int aIndex, const QString& aText) {
+  const QByteArray lUtf8 = aText.toUtf8();
+  Check(sqlite3_bind_text(FStatement, aIndex, lUtf8.constData(), int(lUtf8.size()), SQLITE_TRANSIENT));
+  return *this;
+}
+
+TStatement& TStatement::Bind(int aIndex, qint64 aNumber) {
+  Check(sqlite3_bind_int64(FStatement, aIndex, aNumber));
+  return *this;
+}
+
+TStatement& TStatement::Bind(int aIndex, const QByteArray& aBlob) {
+  // An empty blob must still be a blob, not NULL.
+  Check(sqlite3_bind_blob(FStatement, aIndex, aBlob.isEmpty() ? "" : aBlob.constData(),
+                          int(aBlob.size()), SQLITE_TRANSIENT));
+  return *this;
+}
+
+bool TStatement::Step() {
+  const int lCode = sqlite3_step(FStatement);
+  Check(lCode);
+  return lCode == SQLITE_ROW;
+}
+
+void TStatement::Run() {
+  while (Step()) {
+  }
+}
+
+QString TStatement::Text(int aColumn) const {
+  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(FStatement, aColumn)),
+                           sqlite3_column_bytes(FStatement, aColumn));
+}
+
+qint64 TStatement::Integer(int aColumn) const { return sqlite3_column_int64(FStatement, aColumn); }
+
+QByteArray TStatement::Blob(int aColumn) const {
+  const void* lData = sqlite3_column_blob(FStatement, aColumn);
+  return QByteArray(static_cast<const char*>(lData), sqlite3_column_bytes(FStatement, aColumn));
+}
+
+TDatastore::TDatastore(const QString& aFilePath) : FFilePath(aFilePath) {
+  const int lOpened = sqlite3_open_v2(aFilePath.toUtf8().constData(), &FDatabase,
+                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                      nullptr);
+  if (lOpened != SQLITE_OK) {
+    const QString lWhy = FDatabase ? QString::fromUtf8(sqlite3_errmsg(FDatabase)) : QString();
+    sqlite3_close(FDatabase);
+    throw EMachineError(QStringLiteral("%1: can't be opened: %2").arg(aFilePath, lWhy));
+  }
+  try {
+    sqlite3_busy_timeout(FDatabase, 10000);
+    Execute("PRAGMA foreign_keys = ON");
+    Execute("PRAGMA journal_mode = WAL");
+    Execute("PRAGMA synchronous = NORMAL");
+    Change([this] {
+      TStatement lVersion = Prepare("PRAGMA user_version");
+      lVersion.Step();
+      const int lStored = int(lVersion.Integer(0));
+      if (lStored > SchemaVersion)
+        throw EMachineError(
+            QStringLiteral("%1: the datastore has schema version %2, newer than this program's %3; "
+                           "it was left as it is")
+                .arg(FFilePath)
+                .arg(lStored)
+                .arg(SchemaVersion));
+      if (lStored == 0)
+        CreateSchema();
+    });
+  } catch (const EMachineError& lError) {
+    sqlite3_close(FDatabase);
+    const QString lMessage = lError.Message();
+    throw EMachineError(lMessage.startsWith(FFilePath)
+                            ? lMessage
+                            : QStringLiteral("%1: is not a machine datastore: %2").arg(FFilePath, lMessage));
+  }
+}
+
+TDatastore::~TDatastore() { sqlite3_close(FDatabase); }
+
+void TDatastore::CreateSchema() {
+  TStatement lTables = Prepare("SELECT count(*) FROM sqlite_master");
+  lTables.Step();
+  if (lTables.Integer(0) != 0)
+    throw EMachineError(QStringLiteral("%1: holds tables but no schema version").arg(FFilePath));
+  Execute(SchemaSql);
+  Execute(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion).toUtf8().constData());
+  FIsNew = true;
+}
+
+void TDatastore::Execute(const char* aSql) const {
+  char* lError = nullptr;
+  if (sqlite3_exec(FDatabase, aSql, nullptr, nullptr, &lError) != SQLITE_OK) {
+    const QString lMessage = QString::fromUtf8(lError ? lError : sqlite3_errmsg(FDatabase));
+    sqlite3_free(lError);
+    throw EMachineError(QStringLiteral("%1: %2").arg(FFilePath, lMessage));
+  }
+}
+
+void TDatastore::Transact(const char* aBegin, const std::function<void()>& aWork) const {
+  std::lock_guard lLock(FMutex);
+  if (FDepth > 0) {
+    aWork();
+    return;
+  }
+  Execute(aBegin);
+  ++FDepth;
+  try {
+    aWork();
+    --FDepth;
+    Execute("COMMIT");
+  } catch (...) {
+    FDepth = 0;
+    sqlite3_exec(FDatabase, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void TDatastore::Change(const std::function<void()>& aWork) { Transact("BEGIN IMMEDIATE", aWork); }
+
+void TDatastore::Read(const std::function<void()>& aWork) const { Transact("BEGIN", aWork); }
+
+} // namespace sim

@@ -1,0 +1,240 @@
+#include "machine.h"
+
+#include "machine_error.h"
+#include "machine_profile.h"
+#include "simulated_programs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace sim {
+
+const QString TMachine::ProfileFileName = QStringLiteral("profile.json");
+const QString TMachine::DatastoreFileName = QStringLiteral("machine.db");
+
+namespace {
+
+const QStringList FactSections = {"name", "os", "agent", "timing", "faults", "searchWarnings"};
+
+QString Compact(const QJsonObject& aObject) {
+  return QString::fromUtf8(QJsonDocument(aObject).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject Parse(const QString& aText) { return QJsonDocument::fromJson(aText.toUtf8()).object(); }
+
+void WriteProfile(const QString& aFilePath, const QJsonObject& aProfile) {
+  QSaveFile lFile(aFilePath);
+  if (!lFile.open(QIODevice::WriteOnly) || lFile.write(QJsonDocument(aProfile).toJson()) < 0 ||
+      !lFile.commit())
+    throw EMachineError(QStringLiteral("%1: can't be written: %2").arg(aFilePath, lFile.errorString()));
+}
+
+// The update's own description without the state the datastore keeps beside it.
+QJsonObject CatalogueEntry(QJsonObject aUpdate) {
+  for (const char* lState : {"installed", "hidden", "downloaded", "eulaAccepted"})
+    aUpdate.remove(lState);
+  QJsonObject lOutcome = aUpdate.value("outcome").toObject();
+  lOutcome.remove("needsAnotherDownloadOnce");
+  aUpdate.insert("outcome", lOutcome);
+  return aUpdate;
+}
+
+} // namespace
+
+TMachine::TMachine(const QString& aFolder)
+    : FFolder(aFolder), FStore(std::make_unique<TDatastore>(QDir(aFolder).filePath(DatastoreFileName))),
+      FRegistry(*FStore) {}
+
+void TMachine::RequireWritableFolder(const QString& aFolder) {
+  if (!QDir().mkpath(aFolder))
+    throw EMachineError(QStringLiteral("%1: the machine folder can't be created").arg(aFolder));
+  QFile lProbe(QDir(aFolder).filePath(QStringLiteral(".write-check")));
+  if (!lProbe.open(QIODevice::WriteOnly))
+    throw EMachineError(QStringLiteral("%1: the machine folder is not writable").arg(aFolder));
+  lProbe.remove();
+}
+
+std::unique_ptr<TMachine> TMachine::Create(const QString& aFolder, const QJsonObject& aProfile) {
+  const QDir lDir(aFolder);
+  if (lDir.exists(ProfileFileName) || lDir.exists(DatastoreFileName))
+    throw EMachineError(QStringLiteral("%1: already holds a machine").arg(aFolder));
+  const QJsonObject lProfile = TMachineProfile::Normalize(aProfile, aFolder);
+  RequireWritableFolder(aFolder);
+  WriteProfile(lDir.filePath(ProfileFileName), lProfile);
+  return Open(aFolder);
+}
+
+std::unique_ptr<TMachine> TMachine::Open(const QString& aFolder) {
+  const QDir lDir(aFolder);
+  if (!lDir.exists(ProfileFileName))
+    throw EMachineError(QStringLiteral("%1: holds no machine (no %2)").arg(aFolder, ProfileFileName));
+  RequireWritableFolder(aFolder);
+  // A datastore that is still to be made is made from a profile checked first, so a broken
+  // profile leaves the folder as it was.
+  std::optional<QJsonObject> lProfile;
+  if (!lDir.exists(DatastoreFileName))
+    lProfile = TMachineProfile::Load(lDir.filePath(ProfileFileName));
+  std::unique_ptr<TMachine> lMachine(new TMachine(aFolder));
+  if (lMachine->FStore->IsNew())
+    lMachine->Populate(lProfile ? *lProfile : TMachineProfile::Load(lDir.filePath(ProfileFileName)));
+  lMachine->SyncSystemFolder();
+  return lMachine;
+}
+
+std::unique_ptr<TMachine> TMachine::OpenOrCreate(const QString& aFolder, const QJsonObject& aProfile) {
+  if (QDir(aFolder).exists(ProfileFileName))
+    return Open(aFolder);
+  return Create(aFolder, aProfile);
+}
+
+void TMachine::Reset() {
+  const QJsonObject lProfile = TMachineProfile::Load(QDir(FFolder).filePath(ProfileFileName));
+  Populate(lProfile);
+  SyncSystemFolder();
+}
+
+void TMachine::Populate(const QJsonObject& aProfile) {
+  FStore->Change([&] {
+    for (const char* lTable : {"DELETE FROM facts", "DELETE FROM update_state", "DELETE FROM updates",
+                               "DELETE FROM services", "DELETE FROM history"})
+      FStore->Execute(lTable);
+    for (const QString& lSection : FactSections)
+      SetFact(lSection, aProfile.value(lSection));
+    for (const QJsonValue& lService : aProfile.value("services").toArray())
+      FStore->Prepare("INSERT INTO services(id, document) VALUES (?1, ?2)")
+          .Bind(1, lService.toObject().value("id").toString())
+          .Bind(2, Compact(lService.toObject()))
+          .Run();
+    for (const QJsonValue& lValue : aProfile.value("updates").toArray()) {
+      const QJsonObject lUpdate = lValue.toObject();
+      const QString lId = lUpdate.value("id").toString();
+      FStore->Prepare("INSERT INTO updates(id, document) VALUES (?1, ?2)")
+          .Bind(1, lId)
+          .Bind(2, Compact(CatalogueEntry(lUpdate)))
+          .Run();
+      FStore
+          ->Prepare("INSERT INTO update_state(id, installed, hidden, downloaded, eula_accepted, "
+                    "download_again_once) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+          .Bind(1, lId)
+          .Bind(2, qint64(lUpdate.value("installed").toBool()))
+          .Bind(3, qint64(lUpdate.value("hidden").toBool()))
+          .Bind(4, qint64(lUpdate.value("downloaded").toBool()))
+          .Bind(5, qint64(lUpdate.value("eulaAccepted").toBool()))
+          .Bind(6, qint64(lUpdate.value("outcome").toObject().value("needsAnotherDownloadOnce").toBool()))
+          .Run();
+    }
+    for (const QJsonValue& lEntry : aProfile.value("history").toArray())
+      FStore->Prepare("INSERT INTO history(date, document) VALUES (?1, ?2)")
+          .Bind(1, lEntry.toObject().value("date").toString())
+          .Bind(2, Compact(lEntry.toObject()))
+          .Run();
+    FRegistry.Load(aProfile.value("registry").toArray());
+  });
+}
+
+QJsonValue TMachine::Fact(const QString& aSection) const {
+  QJsonValue lValue;
+  FStore->Read([&] {
+    TStatement lQuery = FStore->Prepare("SELECT document FROM facts WHERE section = ?1");
+    lQuery.Bind(1, aSection);
+    if (lQuery.Step())
+      lValue = Parse(lQuery.Text(0)).value("value");
+  });
+  return lValue;
+}
+
+void TMachine::SetFact(const QString& aSection, const QJsonValue& aValue) {
+  FStore->Change([&] {
+    FStore->Prepare("INSERT OR REPLACE INTO facts(section, document) VALUES (?1, ?2)")
+        .Bind(1, aSection)
+        .Bind(2, Compact(QJsonObject{{"value", aValue}}))
+        .Run();
+  });
+}
+
+QJsonValue TMachine::FactField(const QString& aSection, const QString& aField) const {
+  return Fact(aSection).toObject().value(aField);
+}
+
+void TMachine::SetFactField(const QString& aSection, const QString& aField, const QJsonValue& aValue) {
+  FStore->Change([&] {
+    QJsonObject lFact = Fact(aSection).toObject();
+    lFact.insert(aField, aValue);
+    SetFact(aSection, lFact);
+  });
+}
+
+QJsonObject TMachine::State() const {
+  QJsonObject lState{{"formatVersion", TMachineProfile::CurrentFormatVersion}};
+  FStore->Read([&] {
+    for (const QString& lSection : FactSections)
+      lState.insert(lSection, Fact(lSection));
+    QJsonArray lServices;
+    TStatement lServiceQuery = FStore->Prepare("SELECT document FROM services ORDER BY ordinal");
+    while (lServiceQuery.Step())
+      lServices.append(Parse(lServiceQuery.Text(0)));
+    QJsonArray lUpdates;
+    TStatement lUpdateQuery = FStore->Prepare(
+        "SELECT u.document, s.installed, s.hidden, s.downloaded, s.eula_accepted, "
+        "s.download_again_once FROM updates u JOIN update_state s ON s.id = u.id ORDER BY u.ordinal");
+    while (lUpdateQuery.Step()) {
+      QJsonObject lUpdate = Parse(lUpdateQuery.Text(0));
+      lUpdate.insert("installed", lUpdateQuery.Integer(1) != 0);
+      lUpdate.insert("hidden", lUpdateQuery.Integer(2) != 0);
+      lUpdate.insert("downloaded", lUpdateQuery.Integer(3) != 0);
+      lUpdate.insert("eulaAccepted", lUpdateQuery.Integer(4) != 0);
+      QJsonObject lOutcome = lUpdate.value("outcome").toObject();
+      lOutcome.insert("needsAnotherDownloadOnce", lUpdateQuery.Integer(5) != 0);
+      lUpdate.insert("outcome", lOutcome);
+      lUpdates.append(lUpdate);
+    }
+    QJsonArray lHistory;
+    TStatement lHistoryQuery = FStore->Prepare("SELECT document FROM history ORDER BY ordinal");
+    while (lHistoryQuery.Step())
+      lHistory.append(Parse(lHistoryQuery.Text(0)));
+    lState.insert("services", lServices);
+    lState.insert("updates", lUpdates);
+    lState.insert("history", lHistory);
+    lState.insert("registry", FRegistry.ToJson());
+  });
+  return lState;
+}
+
+QString TMachine::SystemFolder() const { return QDir(FFolder).filePath(QStringLiteral("Windows/System32")); }
+
+void TMachine::SyncSystemFolder() {
+  const QString lFolder = SystemFolder();
+  if (!QDir().mkpath(lFolder))
+    throw EMachineError(QStringLiteral("%1: the system folder can't be created").arg(lFolder));
+  const QString lWusa = QDir(lFolder).filePath(QStringLiteral("wusa.exe"));
+  if (FactField("os", "wusaPresent").toBool())
+    TSimulatedPrograms::Write(lWusa, TSimulatedExecutable{QStringLiteral("wusa"), {}});
+  else
+    QFile::remove(lWusa);
+}
+
+void TMachine::Restart() {
+  FStore->Change([&] {
+    SetFactField("agent", "rebootRequired", false);
+    SetFactField("agent", "rebootRequiredBeforeInstallation", false);
+  });
+}
+
+std::optional<quint32> TMachine::RunSimulatedExecutable(const QString& aFilePath,
+                                                        const QStringList& aArguments) {
+  const std::optional<TSimulatedExecutable> lExecutable = TSimulatedPrograms::Read(aFilePath);
+  if (!lExecutable)
+    return std::nullopt;
+  return TSimulatedPrograms::Run(*this, *lExecutable, aArguments);
+}
+
+
+bool TMachine::IsSimulatedExecutable(const QString& aFilePath) {
+  return TSimulatedPrograms::Read(aFilePath).has_value();
+}
+
+} // namespace sim

@@ -1,0 +1,113 @@
+#include "simulated_programs.h"
+
+#include "machine.h"
+#include "machine_error.h"
+#include "system_errors.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QThread>
+
+namespace sim {
+
+namespace {
+
+const QByteArray Marker = QByteArrayLiteral("CORVALLE-SIMULATED-EXECUTABLE\n");
+
+void Pause(TMachine& aMachine, const QString& aSecondsField) {
+  const double lSeconds = aMachine.FactField("timing", aSecondsField).toDouble() *
+                          aMachine.FactField("timing", "timeScale").toDouble();
+  QThread::msleep(static_cast<unsigned long>(lSeconds * 1000));
+}
+
+// The Windows update standalone installer; only its removal of an update is simulated:
+// wusa.exe /uninstall /kb:NNN [/quiet] [/norestart]
+quint32 RunWusa(TMachine& aMachine, const QStringList& aArguments) {
+  QString lKb;
+  bool lUninstall = false;
+  for (const QString& lArgument : aArguments) {
+    if (lArgument.compare("/uninstall", Qt::CaseInsensitive) == 0)
+      lUninstall = true;
+    else if (lArgument.startsWith("/kb:", Qt::CaseInsensitive))
+      lKb = lArgument.mid(4);
+    else if (lArgument.compare("/quiet", Qt::CaseInsensitive) != 0 &&
+             lArgument.compare("/norestart", Qt::CaseInsensitive) != 0)
+      return ERROR_INVALID_PARAMETER;
+  }
+  if (!lUninstall || lKb.isEmpty())
+    return ERROR_INVALID_PARAMETER;
+
+  Pause(aMachine, "uninstallSecondsPerUpdate");
+  quint32 lExitCode = WU_S_ALREADY_UNINSTALLED;
+  TDatastore& lStore = aMachine.Store();
+  lStore.Change([&] {
+    TStatement lQuery = lStore.Prepare(
+        "SELECT u.id, u.document FROM updates u JOIN update_state s ON s.id = u.id "
+        "WHERE s.installed = 1 ORDER BY u.ordinal");
+    while (lQuery.Step()) {
+      const QJsonObject lUpdate = QJsonDocument::fromJson(lQuery.Text(1).toUtf8()).object();
+      if (!lUpdate.value("kbArticleIds").toArray().contains(lKb))
+        continue;
+      if (!lUpdate.value("isUninstallable").toBool()) {
+        lExitCode = WU_E_UH_DOESNOTSUPPORTACTION;
+        return;
+      }
+      lExitCode = lUpdate.value("outcome").toObject().value("wusaExitCode").toString().toUInt(nullptr, 16);
+      if (lExitCode != ERROR_SUCCESS && lExitCode != ERROR_SUCCESS_REBOOT_REQUIRED)
+        return;
+      lStore.Prepare("UPDATE update_state SET installed = 0 WHERE id = ?1").Bind(1, lQuery.Text(0)).Run();
+      const QJsonObject lEntry{{"operation", "uninstallation"},
+                               {"resultCode", 2},
+                               {"hresult", "0x00000000"},
+                               {"date", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                               {"updateId", lUpdate.value("id")},
+                               {"revision", lUpdate.value("revision")},
+                               {"title", lUpdate.value("title")},
+                               {"description", lUpdate.value("description")},
+                               {"supportUrl", lUpdate.value("supportUrl")},
+                               {"clientApplicationId", "wusa"},
+                               {"serverSelection", 0},
+                               {"serviceId", "00000000-0000-0000-0000-000000000000"},
+                               {"categories", lUpdate.value("categories")}};
+      lStore.Prepare("INSERT INTO history(date, document) VALUES (?1, ?2)")
+          .Bind(1, lEntry.value("date").toString())
+          .Bind(2, QString::fromUtf8(QJsonDocument(lEntry).toJson(QJsonDocument::Compact)))
+          .Run();
+      if (lExitCode == ERROR_SUCCESS_REBOOT_REQUIRED)
+        aMachine.SetFactField("agent", "rebootRequired", true);
+      return;
+    }
+  });
+  return lExitCode;
+}
+
+} // namespace
+
+std::optional<TSimulatedExecutable> TSimulatedPrograms::Read(const QString& aFilePath) {
+  QFile lFile(aFilePath);
+  if (!lFile.open(QIODevice::ReadOnly) || lFile.read(Marker.size()) != Marker)
+    return std::nullopt;
+  const QJsonObject lDocument = QJsonDocument::fromJson(lFile.readAll()).object();
+  return TSimulatedExecutable{lDocument.value("program").toString(),
+                              lDocument.value("settings").toObject()};
+}
+
+void TSimulatedPrograms::Write(const QString& aFilePath, const TSimulatedExecutable& aExecutable) {
+  QSaveFile lFile(aFilePath);
+  const QJsonObject lDocument{{"program", aExecutable.Program}, {"settings", aExecutable.Settings}};
+  if (!lFile.open(QIODevice::WriteOnly) || lFile.write(Marker) < 0 ||
+      lFile.write(QJsonDocument(lDocument).toJson()) < 0 || !lFile.commit())
+    throw EMachineError(QStringLiteral("%1: can't be written: %2").arg(aFilePath, lFile.errorString()));
+}
+
+quint32 TSimulatedPrograms::Run(TMachine& aMachine, const TSimulatedExecutable& aExecutable,
+                                const QStringList& aArguments) {
+  if (aExecutable.Program == QLatin1String("wusa"))
+    return RunWusa(aMachine, aArguments);
+  return ERROR_BAD_EXE_FORMAT;
+}
+
+} // namespace sim

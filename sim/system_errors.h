@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace sim {
+
+// Windows error codes and HRESULTs that the simulated machine gives.
+constexpr quint32 ERROR_SUCCESS = 0;
+constexpr quint32 ERROR_FILE_NOT_FOUND = 2;
+constexpr quint32 ERROR_ACCESS_DENIED = 5;
+constexpr quint32 ERROR_INVALID_PARAMETER = 87;
+constexpr quint32 ERROR_BAD_EXE_FORMAT = 193;
+constexpr quint32 ERROR_KEY_DELETED = 1018;
+constexpr quint32 ERROR_CANCELLED = 1223;
+constexpr quint32 ERROR_NOT_ALL_ASSIGNED = 1300;
+constexpr quint32 ERROR_PRIVILEGE_NOT_HELD = 1314;
+constexpr quint32 ERROR_INSTALL_FAILURE = 1603;
+constexpr quint32 ERROR_INSTALL_ALREADY_RUNNING = 1618;
+constexpr quint32 ERROR_SUCCESS_REBOOT_REQUIRED = 3010;
+constexpr quint32 WU_S_ALREADY_UNINSTALLED = 0x00240007;
+constexpr quint32 WU_E_UH_DOESNOTSUPPORTACTION = 0x80242004;
+
+} // namespace sim

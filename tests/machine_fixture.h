@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/simulated_platform.h"
+#include "sim/machine.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+// A simulated machine in a temporary folder, made from a profile of tests/data with some
+// fields changed, and installed as the program's platform.
+class TMachineFixture {
+public:
+  explicit TMachineFixture(const QJsonObject& aChanges = {},
+                           const QString& aProfileName = QStringLiteral("small.json"));
+
+  sim::TMachine& Machine() { return FPlatform->Machine(); }
+  TSimulatedPlatform& Platform() { return *FPlatform; }
+  QString Folder() const;
+  int RestartCount() const { return FRestartCount; }
+
+  static QJsonObject ReadData(const QString& aName);
+  // aBase with aChanges laid over it; objects are merged field by field, anything else replaced.
+  static QJsonObject Merge(QJsonObject aBase, const QJsonObject& aChanges);
+
+private:
+  QTemporaryDir FTemporary;
+  TSimulatedPlatform* FPlatform = nullptr;
+  int FRestartCount = 0;
+};

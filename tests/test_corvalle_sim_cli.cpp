@@ -1,0 +1,82 @@
+#include "machine_fixture.h"
+#include "sim/machine_profile.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct TRun {
+  int ExitCode = -1;
+  QByteArray Output;
+  QString Errors;
+};
+
+TRun RunTool(const QStringList& aArguments) {
+  QProcess lProcess;
+  lProcess.start(QStringLiteral(CORVALLE_SIM_TOOL), aArguments);
+  lProcess.waitForFinished(60000);
+  return TRun{lProcess.exitCode(), lProcess.readAllStandardOutput(), QString::fromUtf8(lProcess.readAllStandardError())};
+}
+
+} // namespace
+
+class TestCorvalleSimCli : public QObject {
+  Q_OBJECT
+
+private slots:
+  void CreateShowAndReset() {
+    QTemporaryDir lTemporary;
+    const QString lFolder = lTemporary.filePath("m");
+    QCOMPARE(RunTool({"create", lFolder}).ExitCode, 0);
+    const TRun lShown = RunTool({"show", lFolder});
+    QCOMPARE(lShown.ExitCode, 0);
+    const QJsonObject lState = QJsonDocument::fromJson(lShown.Output).object();
+    QCOMPARE(lState, sim::TMachineProfile::Demo());
+
+    sim::TMachine::Open(lFolder)->SetFactField("agent", "rebootRequired", true);
+    QCOMPARE(RunTool({"reset", lFolder}).ExitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(RunTool({"show", lFolder}).Output).object(), lState);
+
+    const TRun lAgain = RunTool({"create", lFolder});
+    QCOMPARE(lAgain.ExitCode, 1);
+    QVERIFY2(lAgain.Errors.contains("already holds a machine"), qPrintable(lAgain.Errors));
+  }
+
+  void ShownStateIsAProfile() {
+    QTemporaryDir lTemporary;
+    const QString lProfile = QStringLiteral(CORVALLE_TEST_DATA "/small.json");
+    QCOMPARE(RunTool({"create", lTemporary.filePath("a"), "--profile", lProfile}).ExitCode, 0);
+    QFile lShown(lTemporary.filePath("shown.json"));
+    QVERIFY(lShown.open(QIODevice::WriteOnly));
+    lShown.write(RunTool({"show", lTemporary.filePath("a")}).Output);
+    lShown.close();
+    QCOMPARE(RunTool({"create", lTemporary.filePath("b"), "--profile", lShown.fileName()}).ExitCode, 0);
+    QCOMPARE(RunTool({"show", lTemporary.filePath("b")}).Output, RunTool({"show", lTemporary.filePath("a")}).Output);
+  }
+
+  void BadProfileChangesNothing() {
+    QTemporaryDir lTemporary;
+    QFile lProfile(lTemporary.filePath("broken.json"));
+    QVERIFY(lProfile.open(QIODevice::WriteOnly));
+    lProfile.write(R"({"formatVersion": 1, "agent": {"serviceEnabled": "yes"}})");
+    lProfile.close();
+    const TRun lRun = RunTool({"create", lTemporary.filePath("m"), "--profile", lProfile.fileName()});
+    QCOMPARE(lRun.ExitCode, 1);
+    QVERIFY2(lRun.Errors.contains(lProfile.fileName() + ": agent.serviceEnabled: expected true or false, got \"yes\""),
+             qPrintable(lRun.Errors));
+    QVERIFY(!QFileInfo::exists(lTemporary.filePath("m")));
+  }
+
+  void WrongWordsShowTheUsage() {
+    for (const QStringList& lArguments : {QStringList(), QStringList{"show"}, QStringList{"create", "x", "--profile"}}) {
+      const TRun lRun = RunTool(lArguments);
+      QCOMPARE(lRun.ExitCode, 2);
+      QVERIFY(lRun.Errors.startsWith("usage: corvalle-sim"));
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCorvalleSimCli)
+#include "test_corvalle_sim_cli.moc"
