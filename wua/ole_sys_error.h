@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+
+#ifndef _WIN32
+using HRESULT = std::int32_t;
+#endif
+
+// A failed agent call, carrying its HRESULT, as a checked COM call raises it.
+class EOleSysError : public std::runtime_error {
+public:
+  explicit EOleSysError(HRESULT aErrorCode)
+      : std::runtime_error("HRESULT 0x" + QString::number(quint32(aErrorCode), 16).toUpper().toStdString()),
+        FErrorCode(aErrorCode) {}
+  HRESULT ErrorCode() const { return FErrorCode; }
+
+private:
+  HRESULT FErrorCode;
+};
+
+// Throws the HRESULT when it reports a failure.
+inline void OleCheck(HRESULT aResult) {
+  if (aResult < 0)
+    throw EOleSysError(aResult);
+}
