@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform_registry.h"
+#include "wua/WUApiLib_TLB.h"
 
 #include <QLocale>
 #include <QString>
@@ -21,6 +22,10 @@ enum TProcessorArchitecture { paX86, paAMD64 };
 class TPlatform {
 public:
   virtual ~TPlatform() = default;
+
+  // Creates one of the update agent's classes by its programmatic identifier (AgentClass);
+  // throws EOleSysError when it can't.
+  virtual std::shared_ptr<IAgentObject> CreateObject(const QString& aClassName) = 0;
 
   // Starts a command line and does not wait for it. The first word names the program; a path
   // with blanks must be quoted.

@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "platform_errors.h"
+#include "sim/agent.h"
 #include "sim/machine.h"
 #include "sim/machine_profile.h"
 #include "sim/message_table.h"
@@ -91,6 +92,10 @@ quint32 TSimulatedPlatform::Launch(const QString& aCommandLine, bool aWait, quin
   lProcess.waitForFinished(-1);
   *aExitCode = quint32(lProcess.exitCode());
   return ERROR_SUCCESS;
+}
+
+std::shared_ptr<IAgentObject> TSimulatedPlatform::CreateObject(const QString& aClassName) {
+  return sim::TSimAgent::CreateObject(FMachine, aClassName);
 }
 
 quint32 TSimulatedPlatform::StartProcess(const QString& aCommandLine) {

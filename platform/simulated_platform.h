@@ -28,6 +28,7 @@ public:
   // What a restart does to this program; by default the program ends, as it would on Windows.
   void SetRestartHandler(std::function<void()> aHandler) { FRestartHandler = std::move(aHandler); }
 
+  std::shared_ptr<IAgentObject> CreateObject(const QString& aClassName) override;
   quint32 StartProcess(const QString& aCommandLine) override;
   quint32 RunProcess(const QString& aCommandLine, quint32& aExitCode) override;
   std::optional<bool> IsWow64Process() override;

@@ -19,6 +19,14 @@ CREATE TABLE services(
 CREATE TABLE updates(
   ordinal INTEGER PRIMARY KEY AUTOINCREMENT,
   id TEXT NOT NULL UNIQUE,
+  revision INTEGER NOT NULL,
+  type INTEGER NOT NULL,
+  deployment_action INTEGER NOT NULL,
+  browse_only INTEGER NOT NULL,
+  auto_select INTEGER NOT NULL,
+  superseded INTEGER NOT NULL,
+  services TEXT NOT NULL,
+  category_ids TEXT NOT NULL,
   document TEXT NOT NULL);
 CREATE TABLE update_state(
   id TEXT PRIMARY KEY REFERENCES updates(id) ON DELETE CASCADE,
@@ -26,7 +34,8 @@ CREATE TABLE update_state(
   hidden INTEGER NOT NULL,
   downloaded INTEGER NOT NULL,
   eula_accepted INTEGER NOT NULL,
-  download_again_once INTEGER NOT NULL);
+  download_again_once INTEGER NOT NULL,
+  reboot_required INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE history(
   ordinal INTEGER PRIMARY KEY AUTOINCREMENT,
   date TEXT NOT NULL,

@@ -3,6 +3,7 @@
 #include "machine_error.h"
 #include "machine_profile.h"
 #include "simulated_programs.h"
+#include "update_codes.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,21 @@ QJsonObject CatalogueEntry(QJsonObject aUpdate) {
   lOutcome.remove("needsAnotherDownloadOnce");
   aUpdate.insert("outcome", lOutcome);
   return aUpdate;
+}
+
+// Lists kept in a column for searching, joined by blanks.
+QString Words(const QJsonArray& aTexts) {
+  QStringList lWords;
+  for (const QJsonValue& lText : aTexts)
+    lWords << lText.toString();
+  return lWords.join(QLatin1Char(' '));
+}
+
+QString CategoryIds(const QJsonArray& aCategories) {
+  QStringList lIds;
+  for (const QJsonValue& lCategory : aCategories)
+    lIds << lCategory.toObject().value("id").toString();
+  return lIds.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -112,9 +128,20 @@ void TMachine::Populate(const QJsonObject& aProfile) {
     for (const QJsonValue& lValue : aProfile.value("updates").toArray()) {
       const QJsonObject lUpdate = lValue.toObject();
       const QString lId = lUpdate.value("id").toString();
-      FStore->Prepare("INSERT INTO updates(id, document) VALUES (?1, ?2)")
+      FStore
+          ->Prepare("INSERT INTO updates(id, revision, type, deployment_action, browse_only, auto_select, "
+                    "superseded, services, category_ids, document) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
           .Bind(1, lId)
-          .Bind(2, Compact(CatalogueEntry(lUpdate)))
+          .Bind(2, qint64(lUpdate.value("revision").toInt()))
+          .Bind(3, qint64(UpdateTypeCode(lUpdate.value("type").toString())))
+          .Bind(4, qint64(DeploymentActionCode(lUpdate.value("deploymentAction").toString())))
+          .Bind(5, qint64(lUpdate.value("browseOnly").toBool()))
+          .Bind(6, qint64(lUpdate.value("autoSelectOnWebSites").toBool()))
+          .Bind(7, qint64(lUpdate.value("superseded").toBool()))
+          .Bind(8, Words(lUpdate.value("services").toArray()))
+          .Bind(9, CategoryIds(lUpdate.value("categories").toArray()))
+          .Bind(10, Compact(CatalogueEntry(lUpdate)))
           .Run();
       FStore
           ->Prepare("INSERT INTO update_state(id, installed, hidden, downloaded, eula_accepted, "

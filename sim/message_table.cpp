@@ -28,6 +28,7 @@ const QHash<quint32, QString>& Messages() {
       {0x80242004, "The update handler does not support this action for the update."},
       {0x8024402C, "The name of the update server or of the proxy could not be resolved."},
       {0x80244022, "The update server is unavailable (HTTP status 503)."},
+      {0x80247001, "The offline scan package is not valid."},
   };
   return lMessages;
 }

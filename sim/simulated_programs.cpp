@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QThread>
+#include <algorithm>
 
 namespace sim {
 
@@ -23,6 +24,12 @@ void Pause(TMachine& aMachine, const QString& aSecondsField) {
   QThread::msleep(static_cast<unsigned long>(lSeconds * 1000));
 }
 
+// The switches of an unattended run; wusa.exe and the agent installer take both.
+bool IsUnattendedSwitch(const QString& aArgument) {
+  return aArgument.compare("/quiet", Qt::CaseInsensitive) == 0 ||
+         aArgument.compare("/norestart", Qt::CaseInsensitive) == 0;
+}
+
 // The Windows update standalone installer; only its removal of an update is simulated:
 // wusa.exe /uninstall /kb:NNN [/quiet] [/norestart]
 quint32 RunWusa(TMachine& aMachine, const QStringList& aArguments) {
@@ -33,8 +40,7 @@ quint32 RunWusa(TMachine& aMachine, const QStringList& aArguments) {
       lUninstall = true;
     else if (lArgument.startsWith("/kb:", Qt::CaseInsensitive))
       lKb = lArgument.mid(4);
-    else if (lArgument.compare("/quiet", Qt::CaseInsensitive) != 0 &&
-             lArgument.compare("/norestart", Qt::CaseInsensitive) != 0)
+    else if (!IsUnattendedSwitch(lArgument))
       return ERROR_INVALID_PARAMETER;
   }
   if (!lUninstall || lKb.isEmpty())
@@ -84,7 +90,52 @@ quint32 RunWusa(TMachine& aMachine, const QStringList& aArguments) {
   return lExitCode;
 }
 
+// The numbers of a version, so that versions compare as numbers; no version at all (a missing
+// wuapi.dll) comes before every version.
+QList<int> VersionNumbers(const QJsonValue& aVersion) {
+  QList<int> lNumbers;
+  if (aVersion.isString())
+    for (const QString& lPart : aVersion.toString().split(QLatin1Char('.')))
+      lNumbers << lPart.toInt();
+  return lNumbers;
+}
+
+// The Windows Update Agent's standalone installer: <installer> [/quiet] [/norestart]. A
+// successful run brings the agent up to the installer's version and never takes it down. The
+// agent it brings has the API level of the version's first two numbers, as the 7.x agents do.
+quint32 RunAgentInstaller(TMachine& aMachine, const QJsonObject& aSettings, const QStringList& aArguments) {
+  if (!std::all_of(aArguments.begin(), aArguments.end(), IsUnattendedSwitch))
+    return ERROR_INVALID_PARAMETER;
+
+  Pause(aMachine, "installSecondsPerUpdate");
+  const quint32 lExitCode = quint32(aSettings.value("exitCode").toInteger());
+  if (lExitCode != ERROR_SUCCESS && lExitCode != ERROR_SUCCESS_REBOOT_REQUIRED)
+    return lExitCode;
+  const QString lVersion = aSettings.value("version").toString();
+  const QList<int> lNumbers = VersionNumbers(lVersion);
+  aMachine.Store().Change([&] {
+    if (VersionNumbers(aMachine.FactField("agent", "wuapiVersion")) < lNumbers) {
+      aMachine.SetFactField("agent", "wuapiVersion", lVersion);
+      aMachine.SetFactField("agent", "productVersion", lVersion);
+    }
+    const QList<int> lApiLevel{aMachine.FactField("agent", "apiMajorVersion").toInt(),
+                               aMachine.FactField("agent", "apiMinorVersion").toInt()};
+    if (lApiLevel < lNumbers.mid(0, 2)) {
+      aMachine.SetFactField("agent", "apiMajorVersion", lNumbers.value(0));
+      aMachine.SetFactField("agent", "apiMinorVersion", lNumbers.value(1));
+    }
+    if (lExitCode == ERROR_SUCCESS_REBOOT_REQUIRED)
+      aMachine.SetFactField("agent", "rebootRequired", true);
+  });
+  return lExitCode;
+}
+
 } // namespace
+
+TSimulatedExecutable TSimulatedPrograms::AgentInstaller(quint32 aExitCode) {
+  return TSimulatedExecutable{QStringLiteral("agentInstaller"),
+                              QJsonObject{{"version", "7.6.7600.320"}, {"exitCode", qint64(aExitCode)}}};
+}
 
 std::optional<TSimulatedExecutable> TSimulatedPrograms::Read(const QString& aFilePath) {
   QFile lFile(aFilePath);
@@ -107,6 +158,8 @@ quint32 TSimulatedPrograms::Run(TMachine& aMachine, const TSimulatedExecutable& 
                                 const QStringList& aArguments) {
   if (aExecutable.Program == QLatin1String("wusa"))
     return RunWusa(aMachine, aArguments);
+  if (aExecutable.Program == QLatin1String("agentInstaller"))
+    return RunAgentInstaller(aMachine, aExecutable.Settings, aArguments);
   return ERROR_BAD_EXE_FORMAT;
 }
 

@@ -19,6 +19,10 @@ struct TSimulatedExecutable {
 
 class TSimulatedPrograms {
 public:
+  // The standalone installer of Windows Update Agent 7.6 (7.6.7600.320) that ends with aExitCode;
+  // it raises the agent only when it ends in success or with a restart pending (3010).
+  static TSimulatedExecutable AgentInstaller(quint32 aExitCode);
+
   static std::optional<TSimulatedExecutable> Read(const QString& aFilePath);
   // Throws EMachineError when the file can't be written.
   static void Write(const QString& aFilePath, const TSimulatedExecutable& aExecutable);

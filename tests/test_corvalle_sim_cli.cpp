@@ -1,5 +1,7 @@
 #include "machine_fixture.h"
 #include "sim/machine_profile.h"
+#include "sim/offline_catalogue.h"
+#include "sim/simulated_programs.h"
 
 #include <QJsonDocument>
 #include <QProcess>
@@ -67,6 +69,35 @@ private slots:
     QVERIFY2(lRun.Errors.contains(lProfile.fileName() + ": agent.serviceEnabled: expected true or false, got \"yes\""),
              qPrintable(lRun.Errors));
     QVERIFY(!QFileInfo::exists(lTemporary.filePath("m")));
+  }
+
+  void CatalogAndInstallerWriteTheirFiles() {
+    QTemporaryDir lTemporary;
+    const QString lMachine = lTemporary.filePath("m");
+    QCOMPARE(RunTool({"create", lMachine, "--profile", CORVALLE_TEST_DATA "/small.json"}).ExitCode, 0);
+    const QString lCatalogue = lTemporary.filePath("offline/wsusscn2.cab");
+    QCOMPARE(RunTool({"catalog", lMachine, lCatalogue}).ExitCode, 0);
+    QCOMPARE(sim::TOfflineCatalogue::Read(lCatalogue), QSet<QString>{"a3f9c1d2-7b6e-4e8a-9c0d-2e1f3a4b5c03"});
+    const TRun lNoMachine = RunTool({"catalog", lTemporary.filePath("none"), lCatalogue});
+    QCOMPARE(lNoMachine.ExitCode, 1);
+    QVERIFY2(lNoMachine.Errors.contains("holds no machine"), qPrintable(lNoMachine.Errors));
+
+    const QString lInstaller = lTemporary.filePath("redist/agent.exe");
+    for (const auto& [lOptions, lExitCode] : {std::pair{QStringList(), 0u},
+                                              std::pair{QStringList{"--exit-code", "4294967295"}, 4294967295u}}) {
+      QCOMPARE(RunTool(QStringList{"installer", lInstaller} + lOptions).ExitCode, 0);
+      const std::optional<sim::TSimulatedExecutable> lWritten = sim::TSimulatedPrograms::Read(lInstaller);
+      QVERIFY(lWritten);
+      QCOMPARE(lWritten->Program, "agentInstaller");
+      QCOMPARE(lWritten->Settings.value("version").toString(), "7.6.7600.320");
+      QCOMPARE(quint32(lWritten->Settings.value("exitCode").toInteger()), lExitCode);
+    }
+    for (const char* lBad : {"-1", "4294967296", "3.0", "+1", "0x10"}) {
+      const TRun lRun = RunTool({"installer", lTemporary.filePath("bad.exe"), "--exit-code", lBad});
+      QCOMPARE(lRun.ExitCode, 2);
+      QVERIFY2(lRun.Errors.startsWith("usage: corvalle-sim"), lBad);
+    }
+    QVERIFY(!QFileInfo::exists(lTemporary.filePath("bad.exe")));
   }
 
   void WrongWordsShowTheUsage() {

@@ -2,17 +2,38 @@
 #include "sim/machine.h"
 #include "sim/machine_error.h"
 #include "sim/machine_profile.h"
+#include "sim/offline_catalogue.h"
+#include "sim/simulated_programs.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 const char* const Usage =
     "usage: corvalle-sim create DIR [--profile FILE]   make a machine (the demo machine by default)\n"
     "       corvalle-sim show DIR                      print the machine's current state as JSON\n"
-    "       corvalle-sim reset DIR                     put the machine back to its profile\n";
+    "       corvalle-sim reset DIR                     put the machine back to its profile\n"
+    "       corvalle-sim catalog DIR OUT               write the machine's offline update catalogue to OUT\n"
+    "       corvalle-sim installer OUT [--exit-code N] write a simulated agent installer that exits with N (0)\n";
+
+// An exit code as the command line gives it: digits only, within 32 bits.
+std::optional<quint32> ExitCode(const QString& aText) {
+  static const QRegularExpression lDigits(QStringLiteral("^[0-9]+$"));
+  bool lOk = false;
+  const quint32 lCode = aText.toUInt(&lOk);
+  if (!lOk || !lDigits.match(aText).hasMatch())
+    return std::nullopt;
+  return lCode;
+}
+
+// Output files may go to a folder that is still to be made; the write names any failure.
+void MakeFolderOf(const QString& aFilePath) { QDir().mkpath(QFileInfo(aFilePath).absolutePath()); }
 
 int Run(const QStringList& aArguments) {
   const QString lCommand = aArguments.value(0);
@@ -33,6 +54,22 @@ int Run(const QStringList& aArguments) {
     sim::TMachine::Open(lFolder)->Reset();
     std::fprintf(stderr, "corvalle-sim: %s is back to its profile\n", qPrintable(lFolder));
     return 0;
+  }
+  if (lCommand == "catalog" && aArguments.size() == 3) {
+    MakeFolderOf(aArguments[2]);
+    sim::TOfflineCatalogue::Write(*sim::TMachine::Open(lFolder), aArguments[2]);
+    std::fprintf(stderr, "corvalle-sim: wrote the offline catalogue of %s to %s\n", qPrintable(lFolder),
+                 qPrintable(aArguments[2]));
+    return 0;
+  }
+  if (lCommand == "installer" && (aArguments.size() == 2 || (aArguments.size() == 4 && aArguments[2] == "--exit-code"))) {
+    if (const std::optional<quint32> lExitCode = aArguments.size() == 4 ? ExitCode(aArguments[3]) : 0u) {
+      MakeFolderOf(aArguments[1]);
+      sim::TSimulatedPrograms::Write(aArguments[1], sim::TSimulatedPrograms::AgentInstaller(*lExitCode));
+      std::fprintf(stderr, "corvalle-sim: wrote an agent installer that exits with %u to %s\n", *lExitCode,
+                   qPrintable(aArguments[1]));
+      return 0;
+    }
   }
   std::fputs(Usage, stderr);
   return 2;

@@ -1,0 +1,422 @@
+#include "agent_jobs.h"
+
+#include "agent_values.h"
+#include "machine.h"
+
+#include <QtGlobal>
+#include <chrono>
+
+namespace sim {
+
+namespace {
+
+constexpr double ReportIntervalMs = 100.0; // about ten reports a second at time scale 1
+
+class TSimDownloadUpdateResult : public IUpdateDownloadResult {
+public:
+  explicit TSimDownloadUpdateResult(TUpdateOutcome aOutcome) : FOutcome(aOutcome) {}
+  HRESULT HResult() override { return FOutcome.HResult; }
+  OperationResultCode ResultCode() override { return FOutcome.Code; }
+
+private:
+  TUpdateOutcome FOutcome;
+};
+
+class TSimInstallationUpdateResult : public IUpdateInstallationResult {
+public:
+  explicit TSimInstallationUpdateResult(TUpdateOutcome aOutcome) : FOutcome(aOutcome) {}
+  HRESULT HResult() override { return FOutcome.HResult; }
+  bool RebootRequired() override { return FOutcome.RebootRequired; }
+  OperationResultCode ResultCode() override { return FOutcome.Code; }
+
+private:
+  TUpdateOutcome FOutcome;
+};
+
+TUpdateOutcome OutcomeAt(const QList<TUpdateOutcome>& aOutcomes, int aIndex) {
+  if (aIndex < 0 || aIndex >= aOutcomes.size())
+    throw EOleSysError(WU_E_INVALIDINDEX);
+  return aOutcomes.at(aIndex);
+}
+
+TDecimal Bytes(qint64 aBytes) { return TDecimal{0, quint64(aBytes)}; }
+
+class TSimDownloadProgress : public IDownloadProgress {
+public:
+  explicit TSimDownloadProgress(TJobProgress aProgress) : F(std::move(aProgress)) {}
+  TDecimal CurrentUpdateBytesDownloaded() override { return Bytes(F.CurrentBytesDone); }
+  TDecimal CurrentUpdateBytesToDownload() override { return Bytes(F.CurrentBytesTotal); }
+  int CurrentUpdateIndex() override { return F.CurrentIndex; }
+  int PercentComplete() override { return F.PercentComplete; }
+  TDecimal TotalBytesDownloaded() override { return Bytes(F.TotalBytesDone); }
+  TDecimal TotalBytesToDownload() override { return Bytes(F.TotalBytes); }
+  std::shared_ptr<IUpdateDownloadResult> GetUpdateResult(int aIndex) override {
+    return std::make_shared<TSimDownloadUpdateResult>(OutcomeAt(F.Outcomes, aIndex));
+  }
+  DownloadPhase CurrentUpdateDownloadPhase() override { return F.Phase; }
+  int CurrentUpdatePercentComplete() override { return F.CurrentPercent; }
+
+private:
+  TJobProgress F;
+};
+
+class TSimInstallationProgress : public IInstallationProgress {
+public:
+  explicit TSimInstallationProgress(TJobProgress aProgress) : F(std::move(aProgress)) {}
+  int CurrentUpdateIndex() override { return F.CurrentIndex; }
+  int CurrentUpdatePercentComplete() override { return F.CurrentPercent; }
+  int PercentComplete() override { return F.PercentComplete; }
+  std::shared_ptr<IUpdateInstallationResult> GetUpdateResult(int aIndex) override {
+    return std::make_shared<TSimInstallationUpdateResult>(OutcomeAt(F.Outcomes, aIndex));
+  }
+
+private:
+  TJobProgress F;
+};
+
+class TSimDownloadResult : public IDownloadResult {
+public:
+  explicit TSimDownloadResult(TJobResult aResult) : F(std::move(aResult)) {}
+  HRESULT HResult() override { return F.HResult; }
+  OperationResultCode ResultCode() override { return F.Code; }
+  std::shared_ptr<IUpdateDownloadResult> GetUpdateResult(int aIndex) override {
+    return std::make_shared<TSimDownloadUpdateResult>(OutcomeAt(F.Outcomes, aIndex));
+  }
+
+private:
+  TJobResult F;
+};
+
+class TSimInstallationResult : public IInstallationResult {
+public:
+  explicit TSimInstallationResult(TJobResult aResult) : F(std::move(aResult)) {}
+  HRESULT HResult() override { return F.HResult; }
+  bool RebootRequired() override { return F.RebootRequired; }
+  OperationResultCode ResultCode() override { return F.Code; }
+  std::shared_ptr<IUpdateInstallationResult> GetUpdateResult(int aIndex) override {
+    return std::make_shared<TSimInstallationUpdateResult>(OutcomeAt(F.Outcomes, aIndex));
+  }
+
+private:
+  TJobResult F;
+};
+
+template <class TArgsInterface, class TProgressInterface>
+class TSimProgressArgs : public TArgsInterface {
+public:
+  explicit TSimProgressArgs(std::shared_ptr<TProgressInterface> aProgress) : FProgress(std::move(aProgress)) {}
+  std::shared_ptr<TProgressInterface> Progress() override { return FProgress; }
+
+private:
+  std::shared_ptr<TProgressInterface> FProgress;
+};
+
+class TSimSearchCompletedArgs : public ISearchCompletedCallbackArgs {};
+class TSimDownloadCompletedArgs : public IDownloadCompletedCallbackArgs {};
+class TSimInstallationCompletedArgs : public IInstallationCompletedCallbackArgs {};
+
+} // namespace
+
+// ---- TJobCore -----------------------------------------------------------------------------------
+
+TJobCore::~TJobCore() {
+  if (!FThread.joinable())
+    return;
+  if (FThread.get_id() == std::this_thread::get_id())
+    FThread.detach();
+  else
+    FThread.join();
+}
+
+void TJobCore::Start(std::function<void()> aWork) { FThread = std::thread(std::move(aWork)); }
+
+bool TJobCore::Wait(double aMs) const {
+  using namespace std::chrono;
+  const auto lEnd = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double, std::milli>(aMs));
+  while (!FAbort) {
+    const steady_clock::duration lLeft = lEnd - steady_clock::now();
+    if (lLeft <= steady_clock::duration::zero())
+      return true;
+    std::this_thread::sleep_for(std::min<steady_clock::duration>(lLeft, milliseconds(20)));
+  }
+  return false;
+}
+
+void TJobCore::Notify(const std::function<void()>& aCall) {
+  std::lock_guard lLock(FCallbackMutex);
+  if (!FReleased)
+    aCall();
+}
+
+void TJobCore::Finish(const std::function<void()>& aCompletion) {
+  FCompleted = true;
+  Notify(aCompletion);
+}
+
+void TJobCore::Release() {
+  std::lock_guard lLock(FCallbackMutex);
+  FReleased = true;
+  FAbort = true; // nobody listens any more: the job's work ends too
+}
+
+// ---- Results ------------------------------------------------------------------------------------
+
+TJobResult TJobResult::From(const TJobProgress& aProgress, bool aAborted) {
+  TJobResult lResult;
+  lResult.Outcomes = aProgress.Outcomes;
+  int lSucceeded = 0;
+  for (const TUpdateOutcome& lOutcome : aProgress.Outcomes) {
+    lSucceeded += lOutcome.Code == orcSucceeded;
+    lResult.RebootRequired = lResult.RebootRequired || lOutcome.RebootRequired;
+  }
+  if (aAborted)
+    lResult.Code = orcAborted;
+  else if (lSucceeded == aProgress.Outcomes.size())
+    lResult.Code = orcSucceeded;
+  else if (lSucceeded > 0)
+    lResult.Code = orcSucceededWithErrors;
+  else {
+    lResult.Code = orcFailed;
+    lResult.HResult = WU_E_ALL_UPDATES_FAILED;
+  }
+  return lResult;
+}
+
+std::shared_ptr<IDownloadResult> MakeDownloadResult(const TJobResult& aResult) {
+  return std::make_shared<TSimDownloadResult>(aResult);
+}
+
+std::shared_ptr<IInstallationResult> MakeInstallationResult(const TJobResult& aResult) {
+  return std::make_shared<TSimInstallationResult>(aResult);
+}
+
+// ---- Search job -------------------------------------------------------------------------------
+
+void TSimSearchJob::Start(double aDelayMs, std::function<std::shared_ptr<ISearchResult>(bool)> aSearch) {
+  std::shared_ptr<TSimSearchJob> lSelf = shared_from_this();
+  FCore.Start([lSelf, aDelayMs, lSearch = std::move(aSearch)] {
+    const bool lAborted = !lSelf->FCore.Wait(aDelayMs);
+    std::shared_ptr<ISearchResult> lResult = lSearch(lAborted);
+    {
+      std::lock_guard lLock(lSelf->FMutex);
+      lSelf->FResult = std::move(lResult);
+    }
+    lSelf->FCore.Finish([&] {
+      lSelf->FCallback->Invoke(lSelf, std::make_shared<TSimSearchCompletedArgs>());
+    });
+  });
+}
+
+std::shared_ptr<ISearchResult> TSimSearchJob::Result() {
+  if (!FCore.Completed())
+    throw EOleSysError(WU_E_INVALID_OPERATION);
+  std::lock_guard lLock(FMutex);
+  return FResult;
+}
+
+// ---- Download and installation jobs -------------------------------------------------------------
+
+TUpdateJobEngine::TUpdateJobEngine(TJobKind aKind, QList<std::shared_ptr<TSimUpdate>> aUpdates,
+                                   std::shared_ptr<TAgentStore> aStore, QString aClientApplicationId,
+                                   const QVariant& aState)
+    : FKind(aKind), FUpdates(std::move(aUpdates)), FStore(std::move(aStore)),
+      FClientApplicationId(std::move(aClientApplicationId)), FCore(aState) {
+  FProgress.Outcomes.resize(FUpdates.size());
+  if (FKind == jkDownload)
+    for (const std::shared_ptr<TSimUpdate>& lUpdate : FUpdates)
+      FProgress.TotalBytes += lUpdate->IsDownloaded() ? 0 : lUpdate->DownloadBytes();
+}
+
+void TUpdateJobEngine::Start(std::function<void()> aReport, std::function<void()> aComplete) {
+  FCore.Start([this, lReport = std::move(aReport), lComplete = std::move(aComplete)] {
+    Run([&] { FCore.Notify(lReport); });
+    {
+      std::lock_guard lLock(FMutex);
+      FResult = TJobResult::From(FProgress, FCore.AbortRequested());
+    }
+    FCore.Finish(lComplete);
+  });
+}
+
+void TUpdateJobEngine::Run(const std::function<void()>& aReport) {
+  for (int i = 0; i < FUpdates.size() && !FCore.AbortRequested(); ++i)
+    RunOne(i, aReport);
+}
+
+void TUpdateJobEngine::RunOne(int aIndex, const std::function<void()>& aReport) {
+  Change([&](TJobProgress& aProgress) {
+    aProgress.CurrentIndex = aIndex;
+    aProgress.CurrentPercent = 0;
+    aProgress.CurrentBytesDone = 0;
+    aProgress.Phase = dphInitializing;
+    aProgress.Outcomes[aIndex].Code = orcInProgress;
+  });
+  aReport();
+  TSimUpdate& lUpdate = *FUpdates.at(aIndex);
+  TUpdateOutcome lOutcome = FKind == jkDownload  ? Download(lUpdate, aReport)
+                            : FKind == jkInstall ? Install(lUpdate, aReport)
+                                                 : Uninstall(lUpdate, aReport);
+  if (FCore.AbortRequested())
+    lOutcome = TUpdateOutcome{orcAborted, 0, false};
+  Change([&](TJobProgress& aProgress) {
+    aProgress.Outcomes[aIndex] = lOutcome;
+    aProgress.CurrentPercent = 100;
+    aProgress.PercentComplete = int((aIndex + 1) * 100 / FUpdates.size());
+  });
+  aReport();
+}
+
+bool TUpdateJobEngine::Spend(double aDurationMs, const std::function<void(int)>& aAdvance,
+                             const std::function<void()>& aReport) {
+  const double lInterval = qMax(ReportIntervalMs * FStore->TimeScale(), 0.05);
+  const int lSteps = qMax(1, int(aDurationMs / lInterval));
+  for (int lStep = 1; lStep <= lSteps; ++lStep) {
+    if (!FCore.Wait(aDurationMs / lSteps))
+      return false;
+    aAdvance(lStep * 100 / lSteps);
+    aReport();
+  }
+  return true;
+}
+
+TUpdateOutcome TUpdateJobEngine::Download(TSimUpdate& aUpdate, const std::function<void()>& aReport) {
+  if (!aUpdate.IsDownloaded()) {
+    const qint64 lBytes = aUpdate.DownloadBytes();
+    const double lBandwidth = FStore->Machine().FactField("timing", "downloadBytesPerSecond").toDouble();
+    const qint64 lStart = Snapshot().TotalBytesDone;
+    Change([&](TJobProgress& aProgress) {
+      aProgress.Phase = dphDownloading;
+      aProgress.CurrentBytesTotal = lBytes;
+    });
+    const bool lDone = Spend(lBytes / lBandwidth * 1000.0 * FStore->TimeScale(), [&](int aPercent) {
+      Change([&](TJobProgress& aProgress) {
+        aProgress.CurrentPercent = aPercent;
+        aProgress.CurrentBytesDone = lBytes * aPercent / 100;
+        aProgress.TotalBytesDone = lStart + aProgress.CurrentBytesDone;
+        if (aProgress.TotalBytes > 0)
+          aProgress.PercentComplete = int(aProgress.TotalBytesDone * 100 / aProgress.TotalBytes);
+      });
+    }, aReport);
+    if (!lDone)
+      return {};
+    Change([](TJobProgress& aProgress) { aProgress.Phase = dphVerifying; });
+    aReport();
+  }
+  const HRESULT lHResult = HResultOf(aUpdate.Outcome().value("downloadHResult"));
+  if (lHResult != 0)
+    return TUpdateOutcome{orcFailed, lHResult, false};
+  aUpdate.ChangeState(usfDownloaded, true);
+  return TUpdateOutcome{orcSucceeded, 0, false};
+}
+
+TUpdateOutcome TUpdateJobEngine::Install(TSimUpdate& aUpdate, const std::function<void()>& aReport) {
+  TUpdateOutcome lOutcome{orcFailed, 0, false};
+  if (!aUpdate.EulaAccepted())
+    lOutcome.HResult = WU_E_EULAS_DECLINED;
+  else if (!aUpdate.IsDownloaded())
+    lOutcome.HResult = WU_E_UH_NEEDANOTHERDOWNLOAD;
+  else if (!Spend(FStore->DelayMs("installSecondsPerUpdate"),
+                  [&](int aPercent) { Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; }); },
+                  aReport))
+    return {};
+  else if (aUpdate.TakeDownloadAgainOnce()) {
+    aUpdate.ChangeState(usfDownloaded, false);
+    lOutcome.HResult = WU_E_UH_NEEDANOTHERDOWNLOAD;
+  } else
+    lOutcome.HResult = HResultOf(aUpdate.Outcome().value("installHResult"));
+
+  if (lOutcome.HResult == 0) {
+    lOutcome.Code = orcSucceeded;
+    lOutcome.RebootRequired = aUpdate.Outcome().value("installRebootRequired").toBool();
+    FStore->Machine().Store().Change([&] {
+      aUpdate.ChangeState(usfInstalled, true);
+      if (lOutcome.RebootRequired) {
+        aUpdate.ChangeState(usfRebootRequired, true);
+        FStore->SetFactFlag("agent", "rebootRequired", true);
+      }
+    });
+  }
+  FStore->AppendHistory(aUpdate.HistoryEntry("installation", lOutcome.Code, lOutcome.HResult, FClientApplicationId));
+  return lOutcome;
+}
+
+TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate, const std::function<void()>& aReport) {
+  TUpdateOutcome lOutcome{orcFailed, 0, false};
+  if (!aUpdate.IsUninstallable())
+    lOutcome.HResult = WU_E_UH_DOESNOTSUPPORTACTION_HR;
+  else if (!aUpdate.IsInstalled())
+    lOutcome.HResult = WU_E_UNINSTALL_NOT_ALLOWED;
+  else if (!Spend(FStore->DelayMs("uninstallSecondsPerUpdate"),
+                  [&](int aPercent) { Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; }); },
+                  aReport))
+    return {};
+  else
+    lOutcome.HResult = HResultOf(aUpdate.Outcome().value("uninstallHResult"));
+
+  if (lOutcome.HResult == 0) {
+    lOutcome.Code = orcSucceeded;
+    lOutcome.RebootRequired = aUpdate.Outcome().value("uninstallRebootRequired").toBool();
+    FStore->Machine().Store().Change([&] {
+      aUpdate.ChangeState(usfInstalled, false);
+      if (lOutcome.RebootRequired)
+        FStore->SetFactFlag("agent", "rebootRequired", true);
+    });
+  }
+  FStore->AppendHistory(aUpdate.HistoryEntry("uninstallation", lOutcome.Code, lOutcome.HResult, FClientApplicationId));
+  return lOutcome;
+}
+
+void TUpdateJobEngine::Change(const std::function<void(TJobProgress&)>& aChange) {
+  std::lock_guard lLock(FMutex);
+  aChange(FProgress);
+}
+
+TJobProgress TUpdateJobEngine::Snapshot() {
+  std::lock_guard lLock(FMutex);
+  return FProgress;
+}
+
+TJobResult TUpdateJobEngine::Result() {
+  if (!FCore.Completed())
+    throw EOleSysError(WU_E_INVALID_OPERATION);
+  std::lock_guard lLock(FMutex);
+  return FResult;
+}
+
+std::shared_ptr<IUpdateCollection> TUpdateJobEngine::Updates() {
+  QList<std::shared_ptr<IUpdate>> lUpdates;
+  for (const std::shared_ptr<TSimUpdate>& lUpdate : FUpdates)
+    lUpdates << lUpdate;
+  return std::make_shared<TSimUpdateCollection>(lUpdates);
+}
+
+void TSimDownloadJob::Start(IDownloadProgressChangedCallback* aOnProgress, IDownloadCompletedCallback* aOnCompleted) {
+  std::shared_ptr<TSimDownloadJob> lSelf = shared_from_this();
+  FEngine->Start(
+      [lSelf, aOnProgress] {
+        using TArgs = TSimProgressArgs<IDownloadProgressChangedCallbackArgs, IDownloadProgress>;
+        aOnProgress->Invoke(lSelf, std::make_shared<TArgs>(lSelf->GetProgress()));
+      },
+      [lSelf, aOnCompleted] { aOnCompleted->Invoke(lSelf, std::make_shared<TSimDownloadCompletedArgs>()); });
+}
+
+std::shared_ptr<IDownloadProgress> TSimDownloadJob::GetProgress() {
+  return std::make_shared<TSimDownloadProgress>(FEngine->Snapshot());
+}
+
+void TSimInstallationJob::Start(IInstallationProgressChangedCallback* aOnProgress,
+                                IInstallationCompletedCallback* aOnCompleted) {
+  std::shared_ptr<TSimInstallationJob> lSelf = shared_from_this();
+  FEngine->Start(
+      [lSelf, aOnProgress] {
+        using TArgs = TSimProgressArgs<IInstallationProgressChangedCallbackArgs, IInstallationProgress>;
+        aOnProgress->Invoke(lSelf, std::make_shared<TArgs>(lSelf->GetProgress()));
+      },
+      [lSelf, aOnCompleted] { aOnCompleted->Invoke(lSelf, std::make_shared<TSimInstallationCompletedArgs>()); });
+}
+
+std::shared_ptr<IInstallationProgress> TSimInstallationJob::GetProgress() {
+  return std::make_shared<TSimInstallationProgress>(FEngine->Snapshot());
+}
+
+} // namespace sim

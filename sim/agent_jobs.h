@@ -1,0 +1,176 @@
+#pragma once
+
+#include "agent_update.h"
+#include "wua/WUApiLib_TLB.h"
+
+#include <QList>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace sim {
+
+constexpr HRESULT WU_E_NO_UPDATE = HRESULT(0x80240024);
+constexpr HRESULT WU_E_ALL_UPDATES_FAILED = HRESULT(0x80240022);
+constexpr HRESULT WU_E_EULAS_DECLINED = HRESULT(0x80240023);
+constexpr HRESULT WU_E_UNINSTALL_NOT_ALLOWED = HRESULT(0x80240028);
+constexpr HRESULT WU_E_INVALID_OPERATION = HRESULT(0x80240036);
+constexpr HRESULT WU_E_OPERATIONINPROGRESS = HRESULT(0x80240009);
+constexpr HRESULT WU_E_UH_NEEDANOTHERDOWNLOAD = HRESULT(0x8024200D);
+constexpr HRESULT WU_E_UH_DOESNOTSUPPORTACTION_HR = HRESULT(0x80242004);
+
+// The life of an asynchronous agent job: its worker thread, abort, completion, and the gate
+// through which it calls its callbacks. Once CleanUp returns, no callback runs or will start.
+class TJobCore {
+public:
+  TJobCore(QVariant aState) : FState(std::move(aState)) {}
+  ~TJobCore();
+
+  // Runs aWork on the job's own thread; aWork calls Finish when done.
+  void Start(std::function<void()> aWork);
+  bool AbortRequested() const { return FAbort; }
+  // Waits aMs milliseconds; false when an abort came first.
+  bool Wait(double aMs) const;
+  void Notify(const std::function<void()>& aCall);
+  void Finish(const std::function<void()>& aCompletion);
+
+  QVariant State() const { return FState; }
+  bool Completed() const { return FCompleted; }
+  void Abort() { FAbort = true; }
+  void Release();
+
+private:
+  QVariant FState;
+  std::thread FThread;
+  std::atomic<bool> FAbort{false};
+  std::atomic<bool> FCompleted{false};
+  std::mutex FCallbackMutex;
+  bool FReleased = false;
+};
+
+// What one update came to in a download or installation job.
+struct TUpdateOutcome {
+  OperationResultCode Code = orcNotStarted;
+  HRESULT HResult = 0;
+  bool RebootRequired = false;
+};
+
+// A job's progress at one moment; progress objects are copies of it.
+struct TJobProgress {
+  int CurrentIndex = 0;
+  int CurrentPercent = 0;
+  int PercentComplete = 0;
+  DownloadPhase Phase = dphInitializing;
+  qint64 CurrentBytesDone = 0;
+  qint64 CurrentBytesTotal = 0;
+  qint64 TotalBytesDone = 0;
+  qint64 TotalBytes = 0;
+  QList<TUpdateOutcome> Outcomes;
+};
+
+// The overall result of a finished job.
+struct TJobResult {
+  OperationResultCode Code = orcNotStarted;
+  HRESULT HResult = 0;
+  bool RebootRequired = false;
+  QList<TUpdateOutcome> Outcomes;
+  static TJobResult From(const TJobProgress& aProgress, bool aAborted);
+};
+
+class TSimSearchJob : public ISearchJob, public std::enable_shared_from_this<TSimSearchJob> {
+public:
+  TSimSearchJob(const QVariant& aState, ISearchCompletedCallback* aCallback)
+      : FCore(aState), FCallback(aCallback) {}
+  // Waits the search time, then lets aSearch find the result.
+  void Start(double aDelayMs, std::function<std::shared_ptr<ISearchResult>(bool aAborted)> aSearch);
+  std::shared_ptr<ISearchResult> Result();
+
+  QVariant AsyncState() override { return FCore.State(); }
+  bool IsCompleted() override { return FCore.Completed(); }
+  void CleanUp() override { FCore.Release(); }
+  void RequestAbort() override { FCore.Abort(); }
+
+private:
+  TJobCore FCore;
+  ISearchCompletedCallback* FCallback;
+  std::mutex FMutex;
+  std::shared_ptr<ISearchResult> FResult;
+};
+
+// A download, installation or uninstallation of a list of updates, one after another, on the
+// job's own thread. The two job interfaces wrap it.
+enum TJobKind { jkDownload, jkInstall, jkUninstall };
+
+class TUpdateJobEngine {
+public:
+  TUpdateJobEngine(TJobKind aKind, QList<std::shared_ptr<TSimUpdate>> aUpdates, std::shared_ptr<TAgentStore> aStore,
+                   QString aClientApplicationId, const QVariant& aState);
+
+  // aReport is called at each step, aComplete once at the end; both through the callback gate.
+  void Start(std::function<void()> aReport, std::function<void()> aComplete);
+  TJobKind Kind() const { return FKind; }
+  TJobCore& Core() { return FCore; }
+  TJobProgress Snapshot();
+  TJobResult Result();
+  std::shared_ptr<IUpdateCollection> Updates();
+
+private:
+  void Run(const std::function<void()>& aReport);
+  void RunOne(int aIndex, const std::function<void()>& aReport);
+  TUpdateOutcome Download(TSimUpdate& aUpdate, const std::function<void()>& aReport);
+  TUpdateOutcome Install(TSimUpdate& aUpdate, const std::function<void()>& aReport);
+  TUpdateOutcome Uninstall(TSimUpdate& aUpdate, const std::function<void()>& aReport);
+  // Spends aDurationMs in steps of about a tenth of a second (scaled), reporting each; false
+  // when an abort came.
+  bool Spend(double aDurationMs, const std::function<void(int aPercent)>& aAdvance, const std::function<void()>& aReport);
+  void Change(const std::function<void(TJobProgress&)>& aChange);
+
+  TJobKind FKind;
+  QList<std::shared_ptr<TSimUpdate>> FUpdates;
+  std::shared_ptr<TAgentStore> FStore;
+  QString FClientApplicationId;
+  TJobCore FCore;
+  std::mutex FMutex;
+  TJobProgress FProgress;
+  TJobResult FResult;
+};
+
+class TSimDownloadJob : public IDownloadJob, public std::enable_shared_from_this<TSimDownloadJob> {
+public:
+  explicit TSimDownloadJob(std::shared_ptr<TUpdateJobEngine> aEngine) : FEngine(std::move(aEngine)) {}
+  void Start(IDownloadProgressChangedCallback* aOnProgress, IDownloadCompletedCallback* aOnCompleted);
+  TUpdateJobEngine& Engine() { return *FEngine; }
+
+  QVariant AsyncState() override { return FEngine->Core().State(); }
+  bool IsCompleted() override { return FEngine->Core().Completed(); }
+  void CleanUp() override { FEngine->Core().Release(); }
+  void RequestAbort() override { FEngine->Core().Abort(); }
+  std::shared_ptr<IUpdateCollection> Updates() override { return FEngine->Updates(); }
+  std::shared_ptr<IDownloadProgress> GetProgress() override;
+
+private:
+  std::shared_ptr<TUpdateJobEngine> FEngine;
+};
+
+class TSimInstallationJob : public IInstallationJob, public std::enable_shared_from_this<TSimInstallationJob> {
+public:
+  explicit TSimInstallationJob(std::shared_ptr<TUpdateJobEngine> aEngine) : FEngine(std::move(aEngine)) {}
+  void Start(IInstallationProgressChangedCallback* aOnProgress, IInstallationCompletedCallback* aOnCompleted);
+  TUpdateJobEngine& Engine() { return *FEngine; }
+
+  QVariant AsyncState() override { return FEngine->Core().State(); }
+  bool IsCompleted() override { return FEngine->Core().Completed(); }
+  void CleanUp() override { FEngine->Core().Release(); }
+  void RequestAbort() override { FEngine->Core().Abort(); }
+  std::shared_ptr<IUpdateCollection> Updates() override { return FEngine->Updates(); }
+  std::shared_ptr<IInstallationProgress> GetProgress() override;
+
+private:
+  std::shared_ptr<TUpdateJobEngine> FEngine;
+};
+
+std::shared_ptr<IDownloadResult> MakeDownloadResult(const TJobResult& aResult);
+std::shared_ptr<IInstallationResult> MakeInstallationResult(const TJobResult& aResult);
+
+} // namespace sim

@@ -1,0 +1,163 @@
+#include "agent_store.h"
+
+#include "machine.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace sim {
+
+namespace {
+
+QJsonObject Parse(const QString& aText) { return QJsonDocument::fromJson(aText.toUtf8()).object(); }
+
+QString Compact(const QJsonObject& aObject) {
+  return QString::fromUtf8(QJsonDocument(aObject).toJson(QJsonDocument::Compact));
+}
+
+const char* StateColumn(TUpdateStateField aField) {
+  switch (aField) {
+  case usfInstalled:
+    return "installed";
+  case usfHidden:
+    return "hidden";
+  case usfDownloaded:
+    return "downloaded";
+  case usfEulaAccepted:
+    return "eula_accepted";
+  case usfDownloadAgainOnce:
+    return "download_again_once";
+  case usfRebootRequired:
+    return "reboot_required";
+  }
+  return "installed";
+}
+
+} // namespace
+
+TAgentStore::TAgentStore(std::shared_ptr<TMachine> aMachine) : FMachine(std::move(aMachine)) {
+  // Faults don't change while the program runs: read them once.
+  for (const QJsonValue& lFault : FMachine->Fact("faults").toArray())
+    FFaults.insert(lFault.toObject().value("call").toString(),
+                   HRESULT(lFault.toObject().value("hresult").toString().toUInt(nullptr, 16)));
+}
+
+void TAgentStore::CheckFault(const QString& aCall) const {
+  const auto lIt = FFaults.constFind(aCall);
+  if (lIt != FFaults.constEnd())
+    throw EOleSysError(*lIt);
+}
+
+QList<TCatalogueEntry> TAgentStore::Catalogue() const {
+  QList<TCatalogueEntry> lEntries;
+  TDatastore& lStore = FMachine->Store();
+  lStore.Read([&] {
+    TStatement lQuery = lStore.Prepare(
+        "SELECT u.id, u.revision, u.type, u.deployment_action, u.browse_only, u.auto_select, u.superseded, "
+        "u.services, u.category_ids, u.document, s.installed, s.hidden, s.downloaded, s.eula_accepted, "
+        "s.download_again_once, s.reboot_required FROM updates u JOIN update_state s ON s.id = u.id "
+        "ORDER BY u.ordinal");
+    while (lQuery.Step()) {
+      TCatalogueEntry lEntry;
+      lEntry.Id = lQuery.Text(0);
+      lEntry.Revision = int(lQuery.Integer(1));
+      lEntry.Type = int(lQuery.Integer(2));
+      lEntry.DeploymentAction = int(lQuery.Integer(3));
+      lEntry.BrowseOnly = lQuery.Integer(4) != 0;
+      lEntry.AutoSelectOnWebSites = lQuery.Integer(5) != 0;
+      lEntry.Superseded = lQuery.Integer(6) != 0;
+      lEntry.Services = lQuery.Text(7).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      lEntry.CategoryIds = lQuery.Text(8).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      lEntry.Document = lQuery.Text(9);
+      lEntry.Installed = lQuery.Integer(10) != 0;
+      lEntry.Hidden = lQuery.Integer(11) != 0;
+      lEntry.Downloaded = lQuery.Integer(12) != 0;
+      lEntry.EulaAccepted = lQuery.Integer(13) != 0;
+      lEntry.DownloadAgainOnce = lQuery.Integer(14) != 0;
+      lEntry.RebootRequired = lQuery.Integer(15) != 0;
+      lEntries.append(std::move(lEntry));
+    }
+  });
+  return lEntries;
+}
+
+void TAgentStore::SetState(const QString& aUpdateId, TUpdateStateField aField, bool aValue) {
+  TDatastore& lStore = FMachine->Store();
+  const QByteArray lSql = QByteArray("UPDATE update_state SET ") + StateColumn(aField) + " = ?1 WHERE id = ?2";
+  lStore.Change([&] { lStore.Prepare(lSql.constData()).Bind(1, qint64(aValue)).Bind(2, aUpdateId).Run(); });
+}
+
+int TAgentStore::HistoryCount() const {
+  int lCount = 0;
+  TDatastore& lStore = FMachine->Store();
+  lStore.Read([&] {
+    TStatement lQuery = lStore.Prepare("SELECT count(*) FROM history");
+    lQuery.Step();
+    lCount = int(lQuery.Integer(0));
+  });
+  return lCount;
+}
+
+QList<QJsonObject> TAgentStore::History() const {
+  QList<QJsonObject> lEntries;
+  TDatastore& lStore = FMachine->Store();
+  lStore.Read([&] {
+    TStatement lQuery = lStore.Prepare("SELECT document FROM history ORDER BY ordinal DESC");
+    while (lQuery.Step())
+      lEntries.append(Parse(lQuery.Text(0)));
+  });
+  return lEntries;
+}
+
+void TAgentStore::AppendHistory(const QJsonObject& aEntry) {
+  TDatastore& lStore = FMachine->Store();
+  lStore.Change([&] {
+    lStore.Prepare("INSERT INTO history(date, document) VALUES (?1, ?2)")
+        .Bind(1, aEntry.value("date").toString())
+        .Bind(2, Compact(aEntry))
+        .Run();
+  });
+}
+
+QList<QJsonObject> TAgentStore::Services() const {
+  QList<QJsonObject> lServices;
+  TDatastore& lStore = FMachine->Store();
+  lStore.Read([&] {
+    TStatement lQuery = lStore.Prepare("SELECT document FROM services ORDER BY ordinal");
+    while (lQuery.Step())
+      lServices.append(Parse(lQuery.Text(0)));
+  });
+  return lServices;
+}
+
+void TAgentStore::AddService(const QJsonObject& aService) {
+  TDatastore& lStore = FMachine->Store();
+  lStore.Change([&] {
+    lStore.Prepare("INSERT OR REPLACE INTO services(id, document) VALUES (?1, ?2)")
+        .Bind(1, aService.value("id").toString())
+        .Bind(2, Compact(aService))
+        .Run();
+  });
+}
+
+void TAgentStore::RemoveService(const QString& aServiceId) {
+  TDatastore& lStore = FMachine->Store();
+  lStore.Change([&] { lStore.Prepare("DELETE FROM services WHERE id = ?1").Bind(1, aServiceId).Run(); });
+}
+
+bool TAgentStore::FactFlag(const QString& aSection, const QString& aField) const {
+  return FMachine->FactField(aSection, aField).toBool();
+}
+
+void TAgentStore::SetFactFlag(const QString& aSection, const QString& aField, bool aValue) {
+  FMachine->SetFactField(aSection, aField, aValue);
+}
+
+double TAgentStore::TimeScale() const { return FMachine->FactField("timing", "timeScale").toDouble(); }
+
+double TAgentStore::DelayMs(const QString& aTimingField) const {
+  return FMachine->FactField("timing", aTimingField).toDouble() * TimeScale() * 1000.0;
+}
+
+} // namespace sim

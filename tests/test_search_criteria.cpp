@@ -1,0 +1,179 @@
+#include "sim/search_criteria.h"
+
+#include <QtTest>
+
+using sim::TCriteriaSubject;
+using sim::TSearchCriteria;
+
+Q_DECLARE_METATYPE(TCriteriaSubject)
+
+namespace {
+
+const QString UpdateId = "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a01";
+const QString ZeroId = "00000000-0000-0000-0000-000000000000";
+const QString SecurityCategory = "0fa1201d-4330-4fa8-8ae9-b877473b6441";
+
+// The text the program sends with every search.
+const QString EverythingText = "(IsInstalled = 0 and IsHidden = 0) or (IsInstalled = 1 and "
+                               "IsHidden = 0) or (IsHidden = 1) or (DeploymentAction = *)";
+
+} // namespace
+
+class TestSearchCriteria : public QObject {
+  Q_OBJECT
+
+private slots:
+  void MatchesSubjects_data() {
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<TCriteriaSubject>("subject");
+    QTest::addColumn<bool>("matches");
+    const TCriteriaSubject lOffered{.UpdateId = UpdateId, .RevisionNumber = 201};
+    const TCriteriaSubject lInstalled{.UpdateId = UpdateId, .IsInstalled = true};
+    const TCriteriaSubject lHidden{.UpdateId = UpdateId, .IsHidden = true};
+    const TCriteriaSubject lHiddenRemoval{
+        .UpdateId = UpdateId, .DeploymentAction = 2, .IsHidden = true};
+    const TCriteriaSubject lHiddenDetection{
+        .UpdateId = UpdateId, .DeploymentAction = 3, .IsHidden = true};
+    const TCriteriaSubject lDriver{.UpdateId = UpdateId, .Type = 2};
+    const TCriteriaSubject lSecurity{.UpdateId = UpdateId, .CategoryIds = {SecurityCategory}};
+    const TCriteriaSubject lUninstallable{
+        .UpdateId = UpdateId, .DeploymentAction = 2, .IsInstalled = true};
+    const TCriteriaSubject lInstalledBrowsable{
+        .UpdateId = UpdateId, .IsInstalled = true, .BrowseOnly = true};
+
+    QTest::newRow("flag equal") << "IsInstalled = 0" << lOffered << true;
+    QTest::newRow("flag differs") << "IsInstalled = 0" << lInstalled << false;
+    QTest::newRow("flag not equal") << "IsHidden != 1" << lHidden << false;
+    QTest::newRow("no blanks") << "(IsInstalled=1)and(IsHidden=0)" << lInstalled << true;
+    QTest::newRow("other blanks") << "\t IsAssigned = 0\n" << lOffered << true;
+    QTest::newRow("any case") << "isinstalled = 1 AND ISHIDDEN = 0 Or Type = 'DRIVER'" << lInstalled
+                              << true;
+    QTest::newRow("type") << "Type = 'Driver'" << lDriver << true;
+    QTest::newRow("type not equal") << "Type != 'Driver'" << lDriver << false;
+    QTest::newRow("type not equal, other") << "type != 'driver'" << lOffered << true;
+    QTest::newRow("revision") << "UpdateID = '" + UpdateId + "' and RevisionNumber = 201"
+                              << lOffered << true;
+    QTest::newRow("other revision") << "RevisionNumber = 200" << lOffered << false;
+    QTest::newRow("id in capitals")
+        << "UpdateId = '" + UpdateId.toUpper() + "'" << lOffered << true;
+    QTest::newRow("id not equal") << "UpdateID != '" + ZeroId + "'" << lOffered << true;
+    QTest::newRow("contains") << "CategoryIDs contains '" + SecurityCategory.toUpper() + "'"
+                              << lSecurity << true;
+    QTest::newRow("contains, absent")
+        << "CategoryIDs CONTAINS '" + SecurityCategory + "'" << lOffered << false;
+    QTest::newRow("and before or, right")
+        << "IsInstalled = 1 or IsHidden = 1 and BrowseOnly = 1" << lInstalled << true;
+    QTest::newRow("and before or, left")
+        << "IsHidden = 1 and BrowseOnly = 1 or IsInstalled = 1" << lInstalled << true;
+    QTest::newRow("parentheses before and")
+        << "(IsInstalled = 1 or IsHidden = 1) and BrowseOnly = 1" << lInstalled << false;
+    QTest::newRow("nested parentheses")
+        << "((IsInstalled = 1) and ((BrowseOnly = 1 or IsAssigned = 1)))" << lInstalledBrowsable
+        << true;
+
+    // A group that doesn't name DeploymentAction only finds updates offered for installation.
+    QTest::newRow("implied installation") << "IsInstalled = 1" << lUninstallable << false;
+    QTest::newRow("named action") << "IsInstalled = 1 and DeploymentAction = 'Uninstallation'"
+                                  << lUninstallable << true;
+    QTest::newRow("action in any case")
+        << "deploymentaction = 'UNINSTALLATION'" << lUninstallable << true;
+    QTest::newRow("action not equal")
+        << "DeploymentAction != 'Installation'" << lUninstallable << true;
+    QTest::newRow("any action") << "DeploymentAction = * and IsHidden = 1" << lHiddenDetection
+                                << true;
+    QTest::newRow("each or branch is a group")
+        << "IsHidden = 1 or DeploymentAction = 'Uninstallation'" << lHiddenDetection << false;
+    QTest::newRow("other branch names the action")
+        << "IsHidden = 1 or DeploymentAction = 'Uninstallation'" << lHiddenRemoval << true;
+    QTest::newRow("nested or branch is a group")
+        << "(IsHidden = 1 or DeploymentAction = 'Detection') and IsInstalled = 0" << lHiddenRemoval
+        << false;
+    QTest::newRow("nested or branch names the action")
+        << "(IsHidden = 1 or DeploymentAction = 'Detection') and IsInstalled = 0"
+        << lHiddenDetection << true;
+    QTest::newRow("parentheses alone make no group")
+        << "(IsInstalled = 1) and DeploymentAction = 'Uninstallation'" << lUninstallable << true;
+    QTest::newRow("action inside parentheses")
+        << "IsHidden = 1 and (DeploymentAction = 'Detection')" << lHiddenDetection << true;
+
+    // History entries carry installation as their action, as the caller gives them.
+    QTest::newRow("history, zero id")
+        << "UpdateID = '" + ZeroId + "'" << TCriteriaSubject{.UpdateId = ZeroId} << true;
+    QTest::newRow("history, other id") << "UpdateID = '" + ZeroId + "'" << lOffered << false;
+  }
+
+  void MatchesSubjects() {
+    QFETCH(QString, criteria);
+    QFETCH(TCriteriaSubject, subject);
+    QFETCH(bool, matches);
+    QCOMPARE(TSearchCriteria::Parse(criteria).Matches(subject), matches);
+  }
+
+  void EverythingTextMatchesEveryUpdate() {
+    const TSearchCriteria lCriteria = TSearchCriteria::Parse(EverythingText);
+    for (int lFlags = 0; lFlags < 32; ++lFlags)
+      for (int lAction = 0; lAction <= 4; ++lAction)
+        for (int lType = 1; lType <= 2; ++lType) {
+          const TCriteriaSubject lSubject{.UpdateId = UpdateId,
+                                          .Type = lType,
+                                          .DeploymentAction = lAction,
+                                          .IsInstalled = bool(lFlags & 1),
+                                          .IsHidden = bool(lFlags & 2),
+                                          .BrowseOnly = bool(lFlags & 4),
+                                          .IsAssigned = bool(lFlags & 8),
+                                          .AutoSelectOnWebSites = bool(lFlags & 16)};
+          QVERIFY2(
+              lCriteria.Matches(lSubject),
+              qPrintable(
+                  QString("flags %1, action %2, type %3").arg(lFlags).arg(lAction).arg(lType)));
+        }
+  }
+
+  void InvalidCriteriaAreRejected_data() {
+    QTest::addColumn<QString>("criteria");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blank") << "  ";
+    QTest::newRow("unknown property") << "Title = 'x'";
+    QTest::newRow("missing operator") << "IsInstalled 0";
+    QTest::newRow("missing value") << "IsInstalled =";
+    QTest::newRow("doubled operator") << "IsInstalled == 0";
+    QTest::newRow("unknown character") << "IsInstalled = 0 && IsHidden = 0";
+    QTest::newRow("dangling and") << "IsInstalled = 0 and";
+    QTest::newRow("doubled or") << "IsInstalled = 0 or or IsHidden = 0";
+    QTest::newRow("trailing condition") << "IsInstalled = 0 IsHidden = 0";
+    QTest::newRow("unclosed parenthesis") << "(IsInstalled = 0";
+    QTest::newRow("extra parenthesis") << "IsInstalled = 0)";
+    QTest::newRow("empty parentheses") << "()";
+    QTest::newRow("unterminated quote") << "Type = 'Driver";
+    QTest::newRow("quoted property") << "'IsInstalled' = 0";
+    QTest::newRow("flag 2") << "IsInstalled = 2";
+    QTest::newRow("flag as text") << "IsInstalled = '0'";
+    QTest::newRow("flag any") << "IsHidden = *";
+    QTest::newRow("type unquoted") << "Type = Driver";
+    QTest::newRow("type as number") << "Type = 2";
+    QTest::newRow("unknown type") << "Type = 'Firmware'";
+    QTest::newRow("unknown action") << "DeploymentAction = 'Removal'";
+    QTest::newRow("not any action") << "DeploymentAction != *";
+    QTest::newRow("revision as text") << "RevisionNumber = '201'";
+    QTest::newRow("negative revision") << "RevisionNumber = -1";
+    QTest::newRow("revision too large") << "RevisionNumber = 99999999999";
+    QTest::newRow("id unquoted") << "UpdateID = " + UpdateId;
+    QTest::newRow("id not a guid") << "UpdateID = 'KB5034441'";
+    QTest::newRow("category equal") << "CategoryIDs = '" + SecurityCategory + "'";
+    QTest::newRow("contains on flag") << "IsInstalled contains 1";
+    QTest::newRow("category not a guid") << "CategoryIDs contains 'Security Updates'";
+  }
+
+  void InvalidCriteriaAreRejected() {
+    QFETCH(QString, criteria);
+    try {
+      TSearchCriteria::Parse(criteria);
+      QFAIL("accepted");
+    } catch (const EOleSysError& aError) {
+      QCOMPARE(quint32(aError.ErrorCode()), 0x80240032u);
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSearchCriteria)
+#include "test_search_criteria.moc"
