@@ -1,0 +1,357 @@
+#include "machine_fixture.h"
+#include "wua/unit_windows_update.h"
+
+#include <QJsonArray>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+QString UpdateId(int aNumber) { return QStringLiteral("%1-0000-4000-8000-000000000000").arg(aNumber, 8, 10, QLatin1Char('0')); }
+
+QStringList Titles(const std::shared_ptr<IUpdateCollection>& aUpdates) {
+  QStringList lTitles;
+  for (int i = 0; aUpdates && i < aUpdates->Count(); ++i)
+    lTitles << aUpdates->Item(i)->Title();
+  return lTitles;
+}
+
+// Records every event of the facade: its name, and whether it came on the test's own thread.
+struct TEvents {
+  QStringList Names;
+  QList<int> Codes;
+  bool AllOnUiThread = true;
+
+  void Add(const QString& aName, int aCode = 0) {
+    Names << aName;
+    Codes << aCode;
+    AllOnUiThread = AllOnUiThread && QThread::currentThread() == qApp->thread();
+  }
+};
+
+// A facade over a machine made from tests/data/facade.json, with every event recorded; the
+// facade goes back to its start state afterwards.
+class TFacade {
+public:
+  explicit TFacade(const QJsonObject& aChanges = {}) : FMachine(aChanges, QStringLiteral("facade.json")) {
+    TWindowsUpdate::OnSearchCompleted = [this](const auto&, int aCode) { Events.Add("search completed", aCode); };
+    TWindowsUpdate::OnDownloadProgressChanged = [this](const auto&) { Events.Add("download progress"); };
+    TWindowsUpdate::OnDownloadCompleted = [this](const auto&, int aCode) { Events.Add("download completed", aCode); };
+    TWindowsUpdate::OnInstallationProgressChanged = [this](const auto&, TInstallationOperation aOperation) {
+      Events.Add(aOperation == ioInstallation ? "install progress" : "uninstall progress");
+    };
+    TWindowsUpdate::OnInstallationCompleted = [this](const auto&, int aCode, TInstallationOperation aOperation) {
+      Events.Add(aOperation == ioInstallation ? "install completed" : "uninstall completed", aCode);
+    };
+  }
+  ~TFacade() {
+    TWindowsUpdate::Finalize();
+    TWindowsUpdate::OnSearchCompleted = nullptr;
+    TWindowsUpdate::OnDownloadProgressChanged = nullptr;
+    TWindowsUpdate::OnDownloadCompleted = nullptr;
+    TWindowsUpdate::OnInstallationProgressChanged = nullptr;
+    TWindowsUpdate::OnInstallationCompleted = nullptr;
+  }
+
+  sim::TMachine& Machine() { return FMachine.Machine(); }
+
+  bool Search() {
+    const int lBefore = Events.Names.count("search completed");
+    if (TWindowsUpdate::SearchUpdates() != 0)
+      return false;
+    return QTest::qWaitFor([&] { return Events.Names.count("search completed") > lBefore; }, 10000);
+  }
+
+  bool WaitFor(const QString& aEvent) {
+    return QTest::qWaitFor([&] { return Events.Names.contains(aEvent); }, 10000);
+  }
+
+  std::shared_ptr<IUpdateCollection> Collection(const QList<int>& aNumbers) {
+    auto lCollection = QueryInterface<IUpdateCollection>(Platform().CreateObject(AgentClass::UpdateColl));
+    for (const int lNumber : aNumbers)
+      lCollection->Add(TWindowsUpdate::GetUpdate(UpdateId(lNumber)));
+    return lCollection;
+  }
+
+  TEvents Events;
+
+private:
+  TMachineFixture FMachine;
+};
+
+QJsonObject Fault(const QString& aCall, const QString& aHResult) {
+  return QJsonObject{{"faults", QJsonArray{QJsonObject{{"call", aCall}, {"hresult", aHResult}}}}};
+}
+
+} // namespace
+
+class TestWindowsUpdate : public QObject {
+  Q_OBJECT
+
+private slots:
+  void NothingWorksBeforeInitialization() {
+    TFacade lFacade;
+    QString lVersion = "untouched";
+    bool lEnabled = true;
+    QCOMPARE(TWindowsUpdate::GetVersionAPI(lVersion), 1);
+    QCOMPARE(lVersion, "untouched");
+    QCOMPARE(TWindowsUpdate::GetWindowsUpdateServiceEnabled(lEnabled), 1);
+    QCOMPARE(TWindowsUpdate::SearchUpdates(), 1);
+    QCOMPARE(TWindowsUpdate::Abort(), 1);
+    QCOMPARE(TWindowsUpdate::Commit(), 0);
+    QCOMPARE(TWindowsUpdate::IsRebootRequired(), false);
+    QCOMPARE(TWindowsUpdate::GetHistoryCount(), 0);
+    QVERIFY(!TWindowsUpdate::GetServices());
+    QVERIFY(!TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate));
+  }
+
+  void InitializesOnceAndTellsTheVersions() {
+    TFacade lFacade;
+    QCOMPARE(TWindowsUpdate::GetVersionWUA(), 0x000A0000u);
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    // A second call creates nothing: the fault added now would make any creation fail.
+    lFacade.Machine().SetFact("faults", QJsonArray{QJsonObject{{"call", "Microsoft.Update.Session"}, {"hresult", "0x80004005"}}});
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QString lVersion;
+    QCOMPARE(TWindowsUpdate::GetVersionAPI(lVersion), 0);
+    QCOMPARE(lVersion, "8.0 (10.0.19041.3636)");
+    QCOMPARE(TWindowsUpdate::IsWindowsUpdateServiceEnabled(), true);
+  }
+
+  void MissingAgentLibraryHasNoVersion() {
+    TFacade lFacade({{"agent", QJsonObject{{"wuapiVersion", QJsonValue::Null}}}});
+    QCOMPARE(TWindowsUpdate::GetVersionWUA(), 0xFFFFFFFFu);
+  }
+
+  void FailuresGiveTheirHResult() {
+    {
+      TFacade lFacade(Fault("Microsoft.Update.AutoUpdate", "0x80070005"));
+      QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), int(0x80070005));
+      QString lVersion;
+      QCOMPARE(TWindowsUpdate::GetVersionAPI(lVersion), 1);
+    }
+    {
+      TFacade lFacade(Fault("IWindowsUpdateAgentInfo.GetInfo", "0x8024402C"));
+      QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+      QString lVersion = "old";
+      QCOMPARE(TWindowsUpdate::GetVersionAPI(lVersion), int(0x8024402C));
+      QCOMPARE(lVersion, QString());
+    }
+  }
+
+  void ServiceCanBeEnabledOrNot() {
+    for (const bool lCanBeEnabled : {true, false}) {
+      TFacade lFacade({{"agent", QJsonObject{{"serviceEnabled", false}, {"serviceCanBeEnabled", lCanBeEnabled}}}});
+      QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+      QCOMPARE(TWindowsUpdate::IsWindowsUpdateServiceEnabled(), false);
+      QCOMPARE(TWindowsUpdate::EnableWindowsUpdateService(), lCanBeEnabled ? 0 : int(0x80070422));
+      QCOMPARE(TWindowsUpdate::IsWindowsUpdateServiceEnabled(), lCanBeEnabled);
+    }
+  }
+
+  void CommitOnlyOnWindows10() {
+    const QJsonObject lFault = Fault("IUpdateInstaller.Commit", "0x80240016");
+    {
+      TFacade lFacade(TMachineFixture::Merge(lFault, {{"os", QJsonObject{{"major", 6}, {"minor", 3}, {"build", 9600}}}}));
+      QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+      QCOMPARE(TWindowsUpdate::Commit(), 0);
+    }
+    TFacade lFacade(lFault);
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QCOMPARE(TWindowsUpdate::Commit(), int(0x80240016));
+  }
+
+  void MicrosoftUpdateRegistration() {
+    TFacade lFacade;
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    TWindowsUpdate::SetMicrosoftUpdateEnabled(false); // not registered: nothing happens
+    QCOMPARE(TWindowsUpdate::IsMicrosoftUpdateEnabled(), false);
+    TWindowsUpdate::SetMicrosoftUpdateEnabled(true);
+    QCOMPARE(TWindowsUpdate::IsMicrosoftUpdateEnabled(), true);
+    QCOMPARE(TWindowsUpdate::GetDefaultService()->ServiceID(), TWindowsUpdate::MicrosoftUpdateServiceID);
+    TWindowsUpdate::SetMicrosoftUpdateEnabled(false);
+    QCOMPARE(TWindowsUpdate::IsMicrosoftUpdateEnabled(), false);
+    QVERIFY(!TWindowsUpdate::FindService("9482F4B4-E343-43B6-B170-9A65BC822C77")); // exact text only
+  }
+
+  void RebootRequiredFromEitherSource_data() {
+    QTest::addColumn<QJsonObject>("agent");
+    QTest::addColumn<bool>("required");
+    QTest::newRow("none") << QJsonObject() << false;
+    QTest::newRow("system information only") << QJsonObject{{"rebootRequired", true}} << true;
+    QTest::newRow("installer only") << QJsonObject{{"rebootRequiredBeforeInstallation", true}} << true;
+  }
+
+  void RebootRequiredFromEitherSource() {
+    QFETCH(QJsonObject, agent);
+    QFETCH(bool, required);
+    TFacade lFacade({{"agent", agent}});
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QCOMPARE(TWindowsUpdate::IsRebootRequired(), required);
+  }
+
+  // The service and server chosen show in what the search finds.
+  void SearchChoosesServiceAndServer_data() {
+    QTest::addColumn<QJsonArray>("services");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QStringList>("found");
+    const QJsonObject lWu{{"id", "9482f4b4-e343-43b6-b170-9a65bc822c77"}, {"name", "Windows Update"}, {"setupPrefix", "wu"}, {"isDefaultAUService", true}};
+    const QJsonObject lManaged{{"id", "3da21691-e39d-4da6-8a4b-b43877bcb1b7"}, {"name", "WSUS"}, {"setupPrefix", "ss"}};
+    const QJsonObject lStore{{"id", "117cab2d-82b1-4b5a-a08c-4d62dbee7782"}, {"name", "Store"}, {"setupPrefix", "ws"}};
+    const QStringList lWuUpdates{"Available update", "Second available update"};
+    QTest::newRow("default service") << QJsonArray{lWu, lManaged, lStore} << "" << lWuUpdates;
+    QTest::newRow("unknown selection falls back to the default") << QJsonArray{lWu, lStore} << "nope" << lWuUpdates;
+    QTest::newRow("managed server") << QJsonArray{lWu, lManaged} << lManaged.value("id").toString()
+                                    << QStringList{"Managed server update"};
+    QTest::newRow("other service") << QJsonArray{lWu, lStore} << lStore.value("id").toString() << QStringList{"Store update"};
+    QTest::newRow("no service at all") << QJsonArray() << "" << lWuUpdates;
+  }
+
+  void SearchChoosesServiceAndServer() {
+    QFETCH(QJsonArray, services);
+    QFETCH(QString, selected);
+    QFETCH(QStringList, found);
+    TFacade lFacade({{"services", services}});
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    TWindowsUpdate::SelectedServiceID = selected;
+    QVERIFY(lFacade.Search());
+    QCOMPARE(lFacade.Events.Codes.last(), 0);
+    QCOMPARE(Titles(TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate)), found);
+  }
+
+  void SearchSplitsTheResult() {
+    TFacade lFacade;
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QVERIFY(!TWindowsUpdate::GetSearchResult());
+    QVERIFY(lFacade.Search());
+    QCOMPARE(Titles(TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate)),
+             QStringList({"Available update", "Second available update"}));
+    QCOMPARE(Titles(TWindowsUpdate::GetUpdateCollection(uctInstalled)), QStringList({"Installed update"}));
+    QCOMPARE(Titles(TWindowsUpdate::GetUpdateCollection(uctHidden)),
+             QStringList({"Installed and hidden update", "Hidden update"}));
+    QVERIFY(TWindowsUpdate::GetUpdate(UpdateId(1)));
+    QVERIFY(!TWindowsUpdate::GetUpdate("no such update"));
+    QVERIFY(lFacade.Events.AllOnUiThread);
+  }
+
+  void GetUpdateComparesTheIdExactly() {
+    TFacade lFacade({{"updates", QJsonArray{QJsonObject{{"id", "abcdef00-0000-4000-8000-000000000000"},
+                                                        {"title", "Lower-case id"},
+                                                        {"lastDeploymentChangeTime", "2026-11-11T18:00:00Z"}}}}});
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QVERIFY(lFacade.Search());
+    QVERIFY(TWindowsUpdate::GetUpdate("abcdef00-0000-4000-8000-000000000000"));
+    QVERIFY(!TWindowsUpdate::GetUpdate("ABCDEF00-0000-4000-8000-000000000000"));
+  }
+
+  void OfflineSearchNeedsTheCatalogue() {
+    TFacade lFacade;
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    TWindowsUpdate::IsOffline = true;
+    TWindowsUpdate::OfflineCataloguePath = lFacade.Machine().Folder() + "/missing/wsusscn2.cab";
+    QCOMPARE(TWindowsUpdate::SearchUpdates(), int(0x80070002));
+    QTest::qWait(50);
+    QVERIFY(lFacade.Events.Names.isEmpty());
+  }
+
+  void HistoryIsCachedUntilItGrows() {
+    TFacade lFacade;
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    const auto lFirst = TWindowsUpdate::GetHistory();
+    QCOMPARE(lFirst->Count(), 3);
+    QCOMPARE(lFirst->Item(0)->Title(), "Failed update"); // newest first
+    QCOMPARE(TWindowsUpdate::GetHistory(), lFirst);
+    QCOMPARE(TWindowsUpdate::GetHistoryCount(), 2); // the entry without an update id doesn't count
+
+    QVERIFY(lFacade.Search());
+    QCOMPARE(TWindowsUpdate::DownloadUpdates(lFacade.Collection({1})), 0);
+    QVERIFY(lFacade.WaitFor("download completed"));
+    QCOMPARE(TWindowsUpdate::InstallationUpdates(lFacade.Collection({1}), ioInstallation), 0);
+    QVERIFY(lFacade.WaitFor("install completed"));
+    const auto lSecond = TWindowsUpdate::GetHistory();
+    QVERIFY(lSecond != lFirst);
+    QCOMPARE(lSecond->Count(), 4);
+    QCOMPARE(lSecond->Item(0)->ClientApplicationID(), "Corvalle");
+    QCOMPARE(TWindowsUpdate::GetHistoryCount(), 3);
+  }
+
+  void JobEventsArriveOnTheUiThreadInOrder() {
+    TFacade lFacade;
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QVERIFY(lFacade.Search());
+    lFacade.Events = TEvents();
+    QCOMPARE(TWindowsUpdate::DownloadUpdates(lFacade.Collection({1, 7})), 0);
+    QVERIFY(lFacade.WaitFor("download completed"));
+    QCOMPARE(lFacade.Events.Names.last(), "download completed");
+    QVERIFY(lFacade.Events.Names.count("download progress") >= 4);
+    QVERIFY(lFacade.Events.AllOnUiThread);
+    const auto lResult = TWindowsUpdate::GetDownloadResult();
+    QCOMPARE(lResult->ResultCode(), orcSucceeded);
+    QVERIFY(TWindowsUpdate::GetUpdate(UpdateId(7))->IsDownloaded());
+
+    QCOMPARE(TWindowsUpdate::InstallationUpdates(lFacade.Collection({7}), ioInstallation), 0);
+    QVERIFY(lFacade.WaitFor("install completed"));
+    QCOMPARE(TWindowsUpdate::GetInstallationResult()->RebootRequired(), true);
+    QCOMPARE(TWindowsUpdate::IsRebootRequired(), true);
+    QVERIFY(lFacade.Events.AllOnUiThread);
+  }
+
+  void UninstallationEventsCarryTheOperation() {
+    TFacade lFacade;
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QVERIFY(lFacade.Search());
+    QCOMPARE(TWindowsUpdate::UninstallationUpdates(lFacade.Collection({2})), 0);
+    QVERIFY(lFacade.WaitFor("uninstall completed"));
+    QVERIFY(lFacade.Events.Names.contains("uninstall progress"));
+    QVERIFY(!lFacade.Events.Names.contains("install completed"));
+    QCOMPARE(lFacade.Events.Codes.last(), 0);
+    QCOMPARE(TWindowsUpdate::GetInstallationResult()->ResultCode(), orcSucceeded);
+    QCOMPARE(TWindowsUpdate::GetUpdate(UpdateId(2))->IsInstalled(), false);
+  }
+
+  void AbortEndsTheRunningJob() {
+    // Slow enough that the first update is still downloading when the abort comes.
+    TFacade lFacade({{"timing", QJsonObject{{"timeScale", 0.05}, {"downloadBytesPerSecond", 1048576}}}});
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QCOMPARE(TWindowsUpdate::Abort(), 0); // no job: nothing to ask
+    QVERIFY(lFacade.Search());
+    QCOMPARE(TWindowsUpdate::DownloadUpdates(lFacade.Collection({1, 7})), 0);
+    QVERIFY(lFacade.WaitFor("download progress"));
+    QCOMPARE(TWindowsUpdate::Abort(), 0);
+    QVERIFY(lFacade.WaitFor("download completed"));
+    const auto lResult = TWindowsUpdate::GetDownloadResult();
+    QCOMPARE(lResult->ResultCode(), orcAborted);
+    QCOMPARE(lResult->GetUpdateResult(0)->ResultCode(), orcAborted);
+    QCOMPARE(lResult->GetUpdateResult(1)->ResultCode(), orcNotStarted);
+  }
+
+  void FailingBeginKeepsThePreviousJob() {
+    TFacade lFacade;
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QVERIFY(lFacade.Search());
+    QCOMPARE(TWindowsUpdate::DownloadUpdates(lFacade.Collection({1})), 0);
+    QVERIFY(lFacade.WaitFor("download completed"));
+    const auto lPrevious = TWindowsUpdate::GetDownloadResult();
+    lFacade.Events = TEvents();
+    // An empty collection is refused by the agent when the job starts.
+    QCOMPARE(TWindowsUpdate::DownloadUpdates(lFacade.Collection({})), int(0x80240024));
+    QTest::qWait(50);
+    QVERIFY(lFacade.Events.Names.isEmpty());
+    QCOMPARE(TWindowsUpdate::GetDownloadResult(), lPrevious);
+  }
+
+  void StartingADownloadLeavesTheInstallationAlone() {
+    TFacade lFacade;
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QVERIFY(lFacade.Search());
+    QCOMPARE(TWindowsUpdate::UninstallationUpdates(lFacade.Collection({2})), 0);
+    QVERIFY(lFacade.WaitFor("uninstall completed"));
+    const auto lInstallation = TWindowsUpdate::GetInstallationResult();
+    QCOMPARE(TWindowsUpdate::DownloadUpdates(lFacade.Collection({1})), 0);
+    QVERIFY(lFacade.WaitFor("download completed"));
+    QCOMPARE(TWindowsUpdate::GetInstallationResult(), lInstallation);
+  }
+};
+
+QTEST_MAIN(TestWindowsUpdate)
+#include "test_windows_update.moc"
