@@ -8,8 +8,6 @@ namespace sim {
 
 namespace {
 
-constexpr HRESULT HRESULT_SERVICE_DISABLED = HRESULT(0x80070422);
-
 class TSimAutomaticUpdates : public IAutomaticUpdates2 {
 public:
   explicit TSimAutomaticUpdates(std::shared_ptr<TAgentStore> aStore) : FStore(std::move(aStore)) {}

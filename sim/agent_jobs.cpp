@@ -154,7 +154,7 @@ void TJobCore::Finish(const std::function<void()>& aCompletion) {
 }
 
 void TJobCore::Release() {
-  std::lock_guard lLock(FCallbackMutex);
+  std::lock_guard lLock(FCallbackMutex); // waits for a callback that is running to return
   FReleased = true;
   FAbort = true; // nobody listens any more: the job's work ends too
 }
@@ -164,12 +164,14 @@ void TJobCore::Release() {
 TJobResult TJobResult::From(const TJobProgress& aProgress, bool aAborted) {
   TJobResult lResult;
   lResult.Outcomes = aProgress.Outcomes;
-  int lSucceeded = 0;
+  int lSucceeded = 0, lFinished = 0;
   for (const TUpdateOutcome& lOutcome : aProgress.Outcomes) {
     lSucceeded += lOutcome.Code == orcSucceeded;
+    lFinished += lOutcome.Code == orcSucceeded || lOutcome.Code == orcFailed;
     lResult.RebootRequired = lResult.RebootRequired || lOutcome.RebootRequired;
   }
-  if (aAborted)
+  // An abort that came after the last update had finished changed nothing.
+  if (aAborted && lFinished < aProgress.Outcomes.size())
     lResult.Code = orcAborted;
   else if (lSucceeded == aProgress.Outcomes.size())
     lResult.Code = orcSucceeded;
@@ -256,12 +258,17 @@ void TUpdateJobEngine::RunOne(int aIndex, const std::function<void()>& aReport) 
   TUpdateOutcome lOutcome = FKind == jkDownload  ? Download(lUpdate, aReport)
                             : FKind == jkInstall ? Install(lUpdate, aReport)
                                                  : Uninstall(lUpdate, aReport);
-  if (FCore.AbortRequested())
+  // Only work an abort cut short comes back without a result. An update whose work was done
+  // keeps its result even when the abort came meanwhile: its state and the history show it.
+  if (lOutcome.Code == orcNotStarted)
     lOutcome = TUpdateOutcome{orcAborted, 0, false};
   Change([&](TJobProgress& aProgress) {
     aProgress.Outcomes[aIndex] = lOutcome;
     aProgress.CurrentPercent = 100;
-    aProgress.PercentComplete = int((aIndex + 1) * 100 / FUpdates.size());
+    // A download with bytes to fetch counts its share by bytes (Download keeps it); counting
+    // updates here would make the percentage jump back and forth between the two.
+    if (FKind != jkDownload || aProgress.TotalBytes == 0)
+      aProgress.PercentComplete = int((aIndex + 1) * 100 / FUpdates.size());
   });
   aReport();
 }

@@ -45,7 +45,8 @@ private:
   std::thread FThread;
   std::atomic<bool> FAbort{false};
   std::atomic<bool> FCompleted{false};
-  std::mutex FCallbackMutex;
+  // Recursive, so that a callback may clean its own job up.
+  std::recursive_mutex FCallbackMutex;
   bool FReleased = false;
 };
 

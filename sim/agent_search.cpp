@@ -115,6 +115,7 @@ public:
   std::shared_ptr<ISearchJob> BeginSearch(const QString& aCriteria, ISearchCompletedCallback* aOnCompleted,
                                           const QVariant& aState) override {
     Store().CheckFault("IUpdateSearcher.BeginSearch");
+    Store().CheckServiceEnabled();
     if (!aOnCompleted)
       throw EOleSysError(E_INVALIDARG);
     const TSearchCriteria lCriteria = TSearchCriteria::Parse(aCriteria);

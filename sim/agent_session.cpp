@@ -167,6 +167,9 @@ public:
                                               IDownloadCompletedCallback* aOnCompleted,
                                               const QVariant& aState) override {
     FContext->Store().CheckFault("IUpdateDownloader.BeginDownload");
+    FContext->Store().CheckServiceEnabled();
+    if (!aOnProgress || !aOnCompleted)
+      throw EOleSysError(E_INVALIDARG);
     auto lJob = std::make_shared<TSimDownloadJob>(std::make_shared<TUpdateJobEngine>(
         jkDownload, OwnUpdates(FUpdates), FContext->StorePointer(), FContext->ClientApplicationId(), aState));
     lJob->Start(aOnProgress, aOnCompleted);
@@ -224,6 +227,9 @@ private:
   // One installation at a time, as the agent allows.
   std::shared_ptr<IInstallationJob> Begin(TJobKind aKind, IInstallationProgressChangedCallback* aOnProgress,
                                           IInstallationCompletedCallback* aOnCompleted, const QVariant& aState) {
+    if (!aOnProgress || !aOnCompleted)
+      throw EOleSysError(E_INVALIDARG);
+    Store().CheckServiceEnabled();
     if (FRunning && !FRunning->IsCompleted())
       throw EOleSysError(WU_E_OPERATIONINPROGRESS);
     auto lJob = std::make_shared<TSimInstallationJob>(std::make_shared<TUpdateJobEngine>(

@@ -49,6 +49,11 @@ void TAgentStore::CheckFault(const QString& aCall) const {
     throw EOleSysError(*lIt);
 }
 
+void TAgentStore::CheckServiceEnabled() const {
+  if (!FactFlag("agent", "serviceEnabled"))
+    throw EOleSysError(HRESULT_SERVICE_DISABLED);
+}
+
 QList<TCatalogueEntry> TAgentStore::Catalogue() const {
   QList<TCatalogueEntry> lEntries;
   TDatastore& lStore = FMachine->Store();
@@ -134,7 +139,9 @@ QList<QJsonObject> TAgentStore::Services() const {
 void TAgentStore::AddService(const QJsonObject& aService) {
   TDatastore& lStore = FMachine->Store();
   lStore.Change([&] {
-    lStore.Prepare("INSERT OR REPLACE INTO services(id, document) VALUES (?1, ?2)")
+    // An existing service keeps its place in the list.
+    lStore.Prepare("INSERT INTO services(id, document) VALUES (?1, ?2) "
+                   "ON CONFLICT(id) DO UPDATE SET document = excluded.document")
         .Bind(1, aService.value("id").toString())
         .Bind(2, Compact(aService))
         .Run();

@@ -13,6 +13,8 @@ namespace sim {
 
 class TMachine;
 
+constexpr HRESULT HRESULT_SERVICE_DISABLED = HRESULT(0x80070422);
+
 // One update of the machine's catalogue as a search sees it: the columns it filters by, its
 // state, and its description, parsed only when someone reads it.
 struct TCatalogueEntry {
@@ -47,6 +49,8 @@ public:
 
   // Throws the HRESULT the profile names for this call ("Interface.Member"), if any.
   void CheckFault(const QString& aCall) const;
+  // Searches and jobs need the Windows Update service: with it disabled they fail at the start.
+  void CheckServiceEnabled() const;
 
   QList<TCatalogueEntry> Catalogue() const;
   void SetState(const QString& aUpdateId, TUpdateStateField aField, bool aValue);
