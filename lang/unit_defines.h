@@ -1,0 +1,129 @@
+#pragma once
+
+// The program's named string constants. Each holds its own name as its value (or, for folders
+// and files, the name on disk): text keys, icon names, item data keys, folder and file names.
+
+#include <QString>
+
+#define CORVALLE_DEFINE(aName) inline const QString aName = QStringLiteral(#aName)
+
+// ---- Icon names ----------------------------------------------------------------------------------
+CORVALLE_DEFINE(icon_cancel);
+CORVALLE_DEFINE(icon_checked_checkbox);
+CORVALLE_DEFINE(icon_unchecked_checkbox);
+CORVALLE_DEFINE(icon_close_pane);
+CORVALLE_DEFINE(icon_collapse_arrow);
+CORVALLE_DEFINE(icon_expand_arrow);
+CORVALLE_DEFINE(icon_copy);
+CORVALLE_DEFINE(icon_donate);
+CORVALLE_DEFINE(icon_downloading_updates);
+CORVALLE_DEFINE(icon_installing_updates);
+CORVALLE_DEFINE(icon_uninstalling_updates);
+CORVALLE_DEFINE(icon_help);
+CORVALLE_DEFINE(icon_info);
+CORVALLE_DEFINE(icon_mark_view_as_hidden);
+CORVALLE_DEFINE(icon_mark_view_as_non_hidden);
+CORVALLE_DEFINE(icon_reboot);
+CORVALLE_DEFINE(icon_search);
+CORVALLE_DEFINE(icon_synchronize);
+CORVALLE_DEFINE(icon_time_machine);
+
+// ---- Folders and files in the current directory --------------------------------------------------
+inline const QString folder_languages = QStringLiteral("languages");
+inline const QString folder_offline = QStringLiteral("offline");
+inline const QString folder_redist = QStringLiteral("redist");
+inline const QString file_offline_catalogue = QStringLiteral("wsusscn2.cab");
+
+// ---- Text keys, in the order of the built-in tables ----------------------------------------------
+// The translator's credit, filled only by a language file
+CORVALLE_DEFINE(txt_Creator);
+// Start-up
+CORVALLE_DEFINE(txt_IsWOW64);
+CORVALLE_DEFINE(txt_FileNotFound);
+CORVALLE_DEFINE(txt_ServiceChecking);
+CORVALLE_DEFINE(txt_ServiceIsDisabled);
+CORVALLE_DEFINE(txt_VersionWUA);
+CORVALLE_DEFINE(txt_VersionAPI);
+CORVALLE_DEFINE(txt_WUA_UpdateRequired);
+CORVALLE_DEFINE(txt_InitializationAPI);
+CORVALLE_DEFINE(txt_CommittingUpdates);
+// Size units
+CORVALLE_DEFINE(txt_Size_Byte);
+CORVALLE_DEFINE(txt_Size_Kilobyte);
+CORVALLE_DEFINE(txt_Size_Megabyte);
+CORVALLE_DEFINE(txt_Size_Gigabyte);
+// Captions, hints and prompts of the window and its panels
+CORVALLE_DEFINE(txt_Button_WindowsUpdate);
+CORVALLE_DEFINE(txt_Button_Installed);
+CORVALLE_DEFINE(txt_Button_Hidden);
+CORVALLE_DEFINE(txt_Button_History);
+CORVALLE_DEFINE(txt_Button_Cancel);
+CORVALLE_DEFINE(txt_Button_Reboot);
+CORVALLE_DEFINE(txt_Combobox_NotConfigured);
+CORVALLE_DEFINE(txt_Combobox_Disabled);
+CORVALLE_DEFINE(txt_Combobox_NotificationMode);
+CORVALLE_DEFINE(txt_Combobox_DownloadOnly);
+CORVALLE_DEFINE(txt_Combobox_Other);
+CORVALLE_DEFINE(txt_Checkbox_MicrosoftUpdate);
+CORVALLE_DEFINE(txt_Checkbox_IncludeDrivers);
+CORVALLE_DEFINE(txt_Checkbox_IncludeSuperseded);
+CORVALLE_DEFINE(txt_Checkbox_OfflineMode);
+CORVALLE_DEFINE(txt_Checkbox_SelectAll);
+CORVALLE_DEFINE(txt_Checkbox_SelectedByWU);
+CORVALLE_DEFINE(txt_Groupbox_SearchSettings);
+CORVALLE_DEFINE(txt_Groupbox_AutomaticUpdates);
+CORVALLE_DEFINE(txt_Hint_Search);
+CORVALLE_DEFINE(txt_Hint_Download);
+CORVALLE_DEFINE(txt_Hint_Install);
+CORVALLE_DEFINE(txt_Hint_Uninstall);
+CORVALLE_DEFINE(txt_Hint_Hide);
+CORVALLE_DEFINE(txt_Hint_Unhide);
+CORVALLE_DEFINE(txt_Hint_Cancel);
+CORVALLE_DEFINE(txt_Hint_Reboot);
+CORVALLE_DEFINE(txt_Prompt_Filter);
+CORVALLE_DEFINE(txt_Title_RebootRequired);
+CORVALLE_DEFINE(txt_Title_UpdateInformation);
+CORVALLE_DEFINE(txt_Description_RebootRequired);
+// Log lines of a restart
+CORVALLE_DEFINE(txt_Log_RebootRequired);
+CORVALLE_DEFINE(txt_Log_RebootSystem);
+// Status of an update item
+CORVALLE_DEFINE(txt_UpdateStatus_PendingForDownload);
+CORVALLE_DEFINE(txt_UpdateStatus_PendingForInstall);
+CORVALLE_DEFINE(txt_UpdateStatus_PendingForReboot);
+CORVALLE_DEFINE(txt_UpdateStatus_Initializing);
+CORVALLE_DEFINE(txt_UpdateStatus_Verifying);
+// Results of operations
+CORVALLE_DEFINE(txt_OperationResult_Failed);
+CORVALLE_DEFINE(txt_OperationResult_FailedErrorCode);
+CORVALLE_DEFINE(txt_OperationResult_Succeeded);
+CORVALLE_DEFINE(txt_OperationResult_SucceededErrorCode);
+CORVALLE_DEFINE(txt_OperationResult_SucceededWithErrors);
+CORVALLE_DEFINE(txt_OperationResult_NotStarted);
+CORVALLE_DEFINE(txt_OperationResult_InProgress);
+CORVALLE_DEFINE(txt_OperationResult_Aborted);
+// Progress of operations
+CORVALLE_DEFINE(txt_SearchProcess);
+CORVALLE_DEFINE(txt_SearchProcessWarning);
+CORVALLE_DEFINE(txt_DownloadProcess);
+CORVALLE_DEFINE(txt_DownloadProcessItem);
+CORVALLE_DEFINE(txt_InstallationProcess);
+CORVALLE_DEFINE(txt_InstallationProcessItem);
+CORVALLE_DEFINE(txt_InstallationRequiresExclusive);
+CORVALLE_DEFINE(txt_UninstallationProcess);
+CORVALLE_DEFINE(txt_UninstallationProcessItem);
+
+// ---- Item templates ------------------------------------------------------------------------------
+CORVALLE_DEFINE(item_update_style);
+CORVALLE_DEFINE(item_update_group_style);
+CORVALLE_DEFINE(item_history_style);
+CORVALLE_DEFINE(item_history_group_style);
+
+// ---- Item data keys: plain values kept on a row --------------------------------------------------
+CORVALLE_DEFINE(item_status);
+CORVALLE_DEFINE(item_isfiltered);
+CORVALLE_DEFINE(item_group_id);
+CORVALLE_DEFINE(item_group_expanded);
+CORVALLE_DEFINE(item_support_url);
+CORVALLE_DEFINE(item_offline_url);
+CORVALLE_DEFINE(item_offline_filepath);

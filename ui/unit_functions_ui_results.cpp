@@ -1,0 +1,84 @@
+// The status and result texts of update rows, log lines and the status line.
+
+#include "unit_functions_ui.h"
+
+#include "lang/unit_defines.h"
+#include "lang/unit_language.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The system's messages end in a line break and often a full stop, which would stand oddly
+// before whatever the caller appends.
+QString TrimMessage(QString aMessage) {
+  while (!aMessage.isEmpty() && (aMessage.back().unicode() < 33 || aMessage.back() == u'.'))
+    aMessage.chop(1);
+  return aMessage;
+}
+
+QString DownloadProgressText(int aPercent, const TDecimal& aDone, const TDecimal& aTotal) {
+  return Format("%d%% (%s / %s)", aPercent, FormatSize(DecimalBytes(aDone)),
+                FormatSize(DecimalBytes(aTotal)));
+}
+
+} // namespace
+
+QString GetPendingStatusText(const std::shared_ptr<IUpdate>& aUpdate) {
+  if (!aUpdate)
+    return QString();
+  if (aUpdate->RebootRequired())
+    return TLanguage::GetLangValue(txt_UpdateStatus_PendingForReboot);
+  if (aUpdate->IsInstalled())
+    return QString();
+  return TLanguage::GetLangValue(aUpdate->IsDownloaded() ? txt_UpdateStatus_PendingForInstall
+                                                         : txt_UpdateStatus_PendingForDownload);
+}
+
+QString GetResultText(int aCode) {
+  if (aCode == 0)
+    return TLanguage::GetLangValue(txt_OperationResult_Succeeded);
+  if (aCode == 1)
+    return TLanguage::GetLangValue(txt_OperationResult_Failed);
+  return TLanguage::FormatLangValue(aCode < 0 ? txt_OperationResult_FailedErrorCode
+                                              : txt_OperationResult_SucceededErrorCode,
+                                    aCode);
+}
+
+QString GetExitCodeText(quint32 aCode) {
+  const QString lMessage = TrimMessage(Platform().SystemMessage(aCode));
+  if (aCode == 0)
+    return lMessage.isEmpty() ? TLanguage::GetLangValue(txt_OperationResult_Succeeded) : lMessage;
+  return lMessage.isEmpty() ? Format("0x%.8x", aCode) : Format("0x%.8x %s", aCode, lMessage);
+}
+
+QString GetOperationResultText(int aResultCode, HRESULT aHResult) {
+  // Indexed by OperationResultCode.
+  const QString* const lKeys[] = {
+      &txt_OperationResult_NotStarted, &txt_OperationResult_InProgress,
+      &txt_OperationResult_Succeeded,  &txt_OperationResult_SucceededWithErrors,
+      &txt_OperationResult_Failed,     &txt_OperationResult_Aborted};
+  const QString lText = aResultCode >= 0 && aResultCode < int(std::size(lKeys))
+                            ? TLanguage::GetLangValue(*lKeys[aResultCode])
+                            : QString();
+  return aHResult == 0 ? lText : Format("%s (0x%.8x)", lText, aHResult);
+}
+
+QString GetDownloadProgressText(const std::shared_ptr<IDownloadProgress>& aProgress,
+                                bool aWholeJob) {
+  if (!aProgress)
+    return QString();
+  if (aWholeJob)
+    return DownloadProgressText(aProgress->PercentComplete(), aProgress->TotalBytesDownloaded(),
+                                aProgress->TotalBytesToDownload());
+  return DownloadProgressText(aProgress->CurrentUpdatePercentComplete(),
+                              aProgress->CurrentUpdateBytesDownloaded(),
+                              aProgress->CurrentUpdateBytesToDownload());
+}
+
+QString GetInstallProgressText(const std::shared_ptr<IInstallationProgress>& aProgress,
+                               bool aWholeJob) {
+  if (!aProgress)
+    return QString();
+  return Format("%d%%", aWholeJob ? aProgress->PercentComplete()
+                                  : aProgress->CurrentUpdatePercentComplete());
+}
