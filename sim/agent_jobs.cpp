@@ -2,6 +2,7 @@
 
 #include "agent_values.h"
 #include "machine.h"
+#include "system_errors.h"
 
 #include <QtGlobal>
 #include <chrono>
@@ -350,7 +351,7 @@ TUpdateOutcome TUpdateJobEngine::Install(TSimUpdate& aUpdate, const std::functio
 TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate, const std::function<void()>& aReport) {
   TUpdateOutcome lOutcome{orcFailed, 0, false};
   if (!aUpdate.IsUninstallable())
-    lOutcome.HResult = WU_E_UH_DOESNOTSUPPORTACTION_HR;
+    lOutcome.HResult = HRESULT(WU_E_UH_DOESNOTSUPPORTACTION);
   else if (!aUpdate.IsInstalled())
     lOutcome.HResult = WU_E_UNINSTALL_NOT_ALLOWED;
   else if (!Spend(FStore->DelayMs("uninstallSecondsPerUpdate"),

@@ -18,7 +18,6 @@ constexpr HRESULT WU_E_UNINSTALL_NOT_ALLOWED = HRESULT(0x80240028);
 constexpr HRESULT WU_E_INVALID_OPERATION = HRESULT(0x80240036);
 constexpr HRESULT WU_E_OPERATIONINPROGRESS = HRESULT(0x80240009);
 constexpr HRESULT WU_E_UH_NEEDANOTHERDOWNLOAD = HRESULT(0x8024200D);
-constexpr HRESULT WU_E_UH_DOESNOTSUPPORTACTION_HR = HRESULT(0x80242004);
 
 // The life of an asynchronous agent job: its worker thread, abort, completion, and the gate
 // through which it calls its callbacks. Once CleanUp returns, no callback runs or will start.
@@ -137,10 +136,11 @@ private:
   TJobResult FResult;
 };
 
-class TSimDownloadJob : public IDownloadJob, public std::enable_shared_from_this<TSimDownloadJob> {
+// What the two job interfaces share: everything but their progress and callbacks.
+template <class TInterface, class TSelf>
+class TEngineJob : public TInterface, public std::enable_shared_from_this<TSelf> {
 public:
-  explicit TSimDownloadJob(std::shared_ptr<TUpdateJobEngine> aEngine) : FEngine(std::move(aEngine)) {}
-  void Start(IDownloadProgressChangedCallback* aOnProgress, IDownloadCompletedCallback* aOnCompleted);
+  explicit TEngineJob(std::shared_ptr<TUpdateJobEngine> aEngine) : FEngine(std::move(aEngine)) {}
   TUpdateJobEngine& Engine() { return *FEngine; }
 
   QVariant AsyncState() override { return FEngine->Core().State(); }
@@ -148,27 +148,23 @@ public:
   void CleanUp() override { FEngine->Core().Release(); }
   void RequestAbort() override { FEngine->Core().Abort(); }
   std::shared_ptr<IUpdateCollection> Updates() override { return FEngine->Updates(); }
-  std::shared_ptr<IDownloadProgress> GetProgress() override;
 
-private:
+protected:
   std::shared_ptr<TUpdateJobEngine> FEngine;
 };
 
-class TSimInstallationJob : public IInstallationJob, public std::enable_shared_from_this<TSimInstallationJob> {
+class TSimDownloadJob : public TEngineJob<IDownloadJob, TSimDownloadJob> {
 public:
-  explicit TSimInstallationJob(std::shared_ptr<TUpdateJobEngine> aEngine) : FEngine(std::move(aEngine)) {}
+  using TEngineJob::TEngineJob;
+  void Start(IDownloadProgressChangedCallback* aOnProgress, IDownloadCompletedCallback* aOnCompleted);
+  std::shared_ptr<IDownloadProgress> GetProgress() override;
+};
+
+class TSimInstallationJob : public TEngineJob<IInstallationJob, TSimInstallationJob> {
+public:
+  using TEngineJob::TEngineJob;
   void Start(IInstallationProgressChangedCallback* aOnProgress, IInstallationCompletedCallback* aOnCompleted);
-  TUpdateJobEngine& Engine() { return *FEngine; }
-
-  QVariant AsyncState() override { return FEngine->Core().State(); }
-  bool IsCompleted() override { return FEngine->Core().Completed(); }
-  void CleanUp() override { FEngine->Core().Release(); }
-  void RequestAbort() override { FEngine->Core().Abort(); }
-  std::shared_ptr<IUpdateCollection> Updates() override { return FEngine->Updates(); }
   std::shared_ptr<IInstallationProgress> GetProgress() override;
-
-private:
-  std::shared_ptr<TUpdateJobEngine> FEngine;
 };
 
 std::shared_ptr<IDownloadResult> MakeDownloadResult(const TJobResult& aResult);

@@ -34,6 +34,21 @@ const char* StateColumn(TUpdateStateField aField) {
   return "installed";
 }
 
+// Services and categories repeat all over the catalogue: every update with the same column
+// shares one list instead of holding a copy of its own.
+class TWordLists {
+public:
+  const QStringList& Of(const QString& aWords) {
+    auto lIt = FLists.find(aWords);
+    if (lIt == FLists.end())
+      lIt = FLists.insert(aWords, aWords.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    return *lIt;
+  }
+
+private:
+  QHash<QString, QStringList> FLists;
+};
+
 } // namespace
 
 TAgentStore::TAgentStore(std::shared_ptr<TMachine> aMachine) : FMachine(std::move(aMachine)) {
@@ -63,6 +78,7 @@ QList<TCatalogueEntry> TAgentStore::Catalogue() const {
         "u.services, u.category_ids, u.document, s.installed, s.hidden, s.downloaded, s.eula_accepted, "
         "s.download_again_once, s.reboot_required FROM updates u JOIN update_state s ON s.id = u.id "
         "ORDER BY u.ordinal");
+    TWordLists lWordLists;
     while (lQuery.Step()) {
       TCatalogueEntry lEntry;
       lEntry.Id = lQuery.Text(0);
@@ -72,8 +88,8 @@ QList<TCatalogueEntry> TAgentStore::Catalogue() const {
       lEntry.BrowseOnly = lQuery.Integer(4) != 0;
       lEntry.AutoSelectOnWebSites = lQuery.Integer(5) != 0;
       lEntry.Superseded = lQuery.Integer(6) != 0;
-      lEntry.Services = lQuery.Text(7).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-      lEntry.CategoryIds = lQuery.Text(8).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      lEntry.Services = lWordLists.Of(lQuery.Text(7));
+      lEntry.CategoryIds = lWordLists.Of(lQuery.Text(8));
       lEntry.Document = lQuery.Text(9);
       lEntry.Installed = lQuery.Integer(10) != 0;
       lEntry.Hidden = lQuery.Integer(11) != 0;

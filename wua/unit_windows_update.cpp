@@ -44,54 +44,28 @@ void InstallationProgressStep(const std::shared_ptr<IInstallationJob>& aJob);
 void InstallationCompletedStep(const std::shared_ptr<IInstallationJob>& aJob);
 
 // The five callback objects. The facade owns them and destroys them itself; the agent only
-// borrows them.
-class TSearchCompletedCallback : public ISearchCompletedCallback {
+// borrows them. Each reads the job's state, as the agent expects, and posts its step.
+template <class TInterface, class TJob, class TArgs, void (*Step)(const std::shared_ptr<TJob>&)>
+class TCallback : public TInterface {
 public:
-  HRESULT Invoke(const std::shared_ptr<ISearchJob>& aJob, const std::shared_ptr<ISearchCompletedCallbackArgs>&) override {
+  HRESULT Invoke(const std::shared_ptr<TJob>& aJob, const std::shared_ptr<TArgs>&) override {
     aJob->AsyncState();
-    OnUiThread([aJob] { SearchCompletedStep(aJob); });
+    OnUiThread([aJob] { Step(aJob); });
     return 0;
   }
 };
 
-class TDownloadProgressChangedCallback : public IDownloadProgressChangedCallback {
-public:
-  HRESULT Invoke(const std::shared_ptr<IDownloadJob>& aJob,
-                 const std::shared_ptr<IDownloadProgressChangedCallbackArgs>&) override {
-    aJob->AsyncState();
-    OnUiThread([aJob] { DownloadProgressStep(aJob); });
-    return 0;
-  }
-};
-
-class TDownloadCompletedCallback : public IDownloadCompletedCallback {
-public:
-  HRESULT Invoke(const std::shared_ptr<IDownloadJob>& aJob, const std::shared_ptr<IDownloadCompletedCallbackArgs>&) override {
-    aJob->AsyncState();
-    OnUiThread([aJob] { DownloadCompletedStep(aJob); });
-    return 0;
-  }
-};
-
-class TInstallationProgressChangedCallback : public IInstallationProgressChangedCallback {
-public:
-  HRESULT Invoke(const std::shared_ptr<IInstallationJob>& aJob,
-                 const std::shared_ptr<IInstallationProgressChangedCallbackArgs>&) override {
-    aJob->AsyncState();
-    OnUiThread([aJob] { InstallationProgressStep(aJob); });
-    return 0;
-  }
-};
-
-class TInstallationCompletedCallback : public IInstallationCompletedCallback {
-public:
-  HRESULT Invoke(const std::shared_ptr<IInstallationJob>& aJob,
-                 const std::shared_ptr<IInstallationCompletedCallbackArgs>&) override {
-    aJob->AsyncState();
-    OnUiThread([aJob] { InstallationCompletedStep(aJob); });
-    return 0;
-  }
-};
+using TSearchCompletedCallback =
+    TCallback<ISearchCompletedCallback, ISearchJob, ISearchCompletedCallbackArgs, SearchCompletedStep>;
+using TDownloadProgressChangedCallback = TCallback<IDownloadProgressChangedCallback, IDownloadJob,
+                                                   IDownloadProgressChangedCallbackArgs, DownloadProgressStep>;
+using TDownloadCompletedCallback =
+    TCallback<IDownloadCompletedCallback, IDownloadJob, IDownloadCompletedCallbackArgs, DownloadCompletedStep>;
+using TInstallationProgressChangedCallback =
+    TCallback<IInstallationProgressChangedCallback, IInstallationJob, IInstallationProgressChangedCallbackArgs,
+              InstallationProgressStep>;
+using TInstallationCompletedCallback = TCallback<IInstallationCompletedCallback, IInstallationJob,
+                                                 IInstallationCompletedCallbackArgs, InstallationCompletedStep>;
 
 // The facade's state, one set per process.
 struct TFacadeState {
