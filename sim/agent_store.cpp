@@ -76,7 +76,7 @@ QList<TCatalogueEntry> TAgentStore::Catalogue() const {
     TStatement lQuery = lStore.Prepare(
         "SELECT u.id, u.revision, u.type, u.deployment_action, u.browse_only, u.auto_select, u.superseded, "
         "u.services, u.category_ids, u.document, s.installed, s.hidden, s.downloaded, s.eula_accepted, "
-        "s.download_again_once, s.reboot_required FROM updates u JOIN update_state s ON s.id = u.id "
+        "s.download_again_once, s.reboot_required, u.title FROM updates u JOIN update_state s ON s.id = u.id "
         "ORDER BY u.ordinal");
     TWordLists lWordLists;
     while (lQuery.Step()) {
@@ -90,7 +90,8 @@ QList<TCatalogueEntry> TAgentStore::Catalogue() const {
       lEntry.Superseded = lQuery.Integer(6) != 0;
       lEntry.Services = lWordLists.Of(lQuery.Text(7));
       lEntry.CategoryIds = lWordLists.Of(lQuery.Text(8));
-      lEntry.Document = lQuery.Text(9);
+      lEntry.Document = lQuery.Blob(9);
+      lEntry.Title = lQuery.Text(16);
       lEntry.Installed = lQuery.Integer(10) != 0;
       lEntry.Hidden = lQuery.Integer(11) != 0;
       lEntry.Downloaded = lQuery.Integer(12) != 0;

@@ -27,7 +27,10 @@ struct TCatalogueEntry {
   bool Superseded = false;
   QStringList Services;
   QStringList CategoryIds;
-  QString Document;
+  QString Title;
+  // The description as stored (UTF-8 JSON): a search reads thousands of them and few are ever
+  // looked at, so they are parsed only when read.
+  QByteArray Document;
   bool Installed = false;
   bool Hidden = false;
   bool Downloaded = false;

@@ -50,7 +50,7 @@ using TSimDriverEntryCollection = TSimList<IWindowsDriverUpdateEntryCollection, 
 
 TSimUpdate::TSimUpdate(std::shared_ptr<TAgentStore> aStore, const TCatalogueEntry& aEntry)
     : FStore(std::move(aStore)), FId(aEntry.Id), FRevision(aEntry.Revision), FType(aEntry.Type),
-      FDeploymentAction(aEntry.DeploymentAction), FDocumentText(aEntry.Document), FInstalled(aEntry.Installed),
+      FDeploymentAction(aEntry.DeploymentAction), FTitle(aEntry.Title), FDocumentText(aEntry.Document), FInstalled(aEntry.Installed),
       FHidden(aEntry.Hidden), FDownloaded(aEntry.Downloaded), FEulaAccepted(aEntry.EulaAccepted),
       FDownloadAgainOnce(aEntry.DownloadAgainOnce), FRebootRequired(aEntry.RebootRequired) {}
 
@@ -62,7 +62,7 @@ std::shared_ptr<TSimUpdate> TSimUpdate::Create(std::shared_ptr<TAgentStore> aSto
 
 const QJsonObject& TSimUpdate::Document() {
   std::call_once(FParsed, [this] {
-    FDocument = QJsonDocument::fromJson(FDocumentText.toUtf8()).object();
+    FDocument = QJsonDocument::fromJson(FDocumentText).object();
     FDocumentText.clear();
   });
   return FDocument;
@@ -92,7 +92,8 @@ std::shared_ptr<IUpdateCollection> TSimUpdate::BundledUpdates() {
     TCatalogueEntry lEntry;
     lEntry.Id = lMember.value("id").toString();
     lEntry.Revision = lMember.value("revision").toInt();
-    lEntry.Document = QString::fromUtf8(QJsonDocument(lMember).toJson(QJsonDocument::Compact));
+    lEntry.Title = lMember.value("title").toString();
+    lEntry.Document = QJsonDocument(lMember).toJson(QJsonDocument::Compact);
     lEntry.Installed = FInstalled;
     lEntry.Downloaded = FDownloaded;
     lBundle << std::make_shared<TSimUpdate>(nullptr, lEntry);

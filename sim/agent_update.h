@@ -21,7 +21,7 @@ public:
   // Creates the right object for the entry: drivers answer the driver view too.
   static std::shared_ptr<TSimUpdate> Create(std::shared_ptr<TAgentStore> aStore, const TCatalogueEntry& aEntry);
 
-  QString Title() override { return Text("title"); }
+  QString Title() override { return FTitle; }
   QString Description() override { return Text("description"); }
   QString ReleaseNotes() override { return Text("releaseNotes"); }
   QString SupportUrl() override { return Text("supportUrl"); }
@@ -86,7 +86,8 @@ private:
   int FRevision;
   int FType;
   int FDeploymentAction;
-  QString FDocumentText;
+  QString FTitle;
+  QByteArray FDocumentText;
   QJsonObject FDocument;
   std::once_flag FParsed;
   std::atomic<bool> FInstalled;

@@ -27,6 +27,7 @@ CREATE TABLE updates(
   superseded INTEGER NOT NULL,
   services TEXT NOT NULL,
   category_ids TEXT NOT NULL,
+  title TEXT NOT NULL,
   document TEXT NOT NULL);
 CREATE TABLE update_state(
   id TEXT PRIMARY KEY REFERENCES updates(id) ON DELETE CASCADE,

@@ -130,8 +130,8 @@ void TMachine::Populate(const QJsonObject& aProfile) {
       const QString lId = lUpdate.value("id").toString();
       FStore
           ->Prepare("INSERT INTO updates(id, revision, type, deployment_action, browse_only, auto_select, "
-                    "superseded, services, category_ids, document) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
+                    "superseded, services, category_ids, title, document) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
           .Bind(1, lId)
           .Bind(2, qint64(lUpdate.value("revision").toInt()))
           .Bind(3, qint64(UpdateTypeCode(lUpdate.value("type").toString())))
@@ -141,7 +141,8 @@ void TMachine::Populate(const QJsonObject& aProfile) {
           .Bind(7, qint64(lUpdate.value("superseded").toBool()))
           .Bind(8, Words(lUpdate.value("services").toArray()))
           .Bind(9, CategoryIds(lUpdate.value("categories").toArray()))
-          .Bind(10, Compact(CatalogueEntry(lUpdate)))
+          .Bind(10, lUpdate.value("title").toString())
+          .Bind(11, Compact(CatalogueEntry(lUpdate)))
           .Run();
       FStore
           ->Prepare("INSERT INTO update_state(id, installed, hidden, downloaded, eula_accepted, "

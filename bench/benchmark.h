@@ -1,0 +1,11 @@
+#pragma once
+
+// A benchmark measures one thing and gives it as one number; main prints it as "<name> <value>".
+struct TBenchmark {
+  const char* Name;
+  double (*Run)();
+};
+
+// sim_search_50k.cpp
+double SimSearch50kMs();
+double SimSearch50kPeakRssMb();

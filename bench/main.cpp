@@ -1,0 +1,56 @@
+// corvalle-bench: runs the benchmarks whose name contains the optional filter argument, each
+// printing one line "<name> <value>" to stdout.
+
+#include "benchmark.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+// In the order they run. A benchmark that shares its work with the one before it (the search
+// and its memory peak) reuses that work rather than doing it again.
+constexpr TBenchmark Benchmarks[] = {
+    {"sim_search_50k_ms", SimSearch50kMs},
+    {"sim_search_50k_peak_rss_mb", SimSearch50kPeakRssMb},
+};
+
+bool Selected(const TBenchmark& aBenchmark, const char* aFilter) {
+  return !aFilter || std::strstr(aBenchmark.Name, aFilter) != nullptr;
+}
+
+int RunSelected(const char* aFilter) {
+  int lRun = 0;
+  for (const TBenchmark& lBenchmark : Benchmarks) {
+    if (!Selected(lBenchmark, aFilter))
+      continue;
+    const double lValue = lBenchmark.Run();
+    std::printf("%s %.1f\n", lBenchmark.Name, lValue);
+    std::fflush(stdout);
+    ++lRun;
+  }
+  return lRun;
+}
+
+} // namespace
+
+int main(int aArgc, char* aArgv[]) {
+  QCoreApplication lApplication(aArgc, aArgv);
+  if (aArgc > 2) {
+    std::fprintf(stderr, "usage: %s [name filter]\n", aArgv[0]);
+    return 2;
+  }
+  const char* lFilter = aArgc == 2 ? aArgv[1] : nullptr;
+  try {
+    if (RunSelected(lFilter) == 0) {
+      std::fprintf(stderr, "no benchmark matches \"%s\"\n", lFilter);
+      return 1;
+    }
+  } catch (const std::exception& lError) {
+    std::fprintf(stderr, "benchmark failed: %s\n", lError.what());
+    return 1;
+  }
+  return 0;
+}
