@@ -1,0 +1,179 @@
+#include "lang/unit_defines.h"
+#include "ui/icon_renderer.h"
+#include "ui/unit_icons.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QStringEncoder>
+#include <QtTest>
+
+namespace {
+
+const QStringList IconNames{icon_cancel,
+                            icon_checked_checkbox,
+                            icon_unchecked_checkbox,
+                            icon_close_pane,
+                            icon_collapse_arrow,
+                            icon_expand_arrow,
+                            icon_copy,
+                            icon_donate,
+                            icon_downloading_updates,
+                            icon_installing_updates,
+                            icon_uninstalling_updates,
+                            icon_help,
+                            icon_info,
+                            icon_mark_view_as_hidden,
+                            icon_mark_view_as_non_hidden,
+                            icon_reboot,
+                            icon_search,
+                            icon_synchronize,
+                            icon_time_machine};
+
+QImage Draw(const QSize& aImageSize, const QRectF& aArea, const QString& aPathData,
+            const QColor& aColor) {
+  QImage lImage(aImageSize, QImage::Format_ARGB32_Premultiplied);
+  lImage.fill(Qt::transparent);
+  QPainter lPainter(&lImage);
+  DrawIconPath(lPainter, aArea, aPathData, aColor);
+  return lImage;
+}
+
+// The pixels at least half covered.
+QRect PaintedRect(const QImage& aImage) {
+  QRect lPainted;
+  for (int lY = 0; lY < aImage.height(); ++lY)
+    for (int lX = 0; lX < aImage.width(); ++lX)
+      if (qAlpha(aImage.pixel(lX, lY)) >= 128)
+        lPainted |= QRect(lX, lY, 1, 1);
+  return lPainted;
+}
+
+QByteArray Utf16WithMark(const QString& aText) {
+  QStringEncoder lEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+  return lEncoder.encode(aText);
+}
+
+} // namespace
+
+class TestIcons : public QObject {
+  Q_OBJECT
+
+private slots:
+  void EveryIconHasItsOutline_data() {
+    QTest::addColumn<QString>("name");
+    for (const QString& lName : IconNames)
+      QTest::newRow(qPrintable(lName)) << lName;
+  }
+
+  void EveryIconHasItsOutline() {
+    QFETCH(QString, name);
+    const QString lPath = LoadIconPath(name);
+    QVERIFY(lPath.startsWith(QLatin1Char('M')));
+    QVERIFY(!lPath.contains(QStringLiteral("\"")));
+    QVERIFY(!lPath.contains(QLatin1String("<path")));
+    QVERIFY(!lPath.contains(QLatin1String("fill")));
+    QVERIFY(!IconPathBounds(lPath).isEmpty());
+    QCOMPARE(LoadIconPath(name.toUpper()), lPath);
+    QCOMPARE(LoadIconPath(name.left(5) + name.mid(5).toUpper()), lPath);
+  }
+
+  void InfoDocumentCarriesItsMarkAndDeclaration() {
+    QFile lFile(QStringLiteral(":/icons/ICON_INFO"));
+    QVERIFY(lFile.open(QIODevice::ReadOnly));
+    const QByteArray lDocument = lFile.readAll();
+    QVERIFY(lDocument.startsWith("\xEF\xBB\xBF<?xml "));
+    QVERIFY(lDocument.contains("width=\"500\" height=\"500\""));
+    QCOMPARE(ExtractIconPath(lDocument), LoadIconPath(icon_info));
+  }
+
+  void UnknownNamesAreAnError_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no such icon") << QStringLiteral("icon_nothing");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("a path") << QStringLiteral("../styles/corvalle.qss");
+  }
+
+  void UnknownNamesAreAnError() {
+    QFETCH(QString, name);
+    QVERIFY_THROWS_EXCEPTION(EIconNotFound, LoadIconPath(name));
+  }
+
+  void ExtractsThePathData_data() {
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("one line") << QByteArray("<svg><path d=\"M1 2L3 4Z\" fill=\"#000\"/></svg>")
+                              << "M1 2L3 4Z";
+    QTest::newRow("CR line breaks")
+        << QByteArray("<svg viewBox=\"0 0 50 50\">\r  <path d=\"M0 0H5\" fill=\"#000\"/>\r</svg>")
+        << "M0 0H5";
+    QTest::newRow("UTF-8 mark")
+        << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<svg><path d=\"M9 9\"/></svg>")
+        << "M9 9";
+    QTest::newRow("UTF-16 mark") << Utf16WithMark("<svg><path d=\"M7 7V8\"/></svg>") << "M7 7V8";
+    QTest::newRow("data over two lines joined with CR LF")
+        << QByteArray("<svg><path d=\"M0 0\nL1 1\"/></svg>") << "M0 0\r\nL1 1";
+    QTest::newRow("only the first path")
+        << QByteArray("<path d=\"M1 1\"/><path d=\"M2 2\"/>") << "M1 1";
+    QTest::newRow("d not first: the next path that has it")
+        << QByteArray("<path fill=\"#000\" d=\"M1 1\"/><path d=\"M2 2\"/>") << "M2 2";
+    QTest::newRow("no marker") << QByteArray("<svg><PATH d=\"M1 1\"/><path  d=\"M2 2\"/></svg>")
+                               << QString();
+    QTest::newRow("no closing quote") << QByteArray("<svg><path d=\"M1 1") << QString();
+    QTest::newRow("empty") << QByteArray() << QString();
+  }
+
+  void ExtractsThePathData() {
+    QFETCH(QByteArray, document);
+    QFETCH(QString, path);
+    QCOMPARE(ExtractIconPath(document), path);
+  }
+
+  // The outline's own bounding box, not its view box, is fitted to the area, centred.
+  void FitsTheOutlineToTheArea_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QRectF>("area");
+    QTest::addColumn<QRect>("painted");
+    QTest::newRow("tall") << "M10 10H20V40H10Z" << QRectF(0, 0, 60, 60) << QRect(20, 0, 20, 60);
+    QTest::newRow("wide, far from the origin")
+        << "M100 0H150V10H100Z" << QRectF(0, 0, 60, 60) << QRect(0, 24, 60, 12);
+    QTest::newRow("square in an offset area")
+        << "M0 0H50V50H0Z" << QRectF(5, 5, 30, 20) << QRect(10, 5, 20, 20);
+  }
+
+  void FitsTheOutlineToTheArea() {
+    QFETCH(QString, path);
+    QFETCH(QRectF, area);
+    QFETCH(QRect, painted);
+    QCOMPARE(PaintedRect(Draw(QSize(64, 64), area, path, Qt::black)), painted);
+  }
+
+  void FillsWithTheColourOnly() {
+    const QColor lColor = QColor::fromRgba(0xFF0067C0);
+    const QImage lImage =
+        Draw(QSize(40, 40), QRectF(0, 0, 40, 40), LoadIconPath(icon_checked_checkbox), lColor);
+    QCOMPARE(lImage.pixelColor(6, 20), lColor);
+    QCOMPARE(lImage.pixelColor(0, 0).alpha(), 0);
+    const QColor lTranslucent = QColor::fromRgba(0x80FF0000);
+    const QImage lTranslucentImage =
+        Draw(QSize(10, 10), QRectF(0, 0, 10, 10), "M0 0H1V1H0Z", lTranslucent);
+    QCOMPARE(lTranslucentImage.pixelColor(5, 5).alpha(), 0x80);
+  }
+
+  void DrawsNothingForUnusableData_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("not path data") << "hello";
+    QTest::newRow("a line has no area") << "M0 0L10 0";
+    QTest::newRow("markup in the data stays data")
+        << "\"/><rect width=\"50\" height=\"50\"/><path d=\"";
+  }
+
+  void DrawsNothingForUnusableData() {
+    QFETCH(QString, path);
+    QVERIFY(IconPathBounds(path).isEmpty());
+    QCOMPARE(PaintedRect(Draw(QSize(50, 50), QRectF(0, 0, 50, 50), path, Qt::black)), QRect());
+  }
+};
+
+QTEST_MAIN(TestIcons)
+#include "test_icons.moc"

@@ -1,0 +1,71 @@
+#include "control.h"
+
+#include <QMouseEvent>
+
+TControl::TControl(QWidget* aParent) : QWidget(aParent) {}
+
+void TControl::SetPosition(const QPointF& aPosition) {
+  Dock()->SetBounds(QRectF(aPosition, Dock()->Bounds().size()));
+}
+
+void TControl::SetShowHint(bool aShowHint) {
+  FShowHint = aShowHint;
+  FParentShowHint = false;
+}
+
+QSize TControl::sizeHint() const {
+  return TDockLayout::SnapToPixels(QRectF(QPointF(), Size())).size();
+}
+
+void TControl::MakeInternal(QWidget* aPart) {
+  aPart->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool TControl::HintsShown() const {
+  if (FParentShowHint && parentWidget()) {
+    const QVariant lParentShowHint = parentWidget()->property("ShowHint");
+    if (lParentShowHint.isValid())
+      return lParentShowHint.toBool();
+  }
+  return FShowHint;
+}
+
+bool TControl::event(QEvent* aEvent) {
+  if (aEvent->type() == QEvent::ToolTip && !HintsShown())
+    return true;
+  return QWidget::event(aEvent);
+}
+
+void TControl::changeEvent(QEvent* aEvent) {
+  QWidget::changeEvent(aEvent);
+  if (aEvent->type() == QEvent::EnabledChange)
+    EnabledChanged();
+}
+
+void TControl::enterEvent(QEnterEvent* aEvent) {
+  QWidget::enterEvent(aEvent);
+  FIsMouseOver = true;
+  if (isEnabled())
+    DoMouseEnter();
+}
+
+void TControl::leaveEvent(QEvent* aEvent) {
+  QWidget::leaveEvent(aEvent);
+  FIsMouseOver = false;
+  DoMouseLeave();
+}
+
+void TControl::mousePressEvent(QMouseEvent* aEvent) {
+  FPressed = aEvent->button() == Qt::LeftButton;
+  aEvent->accept();
+}
+
+// A click is a press and a release of the left button over the control, as with a button.
+void TControl::mouseReleaseEvent(QMouseEvent* aEvent) {
+  const bool lClicked = FPressed && aEvent->button() == Qt::LeftButton &&
+                        rect().contains(aEvent->position().toPoint());
+  FPressed = false;
+  aEvent->accept();
+  if (lClicked && FOnClick)
+    FOnClick(this);
+}
