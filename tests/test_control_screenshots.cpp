@@ -1,6 +1,7 @@
 // Pictures of the icons and the controls in each of their states, for a person to look at:
 // build/screenshots/icons.png and build/screenshots/controls.png.
 
+#include "test_support.h"
 #include "lang/unit_defines.h"
 #include "ui/dock_layout.h"
 #include "ui/float_animation.h"
@@ -23,32 +24,7 @@ const QColor WindowColor = QColor::fromRgba(0xFFF3F3F3);
 const QColor IconColor = QColor::fromRgba(0xFF484848);
 const QColor TextColor = QColor::fromRgba(0xFF1B1B1B);
 
-const QStringList IconNames{icon_cancel,
-                            icon_checked_checkbox,
-                            icon_unchecked_checkbox,
-                            icon_close_pane,
-                            icon_collapse_arrow,
-                            icon_expand_arrow,
-                            icon_copy,
-                            icon_donate,
-                            icon_downloading_updates,
-                            icon_installing_updates,
-                            icon_uninstalling_updates,
-                            icon_help,
-                            icon_info,
-                            icon_mark_view_as_hidden,
-                            icon_mark_view_as_non_hidden,
-                            icon_reboot,
-                            icon_search,
-                            icon_synchronize,
-                            icon_time_machine};
 
-QString ScreenshotPath(const QString& aFileName) {
-  const QString lFolder =
-      QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  QDir().mkpath(lFolder);
-  return QDir(lFolder).absoluteFilePath(aFileName);
-}
 
 // Lets posted layout requests and the first paint happen.
 void Settle() {
@@ -113,7 +89,7 @@ QWidget* IconSheet() {
   lSheet->setObjectName(QStringLiteral("IconSheet"));
   new TDockLayout(lSheet);
   LayoutOf(lSheet)->setContentsMargins(16, 8, 16, 16);
-  for (const QString& lName : IconNames) {
+  for (const QString& lName : AllIconNames) {
     QWidget* lRow = Panel(lSheet, alTop, 48, {0, 8, 0, 0});
     for (const int lSize : {16, 24, 48}) {
       TIcon_* lIcon = Icon(lRow, lName, lSize, {});
@@ -124,7 +100,7 @@ QWidget* IconSheet() {
     lText->SetTextSettings(Font(lText->TextSettings(), 12, TextColor, Qt::AlignLeading));
     LayoutOf(lRow)->Add(lText, alClient, {8, 0, 0, 0});
   }
-  lSheet->resize(420, 8 + 16 + int(IconNames.size()) * 56);
+  lSheet->resize(420, 8 + 16 + int(AllIconNames.size()) * 56);
   return lSheet;
 }
 

@@ -1,3 +1,4 @@
+#include "test_support.h"
 #include "lang/unit_defines.h"
 #include "ui/icon_renderer.h"
 #include "ui/unit_icons.h"
@@ -9,25 +10,6 @@
 
 namespace {
 
-const QStringList IconNames{icon_cancel,
-                            icon_checked_checkbox,
-                            icon_unchecked_checkbox,
-                            icon_close_pane,
-                            icon_collapse_arrow,
-                            icon_expand_arrow,
-                            icon_copy,
-                            icon_donate,
-                            icon_downloading_updates,
-                            icon_installing_updates,
-                            icon_uninstalling_updates,
-                            icon_help,
-                            icon_info,
-                            icon_mark_view_as_hidden,
-                            icon_mark_view_as_non_hidden,
-                            icon_reboot,
-                            icon_search,
-                            icon_synchronize,
-                            icon_time_machine};
 
 QImage Draw(const QSize& aImageSize, const QRectF& aArea, const QString& aPathData,
             const QColor& aColor) {
@@ -61,7 +43,7 @@ class TestIcons : public QObject {
 private slots:
   void EveryIconHasItsOutline_data() {
     QTest::addColumn<QString>("name");
-    for (const QString& lName : IconNames)
+    for (const QString& lName : AllIconNames)
       QTest::newRow(qPrintable(lName)) << lName;
   }
 
