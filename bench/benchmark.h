@@ -9,3 +9,9 @@ struct TBenchmark {
 // sim_search_50k.cpp
 double SimSearch50kMs();
 double SimSearch50kPeakRssMb();
+
+// list_build_10k.cpp
+double ListBuild10kMs();
+double ListBuild10kRatio();
+double FilterKeystroke10kMs();
+double List10kRssMb();

@@ -3,7 +3,7 @@
 
 #include "benchmark.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -15,6 +15,10 @@ namespace {
 constexpr TBenchmark Benchmarks[] = {
     {"sim_search_50k_ms", SimSearch50kMs},
     {"sim_search_50k_peak_rss_mb", SimSearch50kPeakRssMb},
+    {"list_build_10k_ms", ListBuild10kMs},
+    {"list_build_10k_ratio", ListBuild10kRatio},
+    {"filter_keystroke_10k_ms", FilterKeystroke10kMs},
+    {"list_10k_rss_mb", List10kRssMb},
 };
 
 bool Selected(const TBenchmark& aBenchmark, const char* aFilter) {
@@ -37,7 +41,10 @@ int RunSelected(const char* aFilter) {
 } // namespace
 
 int main(int aArgc, char* aArgv[]) {
-  QCoreApplication lApplication(aArgc, aArgv);
+  // The list benchmarks make widgets; without a display they draw off screen.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication lApplication(aArgc, aArgv);
   if (aArgc > 2) {
     std::fprintf(stderr, "usage: %s [name filter]\n", aArgv[0]);
     return 2;

@@ -1,0 +1,210 @@
+// list_build_10k: the Windows Update list of 10,000 updates in 40 categories, as a search's result
+// fills it: how long building it takes, how much faster that is than giving every row a widget
+// tree of its own, how long one filter keystroke takes on it, and the process's memory with it.
+
+#include "benchmark.h"
+#include "process_memory.h"
+
+#include "platform/simulated_platform.h"
+#include "sim/machine.h"
+#include "ui/list_box.h"
+#include "ui/list_item_view.h"
+#include "ui/list_rows.h"
+#include "ui/unit_functions_ui.h"
+#include "lang/unit_defines.h"
+#include "lang/unit_language_strings.h"
+#include "wua/unit_windows_update.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+constexpr int UpdateCount = 10000;
+constexpr int CategoryCount = 40;
+constexpr QSize ListSize(940, 700);
+// Our build and the filter are short enough to run a few times, and the fastest run counts: it is
+// the one least disturbed by whatever else the machine does. The baseline runs once.
+constexpr int Runs = 5;
+// Widgets post events as they are made, and every event posted is compared with all those still
+// waiting; the baseline lets them be handled every so many rows rather than pile up.
+constexpr int BaselineRowsPerTurn = 100;
+
+QString Guid(int aKind, int aNumber) {
+  return QStringLiteral("%1-0000-4000-8000-%2")
+      .arg(aKind, 8, 16, QLatin1Char('0'))
+      .arg(aNumber, 12, 10, QLatin1Char('0'));
+}
+
+QJsonObject Category(int aNumber) {
+  return {{"id", Guid(0xc, aNumber)},
+          {"name", QStringLiteral("Classification %1").arg(aNumber)},
+          {"type", "UpdateClassification"}};
+}
+
+// Updates spread over the categories in turn, none installed or hidden, so that all are listed.
+QJsonObject Profile() {
+  QJsonArray lUpdates;
+  for (int i = 0; i < UpdateCount; ++i) {
+    const QString lKb = QString::number(5000000 + i);
+    lUpdates.append(QJsonObject{
+        {"id", Guid(0xa, i)},
+        {"title", QStringLiteral("2026-%1 Cumulative Update for Windows 10 Version 22H2 for "
+                                 "x64-based Systems (KB%2)")
+                      .arg(1 + i % 12)
+                      .arg(lKb)},
+        {"kbArticleIds", QJsonArray{lKb}},
+        {"lastDeploymentChangeTime",
+         QDate(2021, 1, 1).addDays(i % 1800).toString(Qt::ISODate) + "T17:00:00Z"},
+        {"maxDownloadSize", qint64(1 + i % 800) * 1048576},
+        {"categories",
+         QJsonArray{Category(i % CategoryCount),
+                    QJsonObject{{"id", Guid(0xd, 0)}, {"name", "Windows 10"}, {"type", "Product"}}}},
+        {"downloaded", i % 10 == 0}});
+  }
+  return {{"formatVersion", 1},
+          {"name", "Benchmark: 10,000 updates to list"},
+          {"timing", QJsonObject{{"searchSeconds", 0}}},
+          {"services", QJsonArray{QJsonObject{{"id", "9482f4b4-e343-43b6-b170-9a65bc822c77"},
+                                              {"name", "Windows Update"},
+                                              {"isDefaultAUService", true}}}},
+          {"updates", lUpdates}};
+}
+
+template <class TWork> double Milliseconds(TWork aWork) {
+  const auto lStart = std::chrono::steady_clock::now();
+  aWork();
+  // Until the list is ready to paint: what the build posted has been handled.
+  QCoreApplication::processEvents();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - lStart)
+      .count();
+}
+
+std::shared_ptr<IUpdateCollection> SearchedUpdates() {
+  QEventLoop lLoop;
+  TWindowsUpdate::OnSearchCompleted = [&lLoop](const auto&, int) { lLoop.quit(); };
+  if (TWindowsUpdate::InitializeAPI(QStringLiteral("Corvalle")) != 0 ||
+      TWindowsUpdate::SearchUpdates() != 0)
+    throw std::runtime_error("the simulated agent did not search");
+  lLoop.exec();
+  TWindowsUpdate::OnSearchCompleted = nullptr;
+  return TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate);
+}
+
+// The same rows in the same order, each with a widget tree of its own, in a list that lays out
+// every one. The rows are put in order first, as ours are: inserting rows with widgets in the
+// middle of a list view would make the baseline slower than it need be.
+void BuildBaseline(QListWidget& aList, const std::shared_ptr<IUpdateCollection>& aUpdates,
+                   std::vector<std::unique_ptr<TListBoxItem>>& aRows) {
+  std::vector<std::vector<std::unique_ptr<TListBoxItem>>> lGroups;
+  QHash<QString, size_t> lIndexes;
+  for (int i = 0; i < aUpdates->Count(); ++i) {
+    const std::shared_ptr<IUpdate> lUpdate = aUpdates->Item(i);
+    const QString lGroupId = GetGroupId(lUpdate);
+    if (!lIndexes.contains(lGroupId)) {
+      lIndexes.insert(lGroupId, lGroups.size());
+      lGroups.emplace_back().push_back(NewUpdateGroupHeader(lGroupId, GetGroupTitle(lUpdate)));
+    }
+    std::vector<std::unique_ptr<TListBoxItem>>& lGroup = lGroups[lIndexes.value(lGroupId)];
+    lGroup.insert(lGroup.begin() + 1, NewUpdateRow(lUpdate, lGroupId));
+  }
+  for (auto& lGroup : lGroups) {
+    for (std::unique_ptr<TListBoxItem>& lRow : lGroup) {
+      if (aRows.size() % BaselineRowsPerTurn == 0)
+        QCoreApplication::sendPostedEvents();
+      auto* lEntry = new QListWidgetItem(&aList);
+      lEntry->setSizeHint(QSize(ListSize.width(), int(lRow->Height())));
+      auto* lView = new TListItemView(lRow->StyleLookup(), nullptr);
+      lView->Bind(lRow.get());
+      aList.setItemWidget(lEntry, lView);
+      aRows.push_back(std::move(lRow));
+    }
+  }
+}
+
+struct TListRun {
+  double BuildMs = 0;
+  double BaselineMs = 0;
+  double KeystrokeMs = 0;
+  double ResidentMb = 0;
+};
+
+TListRun RunOnce() {
+  QTemporaryDir lFolder;
+  if (!lFolder.isValid())
+    throw std::runtime_error("no temporary folder");
+  AddDefaultTexts();
+  SetPlatform(std::make_unique<TSimulatedPlatform>(
+      sim::TMachine::Create(lFolder.filePath("machine"), Profile())));
+  ProcessMemory::RestartPeak();
+  TListRun lRun;
+  {
+    const std::shared_ptr<IUpdateCollection> lUpdates = SearchedUpdates();
+    TListBox lList;
+    lList.resize(ListSize);
+    lList.show();
+    // Each build starts from an empty list, as the first after start-up does.
+    lRun.BuildMs = std::numeric_limits<double>::max();
+    for (int i = 0; i < Runs; ++i) {
+      BuildUpdateList(&lList, nullptr);
+      lRun.BuildMs =
+          std::min(lRun.BuildMs, Milliseconds([&] { BuildUpdateList(&lList, lUpdates); }));
+    }
+    lRun.ResidentMb = ProcessMemory::PeakResidentMb();
+    std::fprintf(stderr, "list_build_10k: %d rows, %d of them updates\n", lList.Count(),
+                 GetUpdateCount(&lList));
+
+    // Typing "kb50" letter by letter and clearing it again: the slowest keystroke counts.
+    const std::vector<const char*> lTyping{"k", "kb", "kb5", "kb50", ""};
+    std::vector<double> lKeystrokes(lTyping.size(), std::numeric_limits<double>::max());
+    for (int i = 0; i < Runs; ++i) {
+      for (size_t lKey = 0; lKey < lTyping.size(); ++lKey)
+        lKeystrokes[lKey] = std::min(lKeystrokes[lKey], Milliseconds([&] {
+                                       ApplyFilter(&lList, QLatin1String(lTyping[lKey]));
+                                     }));
+    }
+    lRun.KeystrokeMs = *std::max_element(lKeystrokes.begin(), lKeystrokes.end());
+
+    QListWidget lBaseline;
+    lBaseline.resize(ListSize);
+    lBaseline.show();
+    std::vector<std::unique_ptr<TListBoxItem>> lRows;
+    lRun.BaselineMs = Milliseconds([&] { BuildBaseline(lBaseline, lUpdates, lRows); });
+  }
+  TWindowsUpdate::Finalize();
+  SetPlatform(nullptr);
+  return lRun;
+}
+
+// All four lines come from the same run: it runs once, whichever line asks first.
+const TListRun& ListRun() {
+  static const TListRun lRun = RunOnce();
+  return lRun;
+}
+
+} // namespace
+
+double ListBuild10kMs() {
+  return ListRun().BuildMs;
+}
+
+double ListBuild10kRatio() {
+  return ListRun().BaselineMs / ListRun().BuildMs;
+}
+
+double FilterKeystroke10kMs() {
+  return ListRun().KeystrokeMs;
+}
+
+double List10kRssMb() {
+  return ListRun().ResidentMb;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// What the list tests share: a window side that records what the rows ask of it, a catcher of
+// the addresses the rows open, and clicks on the parts of a shown row.
+
+#include "ui/list_box.h"
+#include "ui/list_host.h"
+#include "ui/unit_controls.h"
+#include "ui/unit_functions_ui.h"
+
+#include <QDesktopServices>
+#include <QtTest>
+
+class TRecordingHost : public IListHost {
+public:
+  TRecordingHost() { SetListHost(this); }
+  ~TRecordingHost() override { SetListHost(nullptr); }
+
+  void RefreshUI() override { ++Refreshes; }
+  void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) override {
+    Panels.append({aType, GetUpdateId(aUpdate)});
+  }
+
+  int Refreshes = 0;
+  QList<std::pair<TSidePanelType, QString>> Panels;
+};
+
+// Takes the addresses that would go to the browser or any other handler of these schemes.
+class TAddressCatcher : public QObject {
+  Q_OBJECT
+
+public:
+  TAddressCatcher() {
+    for (const QString& lScheme : Schemes())
+      QDesktopServices::setUrlHandler(lScheme, this, "Open");
+  }
+  ~TAddressCatcher() override {
+    for (const QString& lScheme : Schemes())
+      QDesktopServices::unsetUrlHandler(lScheme);
+  }
+
+  QStringList Opened;
+
+public slots:
+  void Open(const QUrl& aUrl) { Opened.append(aUrl.toString()); }
+
+private:
+  static QStringList Schemes() { return {"http", "https", "file", "ftp", "mailto"}; }
+};
+
+// A list shown at the width the window gives it, tall enough for a few rows.
+inline std::unique_ptr<TListBox> ShownList() {
+  auto lList = std::make_unique<TListBox>();
+  lList->resize(800, 600);
+  lList->show();
+  return lList;
+}
+
+// Clicks a part of a row in view, as the user does.
+inline void ClickPart(TListBox* aList, const TListBoxItem* aItem, const QString& aPart) {
+  QWidget* lRow = aList->ItemWidget(aItem);
+  QVERIFY2(lRow, qPrintable(aItem->TagString()));
+  auto* lPart = lRow->findChild<TControl*>(aPart);
+  QVERIFY2(lPart && lPart->isVisible(), qPrintable(aPart));
+  QTest::mouseClick(lPart, Qt::LeftButton, {}, lPart->rect().center());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "machine_fixture.h"
+#include "wua/unit_windows_update.h"
+
+#include <QtTest>
+
+// A simulated machine searched through the facade, so that rows are made from the agent's own
+// update and history objects.
+class TSearchedMachine {
+public:
+  explicit TSearchedMachine(const QString& aProfileName, const QJsonObject& aChanges = {})
+      : FMachine(aChanges, aProfileName) {
+    TWindowsUpdate::OnSearchCompleted = [this](const auto&, int) { FSearched = true; };
+  }
+  ~TSearchedMachine() {
+    TWindowsUpdate::Finalize();
+    TWindowsUpdate::OnSearchCompleted = nullptr;
+  }
+
+  bool Search() {
+    return TWindowsUpdate::InitializeAPI(QStringLiteral("Corvalle")) == 0 &&
+           TWindowsUpdate::SearchUpdates() == 0 && QTest::qWaitFor([&] { return FSearched; });
+  }
+
+  // The updates of the last search with these ids, in this order.
+  std::shared_ptr<IUpdateCollection> Collection(const QStringList& aIds) {
+    auto lCollection =
+        QueryInterface<IUpdateCollection>(FMachine.Platform().CreateObject(AgentClass::UpdateColl));
+    for (const QString& lId : aIds)
+      lCollection->Add(TWindowsUpdate::GetUpdate(lId));
+    return lCollection;
+  }
+
+  TMachineFixture& Machine() { return FMachine; }
+
+private:
+  TMachineFixture FMachine;
+  bool FSearched = false;
+};

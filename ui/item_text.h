@@ -1,0 +1,27 @@
+#pragma once
+
+#include "control.h"
+#include "text_label.h"
+
+// A text part of a list row's template. Its look is one TTextSettings value that can be changed
+// by name ("textsettings.font.size"); with a click handler it is a link. A text that fits its
+// width stays as wide as its text, so that what follows it on the line moves with it.
+class TItemText : public TControl {
+  Q_OBJECT
+  Q_PROPERTY(QString Text READ Text WRITE SetText)
+  Q_PROPERTY(TTextSettings TextSettings READ TextSettings WRITE SetTextSettings)
+
+public:
+  TItemText(QWidget* aParent, bool aFitsWidth);
+
+  QString Text() const;
+  void SetText(const QString& aText);
+  const TTextSettings& TextSettings() const;
+  void SetTextSettings(const TTextSettings& aSettings);
+
+private:
+  void FitWidth();
+
+  TText* FText;
+  bool FFitsWidth;
+};

@@ -1,0 +1,379 @@
+#include "list_box.h"
+
+#include "list_item_view.h"
+
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QSet>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int ScrollMs = 200;
+// One notch of the mouse wheel scrolls one update row.
+constexpr int WheelStep = 60;
+constexpr int WheelNotch = 120;
+
+// The names of the rows' values, each kept once; a row keeps a name's number.
+class TValueNames {
+public:
+  // -1 for a name no row has been given.
+  int Find(const QString& aName) const {
+    if (IsLiteral(aName))
+      return FLiterals.value(aName.constData(), -1);
+    return FNumbers.value(aName, -1);
+  }
+  quint16 Number(const QString& aName) {
+    int lNumber = Find(aName);
+    if (lNumber < 0) {
+      lNumber = FNumbers.value(aName, -1);
+      if (lNumber < 0) {
+        lNumber = int(FNames.size());
+        FNames.append(aName);
+        FNumbers.insert(aName, lNumber);
+      }
+      if (IsLiteral(aName))
+        FLiterals.insert(aName.constData(), lNumber);
+    }
+    return quint16(lNumber);
+  }
+  const QString& Name(quint16 aNumber) const { return FNames[aNumber]; }
+
+private:
+  // The names the program writes are literals, whose text stays where it is for good: they are
+  // found by where their text is, without reading it.
+  static bool IsLiteral(const QString& aName) { return !aName.data_ptr().isMutable(); }
+
+  QHash<QString, int> FNumbers;
+  QHash<const QChar*, int> FLiterals;
+  QList<QString> FNames;
+};
+
+TValueNames& ValueNames() {
+  static TValueNames sNames;
+  return sNames;
+}
+
+// An update row has 24 values, 27 once it has run.
+constexpr size_t RowValues = 28;
+
+bool IsPartName(const QString& aName) {
+  return aName.contains(QLatin1Char('.'));
+}
+
+} // namespace
+
+// ---- TListBoxItem ----------------------------------------------------------------------------
+
+void TListBoxItem::SetStyleLookup(const QString& aStyleLookup) {
+  if (aStyleLookup == FStyleLookup)
+    return;
+  FStyleLookup = aStyleLookup;
+  Changed(true);
+}
+
+void TListBoxItem::SetHeight(qreal aHeight) {
+  if (aHeight == FHeight)
+    return;
+  FHeight = aHeight;
+  Changed(true);
+}
+
+void TListBoxItem::SetVisible(bool aVisible) {
+  if (aVisible == FVisible)
+    return;
+  FVisible = aVisible;
+  Changed(true);
+}
+
+void TListBoxItem::SetTopMargin(qreal aTopMargin) {
+  if (aTopMargin == FTopMargin)
+    return;
+  FTopMargin = aTopMargin;
+  Changed(true);
+}
+
+const TListBoxItem::TValue* TListBoxItem::Find(int aName) const {
+  for (const TValue& lValue : FValues) {
+    if (lValue.Name == aName)
+      return &lValue;
+  }
+  return nullptr;
+}
+
+QVariant TListBoxItem::Data(const QString& aName) const {
+  const TValue* lValue = Find(ValueNames().Find(aName));
+  return lValue ? lValue->Value : QVariant();
+}
+
+void TListBoxItem::SetData(const QString& aName, const QVariant& aValue) {
+  const quint16 lName = ValueNames().Number(aName);
+  if (const TValue* lOld = Find(lName))
+    FValues.erase(FValues.begin() + (lOld - FValues.data()));
+  // Rows have a few dozen values; growing one by one would move them again and again.
+  if (FValues.empty())
+    FValues.reserve(RowValues);
+  FValues.push_back({lName, aValue});
+  if (FListBox && IsPartName(aName))
+    FListBox->ValueChanged(this, aName, aValue);
+}
+
+QList<std::pair<QString, QVariant>> TListBoxItem::PartValues() const {
+  QList<std::pair<QString, QVariant>> lValues;
+  for (const TValue& lValue : FValues) {
+    const QString& lName = ValueNames().Name(lValue.Name);
+    if (IsPartName(lName))
+      lValues.append({lName, lValue.Value});
+  }
+  return lValues;
+}
+
+int TListBoxItem::Index() const {
+  if (!FListBox)
+    return -1;
+  const auto& lItems = FListBox->FItems;
+  const auto lFound = std::find_if(lItems.cbegin(), lItems.cend(),
+                                   [this](const auto& aItem) { return aItem.get() == this; });
+  return lFound == lItems.cend() ? -1 : int(lFound - lItems.cbegin());
+}
+
+void TListBoxItem::Changed(bool aLayout) {
+  if (FListBox)
+    FListBox->ItemChanged(this, aLayout);
+}
+
+// ---- TListBox --------------------------------------------------------------------------------
+
+// Only the rows in view have widgets. The rows' places are worked out in one pass whenever a row
+// came, went or changed its size, visibility or margin (once per batch, or once per turn of the
+// event loop outside one); scrolling then only finds the rows in view by their places.
+struct TListBox::TPrivate {
+  explicit TPrivate(TListBox* aListBox)
+      : Q(aListBox), FScroll(new QPropertyAnimation(aListBox->verticalScrollBar(), "value",
+                                                    aListBox)) {
+    FScroll->setDuration(ScrollMs);
+    FScroll->setEasingCurve(QEasingCurve::OutCubic);
+  }
+
+  void InvalidateLayout();
+  void EnsureLayout();
+  void Relayout();
+  void ShowRowsInView();
+  void Show(TListBoxItem* aItem, qreal aTop);
+  void Release(const TListBoxItem* aItem);
+  int ViewportTop() const { return Q->verticalScrollBar()->value(); }
+
+  TListBox* Q;
+  QPropertyAnimation* FScroll;
+  int FScrollTarget = 0;
+  int FUpdating = 0;
+  bool FLayoutValid = false;
+  bool FLayoutPosted = false;
+  // Where each row's top edge is in the list's content; a hidden row takes no room.
+  std::vector<qreal> FTops;
+  QHash<const TListBoxItem*, TListItemView*> FShown;
+  // Widgets out of use, by template.
+  QHash<QString, QList<TListItemView*>> FSpare;
+};
+
+void TListBox::TPrivate::InvalidateLayout() {
+  FLayoutValid = false;
+  if (FUpdating > 0 || FLayoutPosted)
+    return;
+  FLayoutPosted = true;
+  QMetaObject::invokeMethod(
+      Q,
+      [this] {
+        FLayoutPosted = false;
+        EnsureLayout();
+      },
+      Qt::QueuedConnection);
+}
+
+void TListBox::TPrivate::EnsureLayout() {
+  if (!FLayoutValid && FUpdating == 0)
+    Relayout();
+}
+
+void TListBox::TPrivate::Relayout() {
+  FTops.resize(Q->FItems.size());
+  qreal lY = 0;
+  for (size_t i = 0; i < Q->FItems.size(); ++i) {
+    const TListBoxItem& lItem = *Q->FItems[i];
+    if (lItem.Visible())
+      lY += lItem.TopMargin();
+    FTops[i] = lY;
+    if (lItem.Visible())
+      lY += lItem.Height();
+  }
+  FLayoutValid = true;
+  QScrollBar* lBar = Q->verticalScrollBar();
+  const int lPage = Q->viewport()->height();
+  lBar->setPageStep(lPage);
+  lBar->setSingleStep(WheelStep / 3);
+  // A new range may move the position, which shows the rows in view by itself; else do it here.
+  const int lOldValue = lBar->value();
+  lBar->setRange(0, qMax(0, int(std::ceil(lY)) - lPage));
+  if (lBar->value() == lOldValue)
+    ShowRowsInView();
+}
+
+void TListBox::TPrivate::ShowRowsInView() {
+  if (!FLayoutValid)
+    return;
+  const int lTop = ViewportTop();
+  const int lBottom = lTop + Q->viewport()->height();
+  const auto& lItems = Q->FItems;
+  // The rows' bottom edges only grow with the index, so the first row reaching into view is
+  // found by halving.
+  const auto lBottomOf = [&](size_t aIndex) {
+    return FTops[aIndex] + (lItems[aIndex]->Visible() ? lItems[aIndex]->Height() : 0);
+  };
+  size_t lLow = 0;
+  size_t lHigh = lItems.size();
+  while (lLow < lHigh) {
+    const size_t lMiddle = (lLow + lHigh) / 2;
+    if (lBottomOf(lMiddle) <= lTop)
+      lLow = lMiddle + 1;
+    else
+      lHigh = lMiddle;
+  }
+  QSet<const TListBoxItem*> lInView;
+  for (size_t i = lLow; i < lItems.size() && FTops[i] < lBottom; ++i) {
+    if (lItems[i]->Visible() && lItems[i]->Height() > 0)
+      lInView.insert(lItems[i].get());
+  }
+  for (const TListBoxItem* lItem : FShown.keys()) {
+    if (!lInView.contains(lItem) || FShown.value(lItem)->StyleLookup() != lItem->StyleLookup())
+      Release(lItem);
+  }
+  for (size_t i = lLow; i < lItems.size() && FTops[i] < lBottom; ++i) {
+    if (lInView.contains(lItems[i].get()))
+      Show(lItems[i].get(), FTops[i] - lTop);
+  }
+}
+
+void TListBox::TPrivate::Show(TListBoxItem* aItem, qreal aTop) {
+  TListItemView*& lView = FShown[aItem];
+  if (!lView) {
+    QList<TListItemView*>& lSpare = FSpare[aItem->StyleLookup()];
+    lView = lSpare.isEmpty() ? new TListItemView(aItem->StyleLookup(), Q->viewport())
+                             : lSpare.takeLast();
+    lView->Bind(aItem);
+  }
+  lView->setGeometry(0, qRound(aTop), Q->viewport()->width(), qRound(aItem->Height()));
+  lView->show();
+}
+
+// The widget is kept for another row rather than destroyed: it may be the one whose click is
+// being handled.
+void TListBox::TPrivate::Release(const TListBoxItem* aItem) {
+  TListItemView* lView = FShown.take(aItem);
+  if (!lView)
+    return;
+  lView->hide();
+  lView->SetItem(nullptr);
+  FSpare[lView->StyleLookup()].append(lView);
+}
+
+TListBox::TListBox(QWidget* aParent)
+    : QAbstractScrollArea(aParent), F(std::make_unique<TPrivate>(this)) {
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+// The rows go before the widgets that show them.
+TListBox::~TListBox() {
+  FItems.clear();
+}
+
+TListBoxItem* TListBox::ItemByIndex(int aIndex) const {
+  return aIndex >= 0 && aIndex < Count() ? FItems[size_t(aIndex)].get() : nullptr;
+}
+
+TListBoxItem* TListBox::InsertItem(int aIndex, std::unique_ptr<TListBoxItem> aItem) {
+  TListBoxItem* lItem = aItem.get();
+  lItem->FListBox = this;
+  FItems.insert(FItems.begin() + std::clamp(aIndex, 0, Count()), std::move(aItem));
+  F->InvalidateLayout();
+  return lItem;
+}
+
+void TListBox::RemoveItem(int aIndex) {
+  if (aIndex < 0 || aIndex >= Count())
+    return;
+  F->Release(FItems[size_t(aIndex)].get());
+  FItems.erase(FItems.begin() + aIndex);
+  F->InvalidateLayout();
+}
+
+void TListBox::Clear() {
+  for (const auto& lItem : FItems)
+    F->Release(lItem.get());
+  FItems.clear();
+  F->InvalidateLayout();
+}
+
+void TListBox::BeginUpdate() {
+  ++F->FUpdating;
+}
+
+void TListBox::EndUpdate() {
+  if (F->FUpdating == 0)
+    return;
+  --F->FUpdating;
+  F->EnsureLayout();
+}
+
+bool TListBox::IsUpdating() const {
+  return F->FUpdating > 0;
+}
+
+void TListBox::ScrollToTop() {
+  F->FScroll->stop();
+  verticalScrollBar()->setValue(0);
+}
+
+QWidget* TListBox::ItemWidget(const TListBoxItem* aItem) const {
+  F->EnsureLayout();
+  return F->FShown.value(aItem);
+}
+
+void TListBox::ItemChanged(TListBoxItem* aItem, bool aLayout) {
+  if (aLayout)
+    F->InvalidateLayout();
+  else if (TListItemView* lView = F->FShown.value(aItem))
+    lView->Bind(aItem);
+}
+
+void TListBox::ValueChanged(TListBoxItem* aItem, const QString& aName, const QVariant& aValue) {
+  if (TListItemView* lView = F->FShown.value(aItem))
+    lView->Apply(aName, aValue);
+}
+
+void TListBox::resizeEvent(QResizeEvent* aEvent) {
+  QAbstractScrollArea::resizeEvent(aEvent);
+  F->FLayoutValid = false;
+  F->EnsureLayout();
+}
+
+void TListBox::scrollContentsBy(int, int) {
+  F->ShowRowsInView();
+}
+
+// Each notch glides on from where the last one was heading.
+void TListBox::wheelEvent(QWheelEvent* aEvent) {
+  QScrollBar* lBar = verticalScrollBar();
+  if (F->FScroll->state() != QAbstractAnimation::Running)
+    F->FScrollTarget = lBar->value();
+  F->FScrollTarget = std::clamp(F->FScrollTarget - aEvent->angleDelta().y() * WheelStep / WheelNotch,
+                                lBar->minimum(), lBar->maximum());
+  F->FScroll->stop();
+  F->FScroll->setStartValue(lBar->value());
+  F->FScroll->setEndValue(F->FScrollTarget);
+  F->FScroll->start();
+  aEvent->accept();
+}

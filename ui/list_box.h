@@ -1,0 +1,115 @@
+#pragma once
+
+// The rows of the program's lists are the model: every row is a TListBoxItem that carries its
+// template name, key, height, visibility, top margin, checked flag and a store of named values.
+// A name "part.property" is a property of the named part of the row's template ("text_title.text");
+// a name without a dot is a plain value kept on the row ("item_status"). Reading a value gives
+// back what was written; a name never written reads as an invalid QVariant (false, 0 or empty).
+//
+// TListBox shows the rows. It scales to many thousands of rows: only the rows in view get widgets,
+// which are recycled while scrolling and bound to their row by applying its part.property values
+// to the named parts of the row's template.
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TListBox;
+
+class TListBoxItem {
+public:
+  TListBoxItem() = default;
+  TListBoxItem(const TListBoxItem&) = delete;
+  TListBoxItem& operator=(const TListBoxItem&) = delete;
+
+  // The template the row is drawn with; the kind of a row is decided by this name.
+  const QString& StyleLookup() const { return FStyleLookup; }
+  void SetStyleLookup(const QString& aStyleLookup);
+  // The row's key: an update id, a pseudo-update id or a group id; empty on history rows.
+  const QString& TagString() const { return FTagString; }
+  void SetTagString(const QString& aTagString) { FTagString = aTagString; }
+  qreal Height() const { return FHeight; }
+  void SetHeight(qreal aHeight);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool aVisible);
+  qreal TopMargin() const { return FTopMargin; }
+  void SetTopMargin(qreal aTopMargin);
+  bool IsChecked() const { return FIsChecked; }
+  void SetIsChecked(bool aIsChecked) { FIsChecked = aIsChecked; }
+
+  QVariant Data(const QString& aName) const;
+  void SetData(const QString& aName, const QVariant& aValue);
+  // The part.property values in the order they were last written: written again in that order,
+  // they give the parts the state the writes gave them.
+  QList<std::pair<QString, QVariant>> PartValues() const;
+
+  // The list the row belongs to; nothing before it is added.
+  TListBox* ListBox() const { return FListBox; }
+  // The row's place in its list, or -1.
+  int Index() const;
+
+private:
+  friend class TListBox;
+  void Changed(bool aLayout);
+
+  // A value under the number of its name: rows keep thousands of values of a few dozen names.
+  struct TValue {
+    quint16 Name;
+    QVariant Value;
+  };
+  const TValue* Find(int aName) const;
+
+  QString FStyleLookup;
+  QString FTagString;
+  qreal FHeight = 0;
+  bool FVisible = true;
+  qreal FTopMargin = 0;
+  bool FIsChecked = false;
+  // In the order of their last writes.
+  std::vector<TValue> FValues;
+  TListBox* FListBox = nullptr;
+};
+
+class TListBox : public QAbstractScrollArea {
+  Q_OBJECT
+
+public:
+  explicit TListBox(QWidget* aParent = nullptr);
+  ~TListBox() override;
+
+  int Count() const { return int(FItems.size()); }
+  TListBoxItem* ItemByIndex(int aIndex) const;
+  // Takes the row; aIndex past the end appends. Returns the row.
+  TListBoxItem* InsertItem(int aIndex, std::unique_ptr<TListBoxItem> aItem);
+  TListBoxItem* AddItem(std::unique_ptr<TListBoxItem> aItem) { return InsertItem(Count(), std::move(aItem)); }
+  void RemoveItem(int aIndex);
+  void Clear();
+
+  // Between BeginUpdate and the matching EndUpdate, row changes don't lay the list out again.
+  void BeginUpdate();
+  void EndUpdate();
+  bool IsUpdating() const;
+  void ScrollToTop();
+  // The widget that shows a row at the moment, if the row is in view.
+  QWidget* ItemWidget(const TListBoxItem* aItem) const;
+  // Called by a row when it changed: aLayout when its size, visibility or margin changed.
+  void ItemChanged(TListBoxItem* aItem, bool aLayout);
+
+protected:
+  void resizeEvent(QResizeEvent* aEvent) override;
+  void scrollContentsBy(int aDx, int aDy) override;
+  void wheelEvent(QWheelEvent* aEvent) override;
+
+private:
+  friend class TListBoxItem;
+  void ValueChanged(TListBoxItem* aItem, const QString& aName, const QVariant& aValue);
+
+  std::vector<std::unique_ptr<TListBoxItem>> FItems;
+  struct TPrivate;
+  std::unique_ptr<TPrivate> F;
+};

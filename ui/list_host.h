@@ -1,0 +1,15 @@
+#pragma once
+
+#include "side_panel_type.h"
+#include "wua/WUApiLib_TLB.h"
+
+#include <memory>
+
+// What the list rows ask of the window they are in. The main window implements it; tests can
+// implement it alone.
+class IListHost {
+public:
+  virtual ~IListHost() = default;
+  virtual void RefreshUI() = 0;
+  virtual void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) = 0;
+};

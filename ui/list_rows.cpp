@@ -1,0 +1,118 @@
+#include "list_rows.h"
+
+#include "item_parts.h"
+#include "lang/unit_defines.h"
+#include "platform/platform.h"
+#include "control.h"
+#include "unit_functions_ui.h"
+#include "unit_icons.h"
+
+#include <QScopeGuard>
+#include <QUrl>
+
+namespace {
+
+IListHost* GListHost = nullptr;
+
+} // namespace
+
+void SetListHost(IListHost* aHost) {
+  GListHost = aHost;
+}
+
+IListHost* ListHost() {
+  return GListHost;
+}
+
+QString IconPath(const QString& aName) {
+  static QHash<QString, QString> sPaths;
+  auto lFound = sPaths.constFind(aName);
+  if (lFound == sPaths.cend())
+    lFound = sPaths.insert(aName, LoadIconPath(aName));
+  return *lFound;
+}
+
+void UpdateData(TListBoxItem& aItem, const QString& aName, const QVariant& aValue) {
+  if (aItem.Data(aName) != aValue)
+    aItem.SetData(aName, aValue);
+}
+
+bool IsGroupHeader(const TListBoxItem& aItem) {
+  return aItem.StyleLookup() == item_update_group_style ||
+         aItem.StyleLookup() == item_history_group_style;
+}
+
+bool IsFiltered(const TListBoxItem& aItem) {
+  return aItem.Data(item_isfiltered).toBool();
+}
+
+void SetRowChecked(TListBoxItem& aItem, bool aChecked) {
+  aItem.SetIsChecked(aChecked);
+  UpdateData(aItem, ItemPart::CheckBoxChecked, aChecked);
+}
+
+int GroupLastIndex(TListBox* aListBox, int aHeaderIndex) {
+  const TListBoxItem* lHeader = aListBox->ItemByIndex(aHeaderIndex);
+  if (lHeader->StyleLookup() == item_history_group_style)
+    return GetHistoryGroupLastIndex(aListBox, aHeaderIndex, item_history_style);
+  // Rows without a group id (other headers) are passed over; the group ends before the first
+  // row of another group.
+  int lLast = aHeaderIndex;
+  for (int i = aHeaderIndex + 1; i < aListBox->Count(); ++i) {
+    const QVariant lGroupId = aListBox->ItemByIndex(i)->Data(item_group_id);
+    if (!lGroupId.isValid())
+      continue;
+    if (lGroupId.toString() != lHeader->TagString())
+      break;
+    lLast = i;
+  }
+  return lLast;
+}
+
+std::unique_ptr<TListBoxItem> NewRow(const QString& aStyleLookup, qreal aHeight,
+                                     const QString& aKey) {
+  auto lRow = std::make_unique<TListBoxItem>();
+  lRow->SetStyleLookup(aStyleLookup);
+  lRow->SetHeight(aHeight);
+  lRow->SetTagString(aKey);
+  lRow->SetData(item_isfiltered, false);
+  return lRow;
+}
+
+// One value for each handler, which every row shares rather than holding a copy of its own.
+QVariant ClickHandler(void (*aHandler)(QObject*)) {
+  static QHash<quintptr, QVariant> sHandlers;
+  const quintptr lKey = reinterpret_cast<quintptr>(aHandler);
+  auto lFound = sHandlers.constFind(lKey);
+  if (lFound == sHandlers.cend())
+    lFound = sHandlers.insert(lKey, QVariant::fromValue(TNotifyEvent(aHandler)));
+  return *lFound;
+}
+
+void RefreshAfterChange(TListBox* aListBox) {
+  if (aListBox->IsUpdating())
+    return;
+  RefreshGroupState(aListBox);
+  RefreshCardShape(aListBox);
+}
+
+void FillList(TListBox* aListBox, const std::function<void()>& aFill) {
+  aListBox->BeginUpdate();
+  {
+    const auto lEnd = qScopeGuard([aListBox] {
+      aListBox->EndUpdate();
+      aListBox->ScrollToTop();
+    });
+    aFill();
+  }
+  RefreshGroupState(aListBox);
+  RefreshCardShape(aListBox);
+}
+
+void OpenWebAddress(const QString& aAddress) {
+  const QUrl lUrl(aAddress, QUrl::StrictMode);
+  const bool lWeb = lUrl.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+                    lUrl.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+  if (lUrl.isValid() && lWeb && !lUrl.host().isEmpty())
+    Platform().OpenAddress(aAddress);
+}
