@@ -1,12 +1,46 @@
 #include "form_main.h"
 
+#include "lang/unit_defines.h"
+#include "lang/unit_language.h"
+#include "platform/platform.h"
+#include "ui/unit_controls.h"
+#include "ui/unit_functions_ui.h"
+#include "wua/unit_windows_update.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 
-TFormMain::TFormMain(QWidget* aParent) : QWidget(aParent) {
-  setObjectName(QStringLiteral("FormMain"));
-  setWindowTitle(QStringLiteral("Corvalle"));
+namespace {
+
+const QString OnCloseSwitch = QStringLiteral("-onclose ");
+
+// The modifiers a key combination is told by; the keypad flag only says where a key sits.
+Qt::KeyboardModifiers HeldModifiers(Qt::KeyboardModifiers aShift) {
+  return aShift & ~Qt::KeypadModifier;
+}
+
+} // namespace
+
+TFormMain::TFormMain(const QStringList& aArguments, QWidget* aParent)
+    : QWidget(aParent), FArguments(aArguments) {
   setMinimumSize(MinimumClientSize);
   resize(ClientSize);
+  CreateComponents();
+  SetListHost(this);
+  // The window's keys reach it whichever of its controls has the focus, and before that control;
+  // the log's scroll bars are watched from here too.
+  qApp->installEventFilter(this);
+  FormCreate();
+}
+
+TFormMain::~TFormMain() {
+  qApp->removeEventFilter(this);
+  SetListHost(nullptr);
+  FormDestroy();
 }
 
 void TFormMain::CenterOnScreen() {
@@ -15,4 +49,91 @@ void TFormMain::CenterOnScreen() {
     lFrame.moveCenter(lScreen->availableGeometry().center());
     move(lFrame.topLeft());
   }
+}
+
+// Start-up in its fixed order. A check that fails has logged why and ends it; the window stays
+// open with the log.
+void TFormMain::FormCreate() {
+  InitializeFields();
+  RegisterAgentEvents();
+  TWindowsUpdate::OfflineCataloguePath =
+      QDir(QDir::current().filePath(folder_offline)).filePath(file_offline_catalogue);
+  RegisterDownloaderEvents();
+  InitializeLanguage();
+  InitializeControls();
+  if (!CheckPlatform() || !CheckAgentVersion() || !InitializeAgent() ||
+      !CheckWindowsUpdateService())
+    return;
+  FInitialized = true;
+  ShowServices();
+  SetOperationState(osIdle);
+  UpdateHistoryCounter();
+  ShowPendingReboot();
+}
+
+void TFormMain::closeEvent(QCloseEvent* aEvent) {
+  FormClose();
+  aEvent->accept();
+}
+
+// A running operation is cancelled; the window closes in any case.
+void TFormMain::FormClose() {
+  if (IsBusy())
+    IconCancelClick(IconCancel);
+}
+
+// Every argument that holds "-onclose " names a command line to start, hidden and without
+// waiting, once the window is gone; whether it starts is not reported, as nobody would see it.
+void TFormMain::FormDestroy() {
+  FOperationList.clear();
+  for (const QString& lArgument : std::as_const(FArguments)) {
+    const int lAt = lArgument.indexOf(OnCloseSwitch);
+    if (lAt >= 0)
+      Platform().StartProcess(lArgument.mid(lAt + OnCloseSwitch.size()));
+  }
+}
+
+bool TFormMain::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (aEvent->type() == QEvent::KeyRelease &&
+      KeyReleased(aWatched, static_cast<QKeyEvent*>(aEvent)))
+    return true;
+  if (ChangesLogLayout(aWatched, aEvent))
+    MemoLogChangeTracking();
+  return QWidget::eventFilter(aWatched, aEvent);
+}
+
+// A key released in the window. A held key repeats only its press on Windows, so a repeated
+// release is no key-up. Answers whether the window used the key.
+bool TFormMain::KeyReleased(QObject* aReceiver, QKeyEvent* aEvent) {
+  const auto* lReceiver = qobject_cast<QWidget*>(aReceiver);
+  if (!lReceiver || lReceiver->window() != this || aEvent->isAutoRepeat())
+    return false;
+  return FormKeyUp(aEvent->key(), aEvent->modifiers());
+}
+
+bool TFormMain::FormKeyUp(int aKey, Qt::KeyboardModifiers aShift) {
+  const Qt::KeyboardModifiers lHeld = HeldModifiers(aShift);
+  if (aKey == Qt::Key_L && lHeld == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    ExportLanguageTemplate();
+    return true;
+  }
+  if (aKey == Qt::Key_Escape && lHeld == Qt::NoModifier) {
+    ClearFilter();
+    return true;
+  }
+  return false;
+}
+
+// Writes the English texts under the user's language code, as a template for a translator.
+void TFormMain::ExportLanguageTemplate() {
+  QString lFilePath;
+  const bool lWritten = TLanguage::ExportDefault(lFilePath);
+  const int lLine = AddLogLine(QDir::toNativeSeparators(lFilePath));
+  if (!lWritten)
+    AppendToLogLine(lLine, GetResultText(1));
+}
+
+void TFormMain::ClearFilter() {
+  EditFilter->clear();
+  EditFilter->clearFocus();
 }

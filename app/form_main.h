@@ -1,17 +1,209 @@
 #pragma once
 
-#include <QWidget>
+#include "operation_list.h"
+#include "ui/list_host.h"
 
-// The program's one window.
-class TFormMain : public QWidget {
+#include <QCoreApplication>
+#include <QWidget>
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class TButton_;
+class TCheckBox_;
+class TIcon_;
+class TLinkText;
+class TListBox;
+class TProgressBar_;
+class TSplitter;
+class TText;
+
+// What the window is doing: an operation that starts, or the list it shows while idle.
+enum TOperationState {
+  osIdle,
+  osSearch,
+  osDownload,
+  osInstall,
+  osUninstall,
+  osViewWindowsUpdate,
+  osViewInstalled,
+  osViewHidden,
+  osViewHistory
+};
+
+// The program's one window. Its creation runs the whole start-up and leaves the window either
+// idle with the agent ready, or with the reason it can't work in the log. It runs one operation
+// at a time and is busy exactly while its status area is shown.
+class TFormMain : public QWidget, public IListHost {
   Q_OBJECT
 
 public:
   static constexpr QSize ClientSize{1200, 600};
   static constexpr QSize MinimumClientSize{750, 550};
 
-  explicit TFormMain(QWidget* aParent = nullptr);
+  // aArguments is the program's command line, its own path first; its "-onclose " commands run
+  // when the window is destroyed.
+  explicit TFormMain(const QStringList& aArguments = QCoreApplication::arguments(),
+                     QWidget* aParent = nullptr);
+  ~TFormMain() override;
 
   // Places the window in the middle of the screen it is on.
   void CenterOnScreen();
+
+  // ---- The log: one line per step, a step's result appended to its line later.
+  // Adds "[time]: message" and shows it; answers the line's index, which stays valid.
+  int AddLogLine(const QString& aMessage);
+  // Appends " text" to the line; an index that is no line of the log changes nothing.
+  void AppendToLogLine(int aIndex, const QString& aText);
+
+  // ---- Operation state and command availability.
+  void SetOperationState(TOperationState aState);
+  void RefreshUI() override;
+  void UpdateCommandState();
+  void UpdateSelectionState();
+  void UpdateButtonCounters();
+  // The history count on its button; the history list is rebuilt only while it is shown.
+  void UpdateHistoryCounter();
+  void IconCancelClick(QObject* aSender);
+  void ButtonUpdateGroupClick(QObject* aSender);
+
+  // ---- The bookkeeping of a running agent job, for the download and installation flows.
+  // A job starts: nothing is announced yet.
+  void ClearOperationList();
+  // A progress report reached update aCurrentIndex: announces every update up to it in the log;
+  // those passed over in between show as initializing.
+  void LogReachedUpdates(const TOperationUse& aUse, int aCurrentIndex);
+  // Appends the result of every announced update that has finished, from a progress report.
+  void AppendFinishedResults(const TOperationUse& aUse, const TUpdateResultReader& aResults);
+  // The job ended: appends the result of every update still announced, from the job's result.
+  void AppendRemainingResults(const TOperationUse& aUse, const TUpdateResultReader& aResults);
+
+  void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) override;
+
+  bool Initialized() const { return FInitialized; }
+  bool NeedUpdateWUA() const { return FIsNeedUpdateWUA; }
+  TListBox* ShownListBox() const { return FListBox; }
+  const std::vector<TOperationList>& OperationList() const { return FOperationList; }
+  int LastIndex() const { return FLastIndex; }
+
+  // ---- The window's controls, named as in its description.
+  QWidget* LayoutForm;
+  QWidget* LayoutLeftPanel;
+  TButton_* ButtonWindowsUpdate;
+  TButton_* ButtonInstalled;
+  TButton_* ButtonHidden;
+  TButton_* ButtonHistory;
+  QWidget* GridPanelLayout1;
+  TIcon_* IconSearch;
+  TIcon_* IconDownload;
+  TIcon_* IconInstall;
+  TIcon_* IconUninstall;
+  TIcon_* IconShowHide;
+  QWidget* LayoutStatus;
+  TProgressBar_* ProgressBarStatus;
+  TText* TextStatus;
+  TIcon_* IconCancel;
+  QGroupBox* GroupBoxSearchSettings;
+  QWidget* LayoutSearchSettings;
+  QComboBox* ComboBoxServices;
+  TCheckBox_* CheckBoxMicrosoftUpdate;
+  TCheckBox_* CheckBoxIncludeSuperseded;
+  TCheckBox_* CheckBoxIncludeDrivers;
+  TCheckBox_* CheckBoxOfflineMode;
+  QGroupBox* GroupBoxWindowsUpdateGPO;
+  QWidget* LayoutWindowsUpdateGPO;
+  QComboBox* ComboBoxWindowsUpdateGPO;
+  QWidget* LayoutAbout;
+  TText* TextAuthor;
+  TLinkText* TextDonate;
+  TLinkText* TextVersion;
+  QWidget* LayoutData;
+  QWidget* LayoutTopPanel;
+  TCheckBox_* CheckBoxSelectAll;
+  TCheckBox_* CheckBoxSelectedByWU;
+  QLineEdit* EditFilter;
+  TIcon_* IconEditFilter;
+  TIcon_* IconReboot;
+  QPlainTextEdit* MemoLog;
+  TSplitter* SplitterData;
+  TListBox* ListBoxWindowsUpdate;
+  TListBox* ListBoxInstalled;
+  TListBox* ListBoxHidden;
+  TListBox* ListBoxHistory;
+
+protected:
+  void closeEvent(QCloseEvent* aEvent) override;
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private:
+  // Creation and the end.
+  void CreateComponents();
+  void CreateLeftPanel();
+  void CreateCommandIcons();
+  void CreateStatus();
+  void CreateSettings();
+  void CreateAbout();
+  void CreateDataArea();
+  void CreateTopPanel();
+  void CreateLists();
+  void AssignEvents();
+  void FormCreate();
+  void FormClose();
+  void FormDestroy();
+  bool KeyReleased(QObject* aReceiver, QKeyEvent* aEvent);
+  bool FormKeyUp(int aKey, Qt::KeyboardModifiers aShift);
+  void ExportLanguageTemplate();
+  void ClearFilter();
+
+  // Start-up.
+  void InitializeFields();
+  void RegisterAgentEvents();
+  void RegisterDownloaderEvents();
+  void InitializeLanguage();
+  void InitializeControls();
+  void InitializeNavigation();
+  void InitializeSettings();
+  void InitializeHints();
+  bool CheckPlatform();
+  bool CheckAgentVersion();
+  void PrepareAgentUpdate();
+  bool InitializeAgent();
+  bool CheckWindowsUpdateService();
+  void ShowServices();
+  void ShowPendingReboot();
+  bool IsWow64();
+  // Runs an agent step whose failure the facade passes on; a failure is logged.
+  void RunLogged(const std::function<void()>& aStep);
+
+  // The log.
+  void MemoLogChangeTracking();
+  bool ChangesLogLayout(const QObject* aWatched, const QEvent* aEvent) const;
+
+  // Operation state.
+  bool IsBusy() const;
+  bool IsReady() const { return FInitialized && !FIsNeedUpdateWUA; }
+  void ShowBusy(const QString& aTextKey);
+  void ShowHideIcon(const QString& aIconName, const QString& aHintKey);
+  TOperationState ViewStateOf(const TListBox* aListBox) const;
+  void AppendResults(const TOperationUse& aUse, const TUpdateResultReader& aResults,
+                     bool aFinishedOnly);
+
+  // Views and links.
+  void EditFilterChangeTracking();
+  void TextDonateClick(QObject* aSender);
+  void TextVersionClick(QObject* aSender);
+
+  bool FInitialized = false;
+  bool FIsInstallation = false;
+  bool FIsOffline = false;
+  bool FIsOfflineNeedUpdateDatabase = true;
+  bool FIsNeedUpdateWUA = false;
+  TListBox* FListBox = nullptr;
+  std::vector<TOperationList> FOperationList;
+  std::shared_ptr<IUpdateCollection> FUpdatesToDownload;
+  std::shared_ptr<IUpdateCollection> FUpdatesToInstall;
+  int FLastIndex = -1;
+  QStringList FArguments;
 };

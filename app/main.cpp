@@ -1,5 +1,6 @@
 #include "form_main.h"
 #include "platform/simulated_platform.h"
+#include "program_units.h"
 #include "sim/machine_error.h"
 
 #include <QApplication>
@@ -38,9 +39,14 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "corvalle: %s\n", qPrintable(lError.Message()));
     return 1;
   }
-  TFormMain lForm;
-  lForm.show();
-  lForm.CenterOnScreen();
-  ScheduleScreenshot(lForm);
-  return lApplication.exec();
+  int lExitCode = 0;
+  {
+    TFormMain lForm(QApplication::arguments());
+    lForm.show();
+    lForm.CenterOnScreen();
+    ScheduleScreenshot(lForm);
+    lExitCode = lApplication.exec();
+  }
+  FinalizeUnits();
+  return lExitCode;
 }

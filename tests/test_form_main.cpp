@@ -1,18 +1,446 @@
-#include "app/form_main.h"
+// The main window's layout and texts, its log, its keys and its end.
 
+#include "form_main_fixture.h"
+
+#include "ui/effects.h"
+#include "ui/list_box.h"
+#include "ui/unit_controls.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QtTest>
+
+namespace {
+
+QJsonObject Os(int aMajor, int aMinor, int aBuild) {
+  return {{"os", QJsonObject{{"major", aMajor}, {"minor", aMinor}, {"build", aBuild}}}};
+}
+
+QJsonObject PolicyValues(const QString& aKey, const QJsonArray& aValues) {
+  return {{"registry",
+           QJsonArray{QJsonObject{{"key", "SOFTWARE\\Policies\\Microsoft\\Windows\\" + aKey},
+                                  {"values", aValues}}}}};
+}
+
+QJsonObject Dword(const QString& aName, int aData) {
+  return {{"name", aName}, {"type", "REG_DWORD"}, {"data", aData}};
+}
+
+template <class TWidget> TWidget* Find(TFormMain& aForm, const QString& aName) {
+  auto* lWidget = aForm.findChild<TWidget*>(aName);
+  if (!lWidget)
+    qFatal("no control %s", qPrintable(aName));
+  return lWidget;
+}
+
+QRect Geometry(TFormMain& aForm, const QString& aName) {
+  return Find<QWidget>(aForm, aName)->geometry();
+}
+
+void Show(TFormMain& aForm) {
+  aForm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&aForm));
+}
+
+} // namespace
 
 class TestFormMain : public QObject {
   Q_OBJECT
 
 private slots:
-  void EmptyWindowHasItsTitleAndSizes() {
-    TFormMain lForm;
-    lForm.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&lForm));
-    QCOMPARE(lForm.windowTitle(), "Corvalle");
-    QCOMPARE(lForm.size(), QSize(1200, 600));
+  // ---- Layout ---------------------------------------------------------------------------------
+
+  // Each control in its parent, with the window at its first size and the status area shown.
+  void ControlsSitWhereTheWindowPutsThem_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("left panel") << "LayoutLeftPanel" << QRect(0, 0, 220, 600);
+    QTest::newRow("first button") << "ButtonWindowsUpdate" << QRect(6, 6, 208, 36);
+    QTest::newRow("second button") << "ButtonInstalled" << QRect(6, 48, 208, 36);
+    QTest::newRow("history button") << "ButtonHistory" << QRect(6, 132, 208, 36);
+    QTest::newRow("command icons") << "GridPanelLayout1" << QRect(6, 178, 208, 40);
+    QTest::newRow("status") << "LayoutStatus" << QRect(6, 222, 208, 30);
+    QTest::newRow("status bar") << "ProgressBarStatus" << QRect(0, 2, 188, 12);
+    QTest::newRow("status text") << "TextStatus" << QRect(0, 16, 192, 14);
+    QTest::newRow("cancel") << "IconCancel" << QRect(192, 0, 16, 16);
+    QTest::newRow("search settings") << "GroupBoxSearchSettings" << QRect(6, 372, 208, 152);
+    QTest::newRow("services") << "ComboBoxServices" << QRect(0, 0, 196, 22);
+    QTest::newRow("last setting") << "CheckBoxOfflineMode" << QRect(0, 100, 0, 24);
+    QTest::newRow("automatic updates") << "GroupBoxWindowsUpdateGPO" << QRect(6, 524, 208, 50);
+    QTest::newRow("about line") << "LayoutAbout" << QRect(6, 574, 208, 16);
+    QTest::newRow("data area") << "LayoutData" << QRect(220, 0, 980, 600);
+    QTest::newRow("top panel") << "LayoutTopPanel" << QRect(0, 0, 980, 32);
+    QTest::newRow("filter") << "EditFilter" << QRect(810, 6, 160, 22);
+    QTest::newRow("magnifier") << "IconEditFilter" << QRect(136, 0, 22, 22);
+    QTest::newRow("reboot icon") << "IconReboot" << QRect(780, 6, 22, 22);
+    QTest::newRow("list") << "ListBoxWindowsUpdate" << QRect(0, 32, 980, 480);
+    QTest::newRow("splitter") << "SplitterData" << QRect(0, 512, 980, 4);
+    QTest::newRow("log") << "MemoLog" << QRect(0, 516, 980, 84);
+  }
+
+  void ControlsSitWhereTheWindowPutsThem() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    Find<QWidget>(lForm, "LayoutStatus")->show();
+    Find<QWidget>(lForm, "IconReboot")->show();
+    Show(lForm);
+    QRect lActual = Geometry(lForm, name);
+    // A check box is as wide as its text; only its place and height are the window's.
+    if (geometry.width() == 0)
+      lActual.setWidth(0);
+    QCOMPARE(lActual, geometry);
+  }
+
+  // Five equal cells, within a pixel, across the row.
+  void CommandIconsShareTheirRow() {
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    Show(lForm);
+    int lRight = 0;
+    for (const char* lName :
+         {"IconSearch", "IconDownload", "IconInstall", "IconUninstall", "IconShowHide"}) {
+      const QRect lCell = Geometry(lForm, lName);
+      QCOMPARE(lCell.left(), lRight);
+      QVERIFY2(qAbs(lCell.width() - 208 / 5.0) < 1, qPrintable(lName));
+      QCOMPARE(lCell.height(), 40);
+      lRight = lCell.right() + 1;
+    }
+    QCOMPARE(lRight, 208);
+  }
+
+  // The left panel keeps its width, the log its height; the list takes the rest.
+  void WindowResizesItsDataArea() {
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    Show(lForm);
     QCOMPARE(lForm.minimumSize(), QSize(750, 550));
+    lForm.resize(750, 550);
+    QTRY_COMPARE(Geometry(lForm, "LayoutData"), QRect(220, 0, 530, 550));
+    QCOMPARE(Geometry(lForm, "LayoutLeftPanel").width(), 220);
+    lForm.resize(1400, 800);
+    QTRY_COMPARE(Geometry(lForm, "MemoLog"), QRect(0, 716, 1180, 84));
+    QCOMPARE(Geometry(lForm, "ListBoxWindowsUpdate"), QRect(0, 32, 1180, 680));
+  }
+
+  // Dragging the splitter shares the height between the list and the log, each keeping 60.
+  void SplitterResizesTheLog_data() {
+    QTest::addColumn<int>("drag");
+    QTest::addColumn<int>("logHeight");
+    QTest::newRow("up") << -100 << 184;
+    QTest::newRow("down to the minimum") << 60 << 60;
+    QTest::newRow("up to the list's minimum") << -1000 << 504;
+  }
+
+  void SplitterResizesTheLog() {
+    QFETCH(int, drag);
+    QFETCH(int, logHeight);
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    Show(lForm);
+    auto* lSplitter = Find<QWidget>(lForm, "SplitterData");
+    QCOMPARE(lSplitter->cursor().shape(), Qt::SizeVerCursor);
+    QTest::mousePress(lSplitter, Qt::LeftButton, {}, QPoint(10, 2));
+    const QPointF lTo(10, 2 + drag);
+    QMouseEvent lMove(QEvent::MouseMove, lTo, lSplitter->mapTo(&lForm, lTo),
+                      lSplitter->mapToGlobal(lTo), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lSplitter, &lMove);
+    QTest::mouseRelease(lSplitter, Qt::LeftButton, {}, QPoint(10, 2 + drag));
+    QTRY_COMPARE(Geometry(lForm, "MemoLog").height(), logHeight);
+    QCOMPARE(Geometry(lForm, "SplitterData").bottom() + 1, Geometry(lForm, "MemoLog").top());
+  }
+
+  // ---- Texts and first states -----------------------------------------------------------------
+
+  void ControlsShowTheirTexts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("caption") << "FormMain"
+                             << "windowTitle"
+                             << "Corvalle";
+    QTest::newRow("button 1") << "ButtonWindowsUpdate"
+                              << "Text"
+                              << "Windows Update";
+    QTest::newRow("button 2") << "ButtonInstalled"
+                              << "Text"
+                              << "Installed";
+    QTest::newRow("button 3") << "ButtonHidden"
+                              << "Text"
+                              << "Hidden";
+    QTest::newRow("button 4") << "ButtonHistory"
+                              << "Text"
+                              << "Update History";
+    QTest::newRow("count 1") << "ButtonWindowsUpdate"
+                             << "TextCount"
+                             << "0";
+    QTest::newRow("count 3") << "ButtonHidden"
+                             << "TextCount"
+                             << "0";
+    QTest::newRow("setting 1") << "CheckBoxMicrosoftUpdate"
+                               << "Text"
+                               << "Microsoft Update";
+    QTest::newRow("setting 2") << "CheckBoxIncludeSuperseded"
+                               << "Text"
+                               << "Include superseded";
+    QTest::newRow("setting 3") << "CheckBoxIncludeDrivers"
+                               << "Text"
+                               << "Include drivers";
+    QTest::newRow("setting 4") << "CheckBoxOfflineMode"
+                               << "Text"
+                               << "Offline mode";
+    QTest::newRow("select all") << "CheckBoxSelectAll"
+                                << "Text"
+                                << "Select all";
+    QTest::newRow("selected by WU") << "CheckBoxSelectedByWU"
+                                    << "Text"
+                                    << "Selected by Windows Update";
+    QTest::newRow("group 1") << "GroupBoxSearchSettings"
+                             << "title"
+                             << "Search settings";
+    QTest::newRow("group 2") << "GroupBoxWindowsUpdateGPO"
+                             << "title"
+                             << "Automatic updates";
+    QTest::newRow("hint search") << "IconSearch"
+                                 << "toolTip"
+                                 << "Check for updates";
+    QTest::newRow("hint download") << "IconDownload"
+                                   << "toolTip"
+                                   << "Download only";
+    QTest::newRow("hint install") << "IconInstall"
+                                  << "toolTip"
+                                  << "Install updates";
+    QTest::newRow("hint uninstall") << "IconUninstall"
+                                    << "toolTip"
+                                    << "Uninstall updates";
+    QTest::newRow("hint hide") << "IconShowHide"
+                               << "toolTip"
+                               << "Hide updates";
+    QTest::newRow("hint cancel") << "IconCancel"
+                                 << "toolTip"
+                                 << "Cancel";
+    QTest::newRow("hint reboot") << "IconReboot"
+                                 << "toolTip"
+                                 << "Reboot now";
+    QTest::newRow("filter prompt") << "EditFilter"
+                                   << "placeholderText"
+                                   << "Find in list";
+    QTest::newRow("author") << "TextAuthor"
+                            << "text"
+                            << "by Brellan";
+    QTest::newRow("donate") << "TextDonate"
+                            << "text"
+                            << "Donate";
+    QTest::newRow("version") << "TextVersion"
+                             << "text"
+                             << "22.04.2022";
+  }
+
+  void ControlsShowTheirTexts() {
+    QFETCH(QString, name);
+    QFETCH(QString, property);
+    QFETCH(QString, text);
+    TFormMainFixture lFixture;
+    QObject* lControl =
+        name == "FormMain" ? &lFixture.Form() : Find<QWidget>(lFixture.Form(), name);
+    QCOMPARE(lControl->property(qPrintable(property)).toString(), text);
+  }
+
+  void AutomaticUpdatesBoxOffersTheFivePolicies() {
+    TFormMainFixture lFixture(PolicyValues(
+        "WindowsUpdate\\AU", QJsonArray{Dword("NoAutoUpdate", 0), Dword("AUOptions", 3)}));
+    auto* lBox = Find<QComboBox>(lFixture.Form(), "ComboBoxWindowsUpdateGPO");
+    QStringList lEntries;
+    for (int i = 0; i < lBox->count(); ++i)
+      lEntries << lBox->itemText(i);
+    QCOMPARE(lEntries, QStringList({"Not configured", "Disabled", "Notification mode",
+                                    "Download only", "Other"}));
+    QCOMPARE(lBox->currentText(), "Download only");
+  }
+
+  void IncludeDriversFollowsThePolicyWhereWindowsHasIt_data() {
+    QTest::addColumn<QJsonObject>("changes");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("Windows 10 1607, no policy") << Os(10, 0, 14393) << true << true;
+    QJsonObject lExcluded =
+        PolicyValues("WindowsUpdate", QJsonArray{Dword("ExcludeWUDriversInQualityUpdate", 1)});
+    QTest::newRow("drivers excluded by policy") << lExcluded << false << true;
+    lExcluded.insert("os", Os(10, 0, 14392).value("os"));
+    QTest::newRow("build 14392") << lExcluded << false << false;
+    QTest::newRow("Windows 8.1") << Os(6, 3, 9600) << false << false;
+  }
+
+  void IncludeDriversFollowsThePolicyWhereWindowsHasIt() {
+    QFETCH(QJsonObject, changes);
+    QFETCH(bool, checked);
+    QFETCH(bool, enabled);
+    TFormMainFixture lFixture(changes);
+    auto* lCheckBox = Find<TCheckBox_>(lFixture.Form(), "CheckBoxIncludeDrivers");
+    QCOMPARE(lCheckBox->Checked(), checked);
+    QCOMPARE(lCheckBox->isEnabled(), enabled);
+  }
+
+  void WindowStartsOnTheWindowsUpdateList() {
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    QVERIFY(Find<TButton_>(lForm, "ButtonWindowsUpdate")->Selected());
+    for (const char* lName : {"ButtonInstalled", "ButtonHidden", "ButtonHistory"})
+      QVERIFY(!Find<TButton_>(lForm, lName)->Selected());
+    QCOMPARE(lForm.ShownListBox(), Find<TListBox>(lForm, "ListBoxWindowsUpdate"));
+    for (const char* lName : {"ListBoxInstalled", "ListBoxHidden", "ListBoxHistory"})
+      QVERIFY(Find<QWidget>(lForm, lName)->isHidden());
+    QVERIFY(Find<QWidget>(lForm, "IconReboot")->isHidden());
+  }
+
+  // The two links of the about line glow while the mouse is over them.
+  void LinksGlowUnderTheMouse() {
+    TFormMainFixture lFixture;
+    for (const char* lName : {"TextDonate", "TextVersion"}) {
+      auto* lLink = Find<QWidget>(lFixture.Form(), lName);
+      auto* lGlow = qobject_cast<TGlowEffect*>(lLink->graphicsEffect());
+      QVERIFY(lGlow);
+      QCOMPARE(lLink->cursor().shape(), Qt::PointingHandCursor);
+      QCOMPARE(lGlow->Opacity(), 0.0);
+      QEnterEvent lEnter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+      QCoreApplication::sendEvent(lLink, &lEnter);
+      QCOMPARE(lGlow->Opacity(), 0.2);
+      QCOMPARE(lGlow->GlowColor(), QColor::fromRgba(0xFF003E92));
+      QEvent lLeave(QEvent::Leave);
+      QCoreApplication::sendEvent(lLink, &lLeave);
+      QCOMPARE(lGlow->Opacity(), 0.0);
+    }
+  }
+
+  // ---- The log --------------------------------------------------------------------------------
+
+  void LogLineCarriesTheTimeAndMessage() {
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    const int lBefore = lFixture.LogLines().size();
+    QCOMPARE(lForm.AddLogLine("Searching for updates..."), lBefore);
+    // The user's long time format, here the English of the United States, without its zone.
+    QVERIFY2(QRegularExpression(R"(^\[\d{1,2}:\d\d:\d\d [AP]M\]: Searching for updates\.\.\.$)")
+                 .match(lFixture.LogLines().last())
+                 .hasMatch(),
+             qPrintable(lFixture.LogLines().last()));
+  }
+
+  void TextsAppendedToOneLineFollowItInOrder() {
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    const int lFirst = lForm.AddLogLine("Downloading updates...");
+    const int lSecond = lForm.AddLogLine("Installing updates...");
+    lForm.AppendToLogLine(lFirst, "Succeeded");
+    lForm.AppendToLogLine(lFirst, "(twice)");
+    for (const int lIndex : {-1, lSecond + 1, 1000})
+      lForm.AppendToLogLine(lIndex, "nowhere");
+    QCOMPARE(lFixture.LogMessages().mid(lFirst),
+             QStringList({"Downloading updates... Succeeded (twice)", "Installing updates..."}));
+  }
+
+  // A long new line is shown from its start, at the end of the log.
+  void NewLineIsShownFromItsStart() {
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    Show(lForm);
+    auto* lMemo = Find<QPlainTextEdit>(lForm, "MemoLog");
+    for (int i = 0; i < 20; ++i)
+      lForm.AddLogLine(QString("line %1 ").arg(i) + QString(300, 'x'));
+    QCOMPARE(lMemo->textCursor().blockNumber(), lMemo->document()->blockCount() - 1);
+    QCOMPARE(lMemo->textCursor().positionInBlock(), 0);
+    QCOMPARE(lMemo->horizontalScrollBar()->value(), 0);
+    QTRY_COMPARE(lMemo->verticalScrollBar()->value(), lMemo->verticalScrollBar()->maximum());
+  }
+
+  // ---- Keys -----------------------------------------------------------------------------------
+
+  void CtrlShiftLExportsTheLanguageTemplate() {
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    const QString lPath = QDir(lFixture.Folder()).filePath("languages/en.lng");
+    QTest::keyRelease(&lForm, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QFile::exists(lPath));
+    QCOMPARE(lFixture.LogMessages().last(), lPath);
+    QTest::keyRelease(&lForm, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QFile::exists(lPath + ".bak"));
+    QCOMPARE(lFixture.LogMessages().mid(lFixture.LogMessages().size() - 2),
+             QStringList({lPath, lPath}));
+  }
+
+  void OtherCombinationsWithLDoNothing_data() {
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+Alt+Shift+L")
+        << int(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+L") << int(Qt::ControlModifier);
+    QTest::newRow("Shift+L") << int(Qt::ShiftModifier);
+  }
+
+  void OtherCombinationsWithLDoNothing() {
+    QFETCH(int, modifiers);
+    TFormMainFixture lFixture;
+    const QStringList lBefore = lFixture.LogLines();
+    QTest::keyRelease(&lFixture.Form(), Qt::Key_L, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!QDir(lFixture.Folder()).exists("languages"));
+    QCOMPARE(lFixture.LogLines(), lBefore);
+  }
+
+  // A template that can't be written says so on its line instead of passing for written.
+  void FailedExportIsLoggedAsFailed() {
+    TFormMainFixture lFixture;
+    QFile lBlocker(QDir(lFixture.Folder()).filePath("languages"));
+    QVERIFY(lBlocker.open(QIODevice::WriteOnly));
+    lBlocker.close();
+    QTest::keyRelease(&lFixture.Form(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(lFixture.LogMessages().last(),
+             QDir(lFixture.Folder()).filePath("languages/en.lng") + " Failed");
+  }
+
+  void EscapeClearsTheFilterBox() {
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    Show(lForm);
+    auto* lFilter = Find<QLineEdit>(lForm, "EditFilter");
+    lFilter->setFocus();
+    QTest::keyClicks(lFilter, "KB50");
+    QTest::keyRelease(lFilter, Qt::Key_Escape, Qt::ShiftModifier);
+    QCOMPARE(lFilter->text(), "KB50");
+    QTest::keyRelease(lFilter, Qt::Key_Escape);
+    QCOMPARE(lFilter->text(), QString());
+    QVERIFY(!lFilter->hasFocus());
+  }
+
+  // ---- The end --------------------------------------------------------------------------------
+
+  // Only an argument holding "-onclose " and a blank names a command; each starts hidden once the
+  // window is destroyed.
+  void OnCloseCommandsRunWhenTheWindowIsDestroyed() {
+    QTemporaryDir lOutput;
+    const QString lRan = QDir(lOutput.path()).filePath("ran");
+    const QString lNever = QDir(lOutput.path()).filePath("never");
+    TFormMainFixture lFixture(
+        {}, "small.json",
+        {"corvalle", "-onclose", "/usr/bin/touch " + lNever, "-onclose /usr/bin/touch " + lRan});
+    lFixture.DestroyForm();
+    QTRY_VERIFY(QFile::exists(lRan));
+    QVERIFY(!QFile::exists(lNever));
+  }
+
+  // Closing while busy runs the cancel command; without an agent session its refusal is logged.
+  void ClosingWhileBusyCancels() {
+    TFormMainFixture lFixture(
+        QJsonObject{{"agent", QJsonObject{{"wuapiVersion", "7.5.7600.256"}}}});
+    TFormMain& lForm = lFixture.Form();
+    Show(lForm);
+    lForm.SetOperationState(osDownload);
+    QVERIFY(lForm.close());
+    QCOMPARE(lFixture.LogMessages().last(), "Failed");
+    QVERIFY(Find<QWidget>(lForm, "IconCancel")->isEnabled());
   }
 };
 

@@ -1,0 +1,118 @@
+// The controls' texts in the current language, their icons, hints and first states. Applied
+// once, at start-up.
+
+#include "form_main.h"
+#include "link_text.h"
+#include "os_features.h"
+
+#include "lang/unit_defines.h"
+#include "lang/unit_language.h"
+#include "policy/unit_windows_update_gpo.h"
+#include "ui/dock_layout.h"
+#include "ui/list_box.h"
+#include "ui/style_sheet.h"
+#include "ui/unit_controls.h"
+#include "ui/unit_icons.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The filter box's text keeps this far from its right edge, clear of the magnifier; the box's
+// look pads its text by FilterPadding already.
+constexpr int FilterTextRightMargin = 24;
+constexpr int FilterPadding = 6;
+
+QString Lang(const QString& aKey) {
+  return TLanguage::GetLangValue(aKey);
+}
+
+void SetButton(TButton_* aButton, const QString& aIconName, const QString& aTextKey) {
+  aButton->SetIconData(LoadIconPath(aIconName));
+  aButton->SetText(Lang(aTextKey));
+}
+
+void SetCheckBox(TCheckBox_* aCheckBox, const QString& aTextKey, bool aChecked = false) {
+  aCheckBox->SetText(Lang(aTextKey));
+  aCheckBox->SetIconChecked(LoadIconPath(icon_checked_checkbox));
+  aCheckBox->SetIconUnchecked(LoadIconPath(icon_unchecked_checkbox));
+  aCheckBox->SetChecked(aChecked);
+}
+
+void SetFittedText(TText* aText, const QString& aValue) {
+  aText->setText(aValue);
+  TDock::Of(aText)->SetWidth(aText->FittingWidth());
+}
+
+} // namespace
+
+void TFormMain::InitializeControls() {
+  setWindowTitle(QStringLiteral("Corvalle"));
+  for (QComboBox* lComboBox : {ComboBoxServices, ComboBoxWindowsUpdateGPO})
+    SetStyleLookup(lComboBox->view(), QStringLiteral("listbox_dropdown_style"));
+  MemoLog->setCursorWidth(0);
+  InitializeNavigation();
+  InitializeSettings();
+  EditFilter->setTextMargins(0, 0, FilterTextRightMargin - FilterPadding, 0);
+  IconEditFilter->SetIconData(LoadIconPath(icon_search));
+  for (QWidget* lCommand : std::initializer_list<QWidget*>{
+           IconSearch, IconDownload, IconInstall, IconUninstall, IconShowHide, ComboBoxServices,
+           CheckBoxMicrosoftUpdate, CheckBoxIncludeSuperseded, CheckBoxIncludeDrivers,
+           CheckBoxOfflineMode, CheckBoxSelectAll, CheckBoxSelectedByWU})
+    lCommand->setEnabled(false);
+  IconReboot->hide();
+  LayoutStatus->hide();
+  UpdateButtonCounters();
+  ButtonHistory->SetTextCount(QStringLiteral("0"));
+  InitializeHints();
+  EditFilter->setPlaceholderText(Lang(txt_Prompt_Filter));
+  SetFittedText(TextAuthor, QStringLiteral("by Brellan"));
+  SetFittedText(TextDonate, QStringLiteral("Donate"));
+  SetFittedText(TextVersion, QStringLiteral("22.04.2022"));
+}
+
+void TFormMain::InitializeNavigation() {
+  SetButton(ButtonWindowsUpdate, icon_synchronize, txt_Button_WindowsUpdate);
+  ButtonWindowsUpdate->SetSelected(true);
+  SetButton(ButtonInstalled, icon_installing_updates, txt_Button_Installed);
+  SetButton(ButtonHidden, icon_mark_view_as_hidden, txt_Button_Hidden);
+  SetButton(ButtonHistory, icon_time_machine, txt_Button_History);
+  IconSearch->SetIconData(LoadIconPath(icon_synchronize));
+  IconDownload->SetIconData(LoadIconPath(icon_downloading_updates));
+  IconInstall->SetIconData(LoadIconPath(icon_installing_updates));
+  IconUninstall->SetIconData(LoadIconPath(icon_uninstalling_updates));
+  IconShowHide->SetIconData(LoadIconPath(icon_mark_view_as_hidden));
+  IconCancel->SetIconData(LoadIconPath(icon_cancel));
+  IconReboot->SetIconData(LoadIconPath(icon_reboot));
+}
+
+void TFormMain::InitializeSettings() {
+  for (const QString& lKey :
+       {txt_Combobox_NotConfigured, txt_Combobox_Disabled, txt_Combobox_NotificationMode,
+        txt_Combobox_DownloadOnly, txt_Combobox_Other})
+    ComboBoxWindowsUpdateGPO->addItem(Lang(lKey));
+  ComboBoxWindowsUpdateGPO->setCurrentIndex(TWindowsUpdateGPO::GetAutomaticUpdates());
+  SetCheckBox(CheckBoxMicrosoftUpdate, txt_Checkbox_MicrosoftUpdate);
+  SetCheckBox(CheckBoxIncludeDrivers, txt_Checkbox_IncludeDrivers,
+              CanExcludeDrivers() && TWindowsUpdateGPO::GetIncludeDrivers());
+  SetCheckBox(CheckBoxIncludeSuperseded, txt_Checkbox_IncludeSuperseded);
+  SetCheckBox(CheckBoxOfflineMode, txt_Checkbox_OfflineMode);
+  SetCheckBox(CheckBoxSelectAll, txt_Checkbox_SelectAll);
+  SetCheckBox(CheckBoxSelectedByWU, txt_Checkbox_SelectedByWU);
+  GroupBoxSearchSettings->setTitle(Lang(txt_Groupbox_SearchSettings));
+  GroupBoxWindowsUpdateGPO->setTitle(Lang(txt_Groupbox_AutomaticUpdates));
+}
+
+void TFormMain::InitializeHints() {
+  IconSearch->setToolTip(Lang(txt_Hint_Search));
+  IconDownload->setToolTip(Lang(txt_Hint_Download));
+  IconInstall->setToolTip(Lang(txt_Hint_Install));
+  IconUninstall->setToolTip(Lang(txt_Hint_Uninstall));
+  IconShowHide->setToolTip(Lang(txt_Hint_Hide));
+  IconCancel->setToolTip(Lang(txt_Hint_Cancel));
+  IconReboot->setToolTip(Lang(txt_Hint_Reboot));
+}

@@ -1,0 +1,82 @@
+// The log: every step of every operation writes a time-stamped line; a result that comes later
+// is appended to its step's line. Lines are never removed, so an index stays valid.
+
+#include "form_main.h"
+
+#include "lang/unit_format.h"
+
+#include <QEvent>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTime>
+
+namespace {
+
+// The user's long time format without its time zone, which the system's long time format of
+// Windows doesn't show either.
+QString LogTimeFormat(const QLocale& aLocale) {
+  const QString lFormat = aLocale.timeFormat(QLocale::LongFormat);
+  QString lResult;
+  bool lQuoted = false;
+  for (const QChar lChar : lFormat) {
+    if (lChar == QLatin1Char('\''))
+      lQuoted = !lQuoted;
+    if (lQuoted || lChar != QLatin1Char('t'))
+      lResult += lChar;
+  }
+  return lResult.simplified();
+}
+
+// The scroll bar's groove keeps clear of the log's corner by aMargin.
+void SetScrollBarMargin(QScrollBar* aScrollBar, const char* aSide, int aMargin) {
+  const QString lStyle =
+      QStringLiteral("QScrollBar { margin-%1: %2px; }").arg(QLatin1String(aSide)).arg(aMargin);
+  if (aScrollBar->styleSheet() != lStyle)
+    aScrollBar->setStyleSheet(lStyle);
+}
+
+} // namespace
+
+int TFormMain::AddLogLine(const QString& aMessage) {
+  const QLocale lLocale;
+  MemoLog->appendPlainText(Format(QStringLiteral("[%s]: %s"),
+                                  lLocale.toString(QTime::currentTime(), LogTimeFormat(lLocale)),
+                                  aMessage));
+  // The view shows the new line from its start.
+  QTextCursor lCursor = MemoLog->textCursor();
+  lCursor.movePosition(QTextCursor::End);
+  MemoLog->setTextCursor(lCursor);
+  lCursor.movePosition(QTextCursor::StartOfBlock);
+  MemoLog->setTextCursor(lCursor);
+  return MemoLog->document()->blockCount() - 1;
+}
+
+void TFormMain::AppendToLogLine(int aIndex, const QString& aText) {
+  const QTextBlock lBlock = MemoLog->document()->findBlockByNumber(aIndex);
+  if (!lBlock.isValid())
+    return;
+  QTextCursor lCursor(lBlock);
+  lCursor.movePosition(QTextCursor::EndOfBlock);
+  lCursor.insertText(QLatin1Char(' ') + aText);
+}
+
+// The scroll bars keep clear of the log's rounded corner and of each other.
+void TFormMain::MemoLogChangeTracking() {
+  QScrollBar* lVertical = MemoLog->verticalScrollBar();
+  QScrollBar* lHorizontal = MemoLog->horizontalScrollBar();
+  if (lVertical->isVisible())
+    SetScrollBarMargin(lVertical, "bottom", lHorizontal->isVisible() ? 4 : 10);
+  if (lHorizontal->isVisible())
+    SetScrollBarMargin(lHorizontal, "right", 10);
+}
+
+// The log's size, or one of its scroll bars shown or hidden.
+bool TFormMain::ChangesLogLayout(const QObject* aWatched, const QEvent* aEvent) const {
+  const QEvent::Type lType = aEvent->type();
+  if (aWatched == MemoLog)
+    return lType == QEvent::Resize;
+  return (aWatched == MemoLog->verticalScrollBar() || aWatched == MemoLog->horizontalScrollBar()) &&
+         (lType == QEvent::Show || lType == QEvent::Hide);
+}

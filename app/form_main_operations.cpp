@@ -1,0 +1,71 @@
+// The bookkeeping of a running agent job: each update gets one log line when the agent reaches
+// it, completed with its result as soon as the agent reports it finished, or at the latest when
+// the job completes.
+
+#include "form_main.h"
+
+#include "lang/unit_defines.h"
+#include "lang/unit_language.h"
+#include "wua/unit_windows_update.h"
+
+namespace {
+
+TListBoxItem* ItemOf(const TOperationUse& aUse, int aUpdateIndex) {
+  return FindItem(aUse.List, GetUpdateId(aUse.Updates->Item(aUpdateIndex)));
+}
+
+} // namespace
+
+void TFormMain::ClearOperationList() {
+  FOperationList.clear();
+  FLastIndex = -1;
+}
+
+void TFormMain::LogReachedUpdates(const TOperationUse& aUse, int aCurrentIndex) {
+  if (FLastIndex >= aCurrentIndex)
+    return;
+  for (int i = FLastIndex + 1; i <= aCurrentIndex; ++i) {
+    const QString lTitle = GetUpdateTitle(aUse.Updates->Item(i));
+    const int lLine = AddLogLine(TLanguage::FormatLangValue(aUse.ItemLineKey, lTitle));
+    FOperationList.emplace_back(i, lLine);
+    // An update that finished or was skipped between two reports.
+    TListBoxItem* lItem = i < aCurrentIndex ? ItemOf(aUse, i) : nullptr;
+    if (lItem) {
+      TItemUpdate::SetItemStatus(lItem, usInitializing);
+      lItem->SetData(QStringLiteral("text_status.text"),
+                     TLanguage::GetLangValue(txt_UpdateStatus_Initializing));
+    }
+  }
+  FLastIndex = aCurrentIndex;
+}
+
+void TFormMain::AppendFinishedResults(const TOperationUse& aUse,
+                                      const TUpdateResultReader& aResults) {
+  AppendResults(aUse, aResults, true);
+}
+
+void TFormMain::AppendRemainingResults(const TOperationUse& aUse,
+                                       const TUpdateResultReader& aResults) {
+  AppendResults(aUse, aResults, false);
+}
+
+// From the last announced update to the first. A finished update's history entry exists now,
+// so the history count follows each one while the job runs.
+void TFormMain::AppendResults(const TOperationUse& aUse, const TUpdateResultReader& aResults,
+                              bool aFinishedOnly) {
+  for (int lEntry = int(FOperationList.size()) - 1; lEntry >= 0; --lEntry) {
+    const TOperationList lOperation = FOperationList[lEntry];
+    const TUpdateOutcome lOutcome = aResults(lOperation.UpdateIndex);
+    if (aFinishedOnly && lOutcome.ResultCode < orcSucceeded)
+      continue;
+    AppendToLogLine(lOperation.LogIndex,
+                    GetOperationResultText(lOutcome.ResultCode, lOutcome.HResult));
+    FOperationList.erase(FOperationList.begin() + lEntry);
+    if (TListBoxItem* lItem = ItemOf(aUse, lOperation.UpdateIndex)) {
+      TItemUpdate::SetItemStatus(lItem, aUse.FinishedStatus);
+      TItemUpdate::SetItemResult(lItem, lOutcome.ResultCode, lOutcome.HResult);
+    }
+    if (aFinishedOnly)
+      UpdateHistoryCounter();
+  }
+}

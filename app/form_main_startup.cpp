@@ -1,0 +1,149 @@
+// The start-up checks, from the platform to the agent's session and service.
+
+#include "form_main.h"
+
+#include "lang/unit_defines.h"
+#include "lang/unit_language.h"
+#include "platform/platform.h"
+#include "ui/unit_controls.h"
+#include "wua/unit_windows_update.h"
+
+#include <QComboBox>
+
+namespace {
+
+const QString ClientApplicationID = QStringLiteral("Corvalle");
+// The agent's version as major << 16 | minor; this one and older can't serve the program.
+constexpr quint32 LastUnusableAgentVersion = 0x00070005;
+constexpr quint32 MissingAgentVersion = 0xFFFFFFFF;
+
+// An empty collection of the agent's; none when the agent can't make one, so that start-up still
+// gets as far as telling what is wrong.
+std::shared_ptr<IUpdateCollection> NewUpdateCollection() {
+  try {
+    return QueryInterface<IUpdateCollection>(Platform().CreateObject(AgentClass::UpdateColl));
+  } catch (const EOleSysError&) {
+    return nullptr;
+  }
+}
+
+} // namespace
+
+void TFormMain::InitializeFields() {
+  FInitialized = false;
+  FIsInstallation = false;
+  FIsOffline = false;
+  FIsOfflineNeedUpdateDatabase = true;
+  FIsNeedUpdateWUA = false;
+  FListBox = ListBoxWindowsUpdate;
+  FOperationList.clear();
+  FUpdatesToDownload = NewUpdateCollection();
+  FUpdatesToInstall = NewUpdateCollection();
+}
+
+// The search, download and installation flows set their handlers into the facade's event slots
+// here; the window has none of its own yet.
+void TFormMain::RegisterAgentEvents() {}
+
+// The offline catalogue and the agent installer report through the downloader's event slots,
+// which the search flow fills here.
+void TFormMain::RegisterDownloaderEvents() {}
+
+void TFormMain::InitializeLanguage() {
+  TLanguage::Initialize();
+  const QString lCreator = TLanguage::GetLangValue(txt_Creator);
+  if (!lCreator.isEmpty())
+    AddLogLine(lCreator);
+}
+
+bool TFormMain::IsWow64() {
+  return Platform().IsWow64Process().value_or(false);
+}
+
+// This build is the 32-bit one; on 64-bit Windows the x64 build is the one to use.
+bool TFormMain::CheckPlatform() {
+  if (!IsWow64())
+    return true;
+  AddLogLine(TLanguage::GetLangValue(txt_IsWOW64));
+  return false;
+}
+
+bool TFormMain::CheckAgentVersion() {
+  const quint32 lVersion = TWindowsUpdate::GetVersionWUA();
+  if (lVersion == MissingAgentVersion) {
+    AddLogLine(TLanguage::FormatLangValue(txt_FileNotFound, QStringLiteral("wuapi.dll")));
+    return false;
+  }
+  AddLogLine(TLanguage::FormatLangValue(txt_VersionWUA, lVersion >> 16, lVersion & 0xFFFF));
+  if (lVersion > LastUnusableAgentVersion)
+    return true;
+  PrepareAgentUpdate();
+  return false;
+}
+
+// The agent is too old to use: the window offers its standalone installer instead. The installer
+// row and the check of its file are added here by the agent's self-update.
+void TFormMain::PrepareAgentUpdate() {
+  FIsNeedUpdateWUA = true;
+  SetOperationState(osIdle);
+  AddLogLine(TLanguage::FormatLangValue(txt_WUA_UpdateRequired, 7, 6));
+}
+
+// A session that opens writes no line; only its failure is told.
+bool TFormMain::InitializeAgent() {
+  const int lResult = TWindowsUpdate::InitializeAPI(ClientApplicationID);
+  if (lResult != 0) {
+    AppendToLogLine(AddLogLine(TLanguage::GetLangValue(txt_InitializationAPI)),
+                    GetResultText(lResult));
+    return false;
+  }
+  QString lVersion;
+  const int lVersionResult = TWindowsUpdate::GetVersionAPI(lVersion);
+  AddLogLine(TLanguage::FormatLangValue(
+      txt_VersionAPI, lVersionResult == 0 ? lVersion : GetResultText(lVersionResult)));
+  return lVersionResult == 0;
+}
+
+// A service that is enabled writes no line; a disabled one is enabled, and only a service that
+// reads enabled afterwards lets start-up go on.
+bool TFormMain::CheckWindowsUpdateService() {
+  bool lEnabled = false;
+  const int lResult = TWindowsUpdate::GetWindowsUpdateServiceEnabled(lEnabled);
+  if (lResult != 0) {
+    AppendToLogLine(AddLogLine(TLanguage::GetLangValue(txt_ServiceChecking)),
+                    GetResultText(lResult));
+    return false;
+  }
+  if (lEnabled)
+    return true;
+  const int lLine = AddLogLine(TLanguage::GetLangValue(txt_ServiceIsDisabled));
+  int lEnableResult = TWindowsUpdate::EnableWindowsUpdateService();
+  if (TWindowsUpdate::IsWindowsUpdateServiceEnabled())
+    lEnableResult = 0;
+  AppendToLogLine(lLine, GetResultText(lEnableResult));
+  return lEnableResult == 0;
+}
+
+void TFormMain::ShowServices() {
+  RunLogged([this] { FillServices(ComboBoxServices, TWindowsUpdate::GetServices()); });
+  CheckBoxMicrosoftUpdate->SetChecked(TWindowsUpdate::IsMicrosoftUpdateEnabled());
+}
+
+void TFormMain::ShowPendingReboot() {
+  RunLogged([this] {
+    if (!TWindowsUpdate::IsRebootRequired())
+      return;
+    AddLogLine(TLanguage::GetLangValue(txt_Log_RebootRequired));
+    ShowSidePanel(sptRebootNoSearch, nullptr);
+  });
+}
+
+// The agent's failure to answer is told in the log like any other step's, and start-up goes on
+// with what it has.
+void TFormMain::RunLogged(const std::function<void()>& aStep) {
+  try {
+    aStep();
+  } catch (const EOleSysError& lError) {
+    AddLogLine(GetResultText(lError.ErrorCode()));
+  }
+}

@@ -1,0 +1,232 @@
+// What the window shows and allows while an operation runs and while it is idle.
+
+#include "form_main.h"
+#include "os_features.h"
+
+#include "download/unit_functions_offline.h"
+#include "lang/unit_defines.h"
+#include "lang/unit_language.h"
+#include "ui/list_box.h"
+#include "ui/unit_controls.h"
+#include "ui/unit_icons.h"
+#include "wua/unit_windows_update.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+// The part of a path after its last separator, either kind.
+QString FileNameOf(const QString& aPath) {
+  const int lSeparator =
+      qMax(aPath.lastIndexOf(QLatin1Char('/')), aPath.lastIndexOf(QLatin1Char('\\')));
+  return aPath.mid(lSeparator + 1);
+}
+
+bool IsFiltered(const TListBoxItem* aItem) {
+  return aItem->Data(item_isfiltered).toBool();
+}
+
+const QString CheckboxEnabled = QStringLiteral("checkbox.enabled");
+
+// What the rows of the shown list tell the commands.
+struct TListScan {
+  bool AnySelected = false;
+  // A pseudo-update (a file the program fetches itself) is offered: its file's name.
+  bool HasPseudoUpdate = false;
+  QString PseudoFileName;
+};
+
+// Scans the rows; on the way, their check boxes can be used exactly while the window is idle.
+TListScan ScanRows(TListBox* aListBox, bool aBusy) {
+  TListScan lScan;
+  for (int i = 0; i < aListBox->Count(); ++i) {
+    TListBoxItem* lItem = aListBox->ItemByIndex(i);
+    const QString lFilePath = lItem->Data(item_offline_filepath).toString();
+    if (!lScan.HasPseudoUpdate && !lFilePath.isEmpty()) {
+      lScan.HasPseudoUpdate = true;
+      lScan.PseudoFileName = FileNameOf(lFilePath);
+    }
+    lItem->SetData(CheckboxEnabled, !aBusy);
+    lScan.AnySelected = lScan.AnySelected || (lItem->IsChecked() && !IsFiltered(lItem));
+  }
+  return lScan;
+}
+
+// Every row the filter shows is checked, headers included, and there is one.
+bool AllRowsSelected(TListBox* aListBox) {
+  bool lAllSelected = false;
+  for (int i = 0; i < aListBox->Count(); ++i) {
+    const TListBoxItem* lItem = aListBox->ItemByIndex(i);
+    if (IsFiltered(lItem))
+      continue;
+    lAllSelected = lItem->IsChecked();
+    if (!lAllSelected)
+      break;
+  }
+  return lAllSelected;
+}
+
+// The update rows the filter shows are checked exactly where the agent would select the update,
+// and one of them is.
+bool RowsSelectedAsWindowsUpdate(TListBox* aListBox) {
+  bool lAnyChecked = false;
+  for (int i = 0; i < aListBox->Count(); ++i) {
+    const TListBoxItem* lItem = aListBox->ItemByIndex(i);
+    if (lItem->StyleLookup() != item_update_style || IsFiltered(lItem))
+      continue;
+    const std::shared_ptr<IUpdate5> lUpdate = TWindowsUpdate::GetUpdate(lItem->TagString());
+    if (!lUpdate || lItem->IsChecked() != lUpdate->AutoSelectOnWebSites())
+      return false;
+    lAnyChecked = lAnyChecked || lItem->IsChecked();
+  }
+  return lAnyChecked;
+}
+
+} // namespace
+
+bool TFormMain::IsBusy() const {
+  return !LayoutStatus->isHidden();
+}
+
+void TFormMain::SetOperationState(TOperationState aState) {
+  switch (aState) {
+  case osIdle:
+    LayoutStatus->hide();
+    EditFilter->clear();
+    UpdateButtonCounters();
+    SetOperationState(ViewStateOf(FListBox));
+    break;
+  case osSearch:
+    for (TListBox* lListBox : {ListBoxWindowsUpdate, ListBoxInstalled, ListBoxHidden})
+      lListBox->Clear();
+    EditFilter->clear();
+    ProgressBarStatus->SetStyle(pbsBusy);
+    ProgressBarStatus->SetValue(TProgressBar_::ResetValue);
+    IconCancel->setEnabled(true);
+    TextStatus->setText(TLanguage::GetLangValue(txt_SearchProcess));
+    LayoutStatus->show();
+    UpdateButtonCounters();
+    RefreshUI();
+    break;
+  case osDownload:
+    ShowBusy(txt_DownloadProcess);
+    break;
+  case osInstall:
+    ShowBusy(txt_InstallationProcess);
+    break;
+  case osUninstall:
+    ShowBusy(txt_UninstallationProcess);
+    break;
+  case osViewHidden:
+    ShowHideIcon(icon_mark_view_as_non_hidden, txt_Hint_Unhide);
+    break;
+  case osViewWindowsUpdate:
+  case osViewInstalled:
+  case osViewHistory:
+    ShowHideIcon(icon_mark_view_as_hidden, txt_Hint_Hide);
+    break;
+  }
+}
+
+// The selection's check state is left as it is while an operation starts.
+void TFormMain::ShowBusy(const QString& aTextKey) {
+  TextStatus->setText(TLanguage::GetLangValue(aTextKey));
+  ProgressBarStatus->SetStyle(pbsBusy);
+  ProgressBarStatus->SetValue(TProgressBar_::ResetValue);
+  IconCancel->setEnabled(true);
+  LayoutStatus->show();
+  UpdateCommandState();
+}
+
+void TFormMain::ShowHideIcon(const QString& aIconName, const QString& aHintKey) {
+  IconShowHide->SetIconData(LoadIconPath(aIconName));
+  IconShowHide->setToolTip(TLanguage::GetLangValue(aHintKey));
+  RefreshUI();
+}
+
+TOperationState TFormMain::ViewStateOf(const TListBox* aListBox) const {
+  if (aListBox == ListBoxInstalled)
+    return osViewInstalled;
+  if (aListBox == ListBoxHidden)
+    return osViewHidden;
+  if (aListBox == ListBoxHistory)
+    return osViewHistory;
+  return osViewWindowsUpdate;
+}
+
+void TFormMain::RefreshUI() {
+  UpdateSelectionState();
+  UpdateCommandState();
+}
+
+void TFormMain::UpdateCommandState() {
+  const bool lBusy = IsBusy();
+  const bool lIdleAndReady = !lBusy && IsReady();
+  const bool lOnWindowsUpdate = FListBox == ListBoxWindowsUpdate;
+  CheckBoxSelectAll->setEnabled(!lBusy && FListBox->Count() > 0 && FListBox != ListBoxHistory);
+  CheckBoxSelectedByWU->setEnabled(CheckBoxSelectAll->isEnabled());
+
+  const TListScan lScan = ScanRows(FListBox, lBusy);
+  const bool lCanFetch = lScan.AnySelected && lOnWindowsUpdate && !lBusy;
+  if (lScan.HasPseudoUpdate) {
+    // Only the file can be fetched: the offline catalogue, then searched; the agent installer,
+    // then installed.
+    const bool lIsCatalogue = lScan.PseudoFileName == file_offline_catalogue;
+    IconSearch->setEnabled(!lBusy && lIsCatalogue);
+    IconDownload->setEnabled(lCanFetch);
+    IconInstall->setEnabled(lCanFetch && !lIsCatalogue);
+    IconUninstall->setEnabled(false);
+    IconShowHide->setEnabled(false);
+  } else {
+    IconSearch->setEnabled(lIdleAndReady);
+    IconDownload->setEnabled(lCanFetch && IsReady());
+    IconInstall->setEnabled(IconDownload->isEnabled());
+    IconUninstall->setEnabled(lScan.AnySelected && FListBox == ListBoxInstalled && lIdleAndReady);
+    IconShowHide->setEnabled(lScan.AnySelected && lIdleAndReady &&
+                             (lOnWindowsUpdate || FListBox == ListBoxHidden));
+  }
+
+  for (QWidget* lSetting :
+       std::initializer_list<QWidget*>{ComboBoxServices, CheckBoxMicrosoftUpdate,
+                                       CheckBoxIncludeSuperseded, CheckBoxOfflineMode})
+    lSetting->setEnabled(lIdleAndReady);
+  CheckBoxIncludeDrivers->setEnabled(lIdleAndReady && CanExcludeDrivers());
+}
+
+void TFormMain::UpdateSelectionState() {
+  const bool lAllSelected = AllRowsSelected(FListBox);
+  CheckBoxSelectAll->SetChecked(lAllSelected);
+  CheckBoxSelectedByWU->SetChecked(!lAllSelected && RowsSelectedAsWindowsUpdate(FListBox));
+}
+
+void TFormMain::UpdateButtonCounters() {
+  ButtonWindowsUpdate->SetTextCount(QString::number(GetUpdateCount(ListBoxWindowsUpdate)));
+  ButtonInstalled->SetTextCount(QString::number(GetUpdateCount(ListBoxInstalled)));
+  ButtonHidden->SetTextCount(QString::number(GetUpdateCount(ListBoxHidden)));
+}
+
+// The list's "Tag" holds the count it was last built with; while the list is hidden it keeps its
+// old value, so the list is built on the first call after it is shown.
+void TFormMain::UpdateHistoryCounter() {
+  const int lCount = TWindowsUpdate::GetHistoryCount();
+  if (lCount == ListBoxHistory->property("Tag").toInt())
+    return;
+  ButtonHistory->SetTextCount(QString::number(lCount));
+  if (ListBoxHistory->isHidden())
+    return;
+  BuildHistoryList(ListBoxHistory, TWindowsUpdate::GetHistory());
+  ListBoxHistory->setProperty("Tag", lCount);
+}
+
+// The aborted job or transfer ends through its own completion, which returns to idle; a refusal
+// leaves the operation running and the icon ready for another try.
+void TFormMain::IconCancelClick(QObject*) {
+  IconCancel->setEnabled(false);
+  TNetUtils::Cancel();
+  const int lResult = TWindowsUpdate::Abort();
+  if (lResult == 0)
+    return;
+  IconCancel->setEnabled(true);
+  AddLogLine(GetResultText(lResult));
+}

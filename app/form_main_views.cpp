@@ -1,0 +1,51 @@
+// The lists the user looks at, the filter over the shown one, and the links of the about line.
+
+#include "form_main.h"
+#include "project_addresses.h"
+
+#include "platform/platform.h"
+#include "ui/list_box.h"
+#include "ui/unit_controls.h"
+
+#include <QLineEdit>
+
+// The other lists work while an operation runs; the commands follow the list shown. The history
+// needs the agent's session (or shows the empty history of an agent that is being replaced).
+void TFormMain::ButtonUpdateGroupClick(QObject* aSender) {
+  for (TButton_* lButton : LayoutLeftPanel->findChildren<TButton_*>(Qt::FindDirectChildrenOnly))
+    lButton->SetSelected(lButton == aSender);
+  FListBox->hide();
+  EditFilter->clear();
+  if (aSender == ButtonWindowsUpdate) {
+    FListBox = ListBoxWindowsUpdate;
+    SetOperationState(osViewWindowsUpdate);
+  } else if (aSender == ButtonInstalled) {
+    FListBox = ListBoxInstalled;
+    SetOperationState(osViewInstalled);
+  } else if (aSender == ButtonHidden) {
+    FListBox = ListBoxHidden;
+    SetOperationState(osViewHidden);
+  } else if (aSender == ButtonHistory && (FInitialized || FIsNeedUpdateWUA)) {
+    FListBox = ListBoxHistory;
+    ListBoxHistory->show();
+    UpdateHistoryCounter();
+    SetOperationState(osViewHistory);
+  }
+  FListBox->show();
+}
+
+void TFormMain::EditFilterChangeTracking() {
+  ApplyFilter(FListBox, EditFilter->text());
+}
+
+void TFormMain::TextDonateClick(QObject*) {
+  ShowSidePanel(sptDonate, nullptr);
+}
+
+void TFormMain::TextVersionClick(QObject*) {
+  Platform().OpenAddress(ProjectAddresses::HomePage);
+}
+
+// The side panels (the reboot prompt, an update's details, the donation panel) slide in here
+// once they exist; until then the window carries on as if the panel had not been opened.
+void TFormMain::ShowSidePanel(TSidePanelType, const std::shared_ptr<IUpdate5>&) {}

@@ -1,0 +1,42 @@
+#include "link_text.h"
+
+#include "ui/effects.h"
+
+#include <QMouseEvent>
+
+TLinkText::TLinkText(QWidget* aParent) : TText(aParent), FGlowEffect(new TGlowEffect(this)) {
+  setCursor(Qt::PointingHandCursor);
+  FGlowEffect->SetOpacity(0);
+  setGraphicsEffect(FGlowEffect);
+}
+
+void TLinkText::SetGlow(const QColor& aColor, qreal aSoftness, qreal aOpacity) {
+  FGlowEffect->SetGlowColor(aColor);
+  FGlowEffect->SetSoftness(aSoftness);
+  FGlowOpacity = aOpacity;
+}
+
+void TLinkText::enterEvent(QEnterEvent* aEvent) {
+  TText::enterEvent(aEvent);
+  FGlowEffect->SetOpacity(FGlowOpacity);
+}
+
+void TLinkText::leaveEvent(QEvent* aEvent) {
+  TText::leaveEvent(aEvent);
+  FGlowEffect->SetOpacity(0);
+}
+
+void TLinkText::mousePressEvent(QMouseEvent* aEvent) {
+  FPressed = aEvent->button() == Qt::LeftButton;
+  aEvent->accept();
+}
+
+// A click is a press and a release of the left button over the text.
+void TLinkText::mouseReleaseEvent(QMouseEvent* aEvent) {
+  const bool lClicked = FPressed && aEvent->button() == Qt::LeftButton &&
+                        rect().contains(aEvent->position().toPoint());
+  FPressed = false;
+  aEvent->accept();
+  if (lClicked && FOnClick)
+    FOnClick(this);
+}

@@ -1,0 +1,36 @@
+#include "form_main_fixture.h"
+
+#include "app/program_units.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
+TFormMainFixture::TFormMainFixture(const QJsonObject& aChanges, const QString& aProfileName,
+                                   const QStringList& aArguments)
+    : FPreviousFolder(QDir::currentPath()) {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  QDir::setCurrent(FFolder.path());
+  FMachine = std::make_unique<TMachineFixture>(aChanges, aProfileName);
+  FForm = std::make_unique<TFormMain>(aArguments);
+}
+
+TFormMainFixture::~TFormMainFixture() {
+  FForm.reset();
+  FinalizeUnits();
+  QDir::setCurrent(FPreviousFolder);
+}
+
+QStringList TFormMainFixture::LogLines() const {
+  const QString lText = FForm ? FForm->MemoLog->toPlainText() : QString();
+  return lText.isEmpty() ? QStringList() : lText.split(QLatin1Char('\n'));
+}
+
+QStringList TFormMainFixture::LogMessages() const {
+  static const QRegularExpression sStamp(QStringLiteral("^\\[[^\\]]*\\]: "));
+  QStringList lMessages = LogLines();
+  for (QString& lLine : lMessages)
+    lLine.remove(sStamp);
+  return lMessages;
+}

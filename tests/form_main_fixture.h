@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/form_main.h"
+#include "machine_fixture.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// The main window started on a simulated machine (a profile of tests/data with some fields
+// changed), for an English user, in an empty current directory of its own. The program's units
+// end with the fixture, as they do when the program ends.
+class TFormMainFixture {
+public:
+  explicit TFormMainFixture(const QJsonObject& aChanges = {},
+                            const QString& aProfileName = QStringLiteral("small.json"),
+                            const QStringList& aArguments = {QStringLiteral("corvalle")});
+  ~TFormMainFixture();
+
+  TFormMain& Form() { return *FForm; }
+  TMachineFixture& Machine() { return *FMachine; }
+  // The current directory of the window.
+  QString Folder() const { return FFolder.path(); }
+  // Destroys the window (its -onclose commands start); the units end later, with the fixture.
+  void DestroyForm() { FForm.reset(); }
+
+  // The raw lines of the log.
+  QStringList LogLines() const;
+  // The log lines without their "[time]: " stamp.
+  QStringList LogMessages() const;
+
+private:
+  QTemporaryDir FFolder;
+  QString FPreviousFolder;
+  std::unique_ptr<TMachineFixture> FMachine;
+  std::unique_ptr<TFormMain> FForm;
+};
