@@ -26,17 +26,9 @@ void TLinkText::leaveEvent(QEvent* aEvent) {
   FGlowEffect->SetOpacity(0);
 }
 
-void TLinkText::mousePressEvent(QMouseEvent* aEvent) {
-  FPressed = aEvent->button() == Qt::LeftButton;
-  aEvent->accept();
-}
+void TLinkText::mousePressEvent(QMouseEvent* aEvent) { FClicks.Press(aEvent); }
 
-// A click is a press and a release of the left button over the text.
 void TLinkText::mouseReleaseEvent(QMouseEvent* aEvent) {
-  const bool lClicked = FPressed && aEvent->button() == Qt::LeftButton &&
-                        rect().contains(aEvent->position().toPoint());
-  FPressed = false;
-  aEvent->accept();
-  if (lClicked && FOnClick)
+  if (FClicks.Release(*this, aEvent) && FOnClick)
     FOnClick(this);
 }

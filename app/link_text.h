@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/click_tracker.h"
 #include "ui/control.h"
 #include "ui/text_label.h"
 
@@ -26,6 +27,6 @@ protected:
 private:
   TGlowEffect* FGlowEffect;
   qreal FGlowOpacity = 0;
-  bool FPressed = false;
+  TClickTracker FClicks;
   TNotifyEvent FOnClick;
 };

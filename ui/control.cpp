@@ -55,17 +55,9 @@ void TControl::leaveEvent(QEvent* aEvent) {
   DoMouseLeave();
 }
 
-void TControl::mousePressEvent(QMouseEvent* aEvent) {
-  FPressed = aEvent->button() == Qt::LeftButton;
-  aEvent->accept();
-}
+void TControl::mousePressEvent(QMouseEvent* aEvent) { FClicks.Press(aEvent); }
 
-// A click is a press and a release of the left button over the control, as with a button.
 void TControl::mouseReleaseEvent(QMouseEvent* aEvent) {
-  const bool lClicked = FPressed && aEvent->button() == Qt::LeftButton &&
-                        rect().contains(aEvent->position().toPoint());
-  FPressed = false;
-  aEvent->accept();
-  if (lClicked && FOnClick)
+  if (FClicks.Release(*this, aEvent) && FOnClick)
     FOnClick(this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "click_tracker.h"
 #include "dock_layout.h"
 
 #include <QWidget>
@@ -85,7 +86,7 @@ private:
 
   TNotifyEvent FOnClick;
   bool FIsMouseOver = false;
-  bool FPressed = false;
+  TClickTracker FClicks;
   bool FShowHint = true;
   bool FParentShowHint = true;
 };
