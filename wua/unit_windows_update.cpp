@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 const QString TWindowsUpdate::MicrosoftUpdateServiceID = QStringLiteral("7971f918-a847-4430-9279-4a52d1efe18d");
 const QString TWindowsUpdate::ManagedServerServiceID = QStringLiteral("3da21691-e39d-4da6-8a4b-b43877bcb1b7");
@@ -85,6 +86,8 @@ struct TFacadeState {
   std::unique_ptr<TInstallationCompletedCallback> InstallationCompleted;
   std::shared_ptr<ISearchJob> SearchJob;
   std::shared_ptr<ISearchResult> SearchResult;
+  // The place of each update id in SearchResult, first occurrence only; made on first use.
+  QHash<QString, int> UpdateIndex;
   std::shared_ptr<IUpdateService2> OfflineService;
   std::shared_ptr<IUpdateHistoryEntryCollection> HistoryCache;
   std::shared_ptr<IDownloadJob> DownloadJob;
@@ -177,7 +180,10 @@ std::shared_ptr<TResult> CompletedResult(const std::shared_ptr<TJob>& aJob, cons
 void SearchCompletedStep(const std::shared_ptr<ISearchJob>& aJob) {
   if (!G.Searcher)
     return;
-  const int lCode = Guarded([] { G.SearchResult = G.Searcher->EndSearch(G.SearchJob); });
+  const int lCode = Guarded([] {
+    G.SearchResult = G.Searcher->EndSearch(G.SearchJob);
+    G.UpdateIndex.clear();
+  });
   if (TWindowsUpdate::OnSearchCompleted)
     TWindowsUpdate::OnSearchCompleted(aJob, lCode);
 }
@@ -359,18 +365,22 @@ std::shared_ptr<IUpdateCollection> TWindowsUpdate::GetUpdateCollection(TUpdateCo
   return lCollection;
 }
 
+// Rows look updates up by id one after another, so the ids are indexed once per result; the
+// answer is the first update with exactly that id, as a walk from the first would give.
 std::shared_ptr<IUpdate5> TWindowsUpdate::GetUpdate(const QString& aID) {
   if (!G.Initialized || !G.SearchResult)
     return nullptr;
   const std::shared_ptr<IUpdateCollection> lUpdates = G.SearchResult->Updates();
   if (!lUpdates)
     return nullptr;
-  for (int i = 0; i < lUpdates->Count(); ++i) {
-    const std::shared_ptr<IUpdate> lUpdate = lUpdates->Item(i);
-    if (lUpdate->Identity()->UpdateID() == aID)
-      return lUpdate;
+  if (G.UpdateIndex.isEmpty()) {
+    QHash<QString, int> lIndex; // an agent failure half-way leaves no half-made index
+    for (int i = lUpdates->Count() - 1; i >= 0; --i)
+      lIndex.insert(lUpdates->Item(i)->Identity()->UpdateID(), i);
+    G.UpdateIndex = std::move(lIndex);
   }
-  return nullptr;
+  const auto lIt = G.UpdateIndex.constFind(aID);
+  return lIt == G.UpdateIndex.constEnd() ? nullptr : lUpdates->Item(*lIt);
 }
 
 std::shared_ptr<IUpdateHistoryEntryCollection> TWindowsUpdate::GetHistory() {
