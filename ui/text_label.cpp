@@ -1,6 +1,9 @@
 #include "text_label.h"
 
 TText::TText(QWidget* aParent) : QLabel(aParent) {
+  // The text always draws in its own colour: without this, Qt picks the input-field text
+  // colour for a label inside a scroll area's viewport.
+  setForegroundRole(QPalette::WindowText);
   SetTextSettings(FTextSettings);
 }
 
