@@ -40,6 +40,7 @@ TFormMain::TFormMain(const QStringList& aArguments, QWidget* aParent)
 TFormMain::~TFormMain() {
   qApp->removeEventFilter(this);
   SetListHost(nullptr);
+  UnregisterEvents();
   FormDestroy();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "operation_list.h"
+
+#include "download/unit_functions_offline.h"
 #include "ui/list_host.h"
 
 #include <QCoreApplication>
@@ -69,6 +71,19 @@ public:
   void IconCancelClick(QObject* aSender);
   void ButtonUpdateGroupClick(QObject* aSender);
 
+  // ---- Hide/unhide and the two selection check boxes, on the shown list.
+  void IconShowHideClick(QObject* aSender);
+  void CheckBoxSelectAllClick(QObject* aSender);
+  void CheckBoxSelectedByWUClick(QObject* aSender);
+
+  // ---- The search settings and the two policy controls.
+  void CheckBoxMicrosoftUpdateClick(QObject* aSender);
+  void CheckBoxIncludeSupersededClick(QObject* aSender);
+  void CheckBoxIncludeDriversClick(QObject* aSender);
+  void CheckBoxOfflineModeClick(QObject* aSender);
+  void ComboBoxServicesChange(QObject* aSender);
+  void ComboBoxWindowsUpdateGPOChange(QObject* aSender);
+
   // ---- The bookkeeping of a running agent job, for the download and installation flows.
   // A job starts: nothing is announced yet.
   void ClearOperationList();
@@ -80,10 +95,26 @@ public:
   // The job ended: appends the result of every update still announced, from the job's result.
   void AppendRemainingResults(const TOperationUse& aUse, const TUpdateResultReader& aResults);
 
+  // ---- The search, and the files the program fetches itself (the offline catalogue, the agent
+  // installer), shown as pseudo-updates of the Windows Update list.
+  // aSender is none when the search flow starts itself again: no new log line.
+  void IconSearchClick(QObject* aSender);
+  void SearchCompleted(const std::shared_ptr<ISearchJob>& aJob, int aCode);
+  void IconDownloadClick(QObject* aSender);
+  void FileCheckCompleted(const QString& aId, const QString& aUrl, const QString& aFilePath,
+                          TCheckResult aResult, const std::optional<THttpResponse>& aResponse,
+                          const QString& aErrorText);
+  void FileDownloadCompleted(const QString& aId, TDownloadResult aResult,
+                             const QString& aErrorText);
+  void FileDownloadProgress(const QString& aId, qint64 aBytesRead, qint64 aContentLength);
+  void AddCustomUpdate(const QString& aId, const QString& aUrl,
+                       const std::optional<THttpResponse>& aResponse, const QString& aFilePath);
+
   void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) override;
 
   bool Initialized() const { return FInitialized; }
   bool NeedUpdateWUA() const { return FIsNeedUpdateWUA; }
+  bool OfflineNeedUpdateDatabase() const { return FIsOfflineNeedUpdateDatabase; }
   TListBox* ShownListBox() const { return FListBox; }
   const std::vector<TOperationList>& OperationList() const { return FOperationList; }
   int LastIndex() const { return FLastIndex; }
@@ -161,6 +192,7 @@ private:
   void InitializeFields();
   void RegisterAgentEvents();
   void RegisterDownloaderEvents();
+  void UnregisterEvents();
   void InitializeLanguage();
   void InitializeControls();
   void InitializeNavigation();
@@ -179,6 +211,7 @@ private:
 
   // The log.
   void MemoLogChangeTracking();
+  int LastLogLine() const;
   bool ChangesLogLayout(const QObject* aWatched, const QEvent* aEvent) const;
 
   // Operation state.
@@ -189,6 +222,18 @@ private:
   TOperationState ViewStateOf(const TListBox* aListBox) const;
   void AppendResults(const TOperationUse& aUse, const TUpdateResultReader& aResults,
                      bool aFinishedOnly);
+
+  // Search and the pseudo-updates.
+  void ShowSearchResult();
+  void DownloadPseudoUpdate(QObject* aSender);
+  void ShowFileCheck(TListBoxItem* aItem, const QString& aFilePath, TCheckResult aResult,
+                     const std::optional<THttpResponse>& aResponse, const QString& aErrorText);
+  bool CatalogueChecked(const QString& aId, const QString& aUrl, const QString& aFilePath,
+                        TCheckResult aResult, const std::optional<THttpResponse>& aResponse,
+                        const QString& aErrorText);
+
+  // Hide/unhide.
+  void ToggleHidden(const std::shared_ptr<IUpdate>& aUpdate);
 
   // Views and links.
   void EditFilterChangeTracking();

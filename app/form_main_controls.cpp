@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -90,12 +91,17 @@ void TFormMain::InitializeNavigation() {
   IconReboot->SetIconData(LoadIconPath(icon_reboot));
 }
 
+// The automatic-updates box is filled without its change handler: the first entry added becomes
+// the current one, and the handler would write it over the registry's choice.
 void TFormMain::InitializeSettings() {
-  for (const QString& lKey :
-       {txt_Combobox_NotConfigured, txt_Combobox_Disabled, txt_Combobox_NotificationMode,
-        txt_Combobox_DownloadOnly, txt_Combobox_Other})
-    ComboBoxWindowsUpdateGPO->addItem(Lang(lKey));
-  ComboBoxWindowsUpdateGPO->setCurrentIndex(TWindowsUpdateGPO::GetAutomaticUpdates());
+  {
+    const QSignalBlocker lFilling(ComboBoxWindowsUpdateGPO);
+    for (const QString& lKey :
+         {txt_Combobox_NotConfigured, txt_Combobox_Disabled, txt_Combobox_NotificationMode,
+          txt_Combobox_DownloadOnly, txt_Combobox_Other})
+      ComboBoxWindowsUpdateGPO->addItem(Lang(lKey));
+    ComboBoxWindowsUpdateGPO->setCurrentIndex(TWindowsUpdateGPO::GetAutomaticUpdates());
+  }
   SetCheckBox(CheckBoxMicrosoftUpdate, txt_Checkbox_MicrosoftUpdate);
   SetCheckBox(CheckBoxIncludeDrivers, txt_Checkbox_IncludeDrivers,
               CanExcludeDrivers() && TWindowsUpdateGPO::GetIncludeDrivers());

@@ -239,7 +239,24 @@ void TFormMain::CreateLists() {
 void TFormMain::AssignEvents() {
   for (TButton_* lButton : {ButtonWindowsUpdate, ButtonInstalled, ButtonHidden, ButtonHistory})
     lButton->SetOnClick([this](QObject* aSender) { ButtonUpdateGroupClick(aSender); });
+  IconSearch->SetOnClick([this](QObject* aSender) { IconSearchClick(aSender); });
+  IconDownload->SetOnClick([this](QObject* aSender) { IconDownloadClick(aSender); });
   IconCancel->SetOnClick([this](QObject* aSender) { IconCancelClick(aSender); });
+  IconShowHide->SetOnClick([this](QObject* aSender) { IconShowHideClick(aSender); });
+  CheckBoxSelectAll->SetOnClick([this](QObject* aSender) { CheckBoxSelectAllClick(aSender); });
+  CheckBoxSelectedByWU->SetOnClick(
+      [this](QObject* aSender) { CheckBoxSelectedByWUClick(aSender); });
+  CheckBoxMicrosoftUpdate->SetOnClick(
+      [this](QObject* aSender) { CheckBoxMicrosoftUpdateClick(aSender); });
+  CheckBoxIncludeSuperseded->SetOnClick(
+      [this](QObject* aSender) { CheckBoxIncludeSupersededClick(aSender); });
+  CheckBoxIncludeDrivers->SetOnClick(
+      [this](QObject* aSender) { CheckBoxIncludeDriversClick(aSender); });
+  CheckBoxOfflineMode->SetOnClick([this](QObject* aSender) { CheckBoxOfflineModeClick(aSender); });
+  connect(ComboBoxServices, &QComboBox::currentIndexChanged, this,
+          [this] { ComboBoxServicesChange(ComboBoxServices); });
+  connect(ComboBoxWindowsUpdateGPO, &QComboBox::currentIndexChanged, this,
+          [this] { ComboBoxWindowsUpdateGPOChange(ComboBoxWindowsUpdateGPO); });
   TextDonate->SetOnClick([this](QObject* aSender) { TextDonateClick(aSender); });
   TextVersion->SetOnClick([this](QObject* aSender) { TextVersionClick(aSender); });
   connect(EditFilter, &QLineEdit::textChanged, this, [this] { EditFilterChangeTracking(); });

@@ -39,6 +39,10 @@ void SetScrollBarMargin(QScrollBar* aScrollBar, const char* aSide, int aMargin) 
 
 } // namespace
 
+int TFormMain::LastLogLine() const {
+  return MemoLog->blockCount() - 1;
+}
+
 int TFormMain::AddLogLine(const QString& aMessage) {
   const QLocale lLocale;
   MemoLog->appendPlainText(Format(QStringLiteral("[%s]: %s"),

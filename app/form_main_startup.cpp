@@ -41,13 +41,36 @@ void TFormMain::InitializeFields() {
   FUpdatesToInstall = NewUpdateCollection();
 }
 
-// The search, download and installation flows set their handlers into the facade's event slots
-// here; the window has none of its own yet.
-void TFormMain::RegisterAgentEvents() {}
+void TFormMain::RegisterAgentEvents() {
+  TWindowsUpdate::OnSearchCompleted = [this](const std::shared_ptr<ISearchJob>& aJob, int aCode) {
+    SearchCompleted(aJob, aCode);
+  };
+}
 
-// The offline catalogue and the agent installer report through the downloader's event slots,
-// which the search flow fills here.
-void TFormMain::RegisterDownloaderEvents() {}
+void TFormMain::RegisterDownloaderEvents() {
+  TNetUtils::OnCheckCompleted = [this](const QString& aId, const QString& aUrl,
+                                       const QString& aFilePath, TCheckResult aResult,
+                                       const std::optional<THttpResponse>& aResponse,
+                                       const QString& aErrorText) {
+    FileCheckCompleted(aId, aUrl, aFilePath, aResult, aResponse, aErrorText);
+  };
+  TNetUtils::OnDownloadFileCompleted = [this](const QString& aId, TDownloadResult aResult,
+                                              const QString& aErrorText) {
+    FileDownloadCompleted(aId, aResult, aErrorText);
+  };
+  TNetUtils::OnDownloadFileProgress = [this](const QString& aId, qint64 aBytesRead,
+                                             qint64 aContentLength) {
+    FileDownloadProgress(aId, aBytesRead, aContentLength);
+  };
+}
+
+// A report that arrives after the window is gone has nobody to tell.
+void TFormMain::UnregisterEvents() {
+  TWindowsUpdate::OnSearchCompleted = nullptr;
+  TNetUtils::OnCheckCompleted = nullptr;
+  TNetUtils::OnDownloadFileCompleted = nullptr;
+  TNetUtils::OnDownloadFileProgress = nullptr;
+}
 
 void TFormMain::InitializeLanguage() {
   TLanguage::Initialize();

@@ -12,16 +12,10 @@
 #include "wua/unit_windows_update.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
-
-// The part of a path after its last separator, either kind.
-QString FileNameOf(const QString& aPath) {
-  const int lSeparator =
-      qMax(aPath.lastIndexOf(QLatin1Char('/')), aPath.lastIndexOf(QLatin1Char('\\')));
-  return aPath.mid(lSeparator + 1);
-}
 
 bool IsFiltered(const TListBoxItem* aItem) {
   return aItem->Data(item_isfiltered).toBool();
@@ -45,7 +39,7 @@ TListScan ScanRows(TListBox* aListBox, bool aBusy) {
     const QString lFilePath = lItem->Data(item_offline_filepath).toString();
     if (!lScan.HasPseudoUpdate && !lFilePath.isEmpty()) {
       lScan.HasPseudoUpdate = true;
-      lScan.PseudoFileName = FileNameOf(lFilePath);
+      lScan.PseudoFileName = QFileInfo(lFilePath).fileName();
     }
     lItem->SetData(CheckboxEnabled, !aBusy);
     lScan.AnySelected = lScan.AnySelected || (lItem->IsChecked() && !IsFiltered(lItem));

@@ -33,6 +33,8 @@ inline const QString folder_languages = QStringLiteral("languages");
 inline const QString folder_offline = QStringLiteral("offline");
 inline const QString folder_redist = QStringLiteral("redist");
 inline const QString file_offline_catalogue = QStringLiteral("wsusscn2.cab");
+// Part of the name of both agent installers, "windowsupdateagent-7.6-x64.exe" and "-x86.exe".
+inline const QString file_agent_installer_stem = QStringLiteral("windowsupdateagent-7.6");
 
 // ---- Text keys, in the order of the built-in tables ----------------------------------------------
 // The translator's credit, filled only by a language file

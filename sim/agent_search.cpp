@@ -98,7 +98,9 @@ std::shared_ptr<ISearchResult> Search(const std::shared_ptr<TAgentStore>& aStore
   for (const QJsonValue& lWarning : aStore->Machine().Fact("searchWarnings").toArray())
     lWarnings << std::make_shared<TSimUpdateException>(HResultOf(lWarning.toObject().value("hresult")),
                                                        lWarning.toObject().value("message").toString());
-  return std::make_shared<TSimSearchResult>(orcSucceeded, lUpdates, lWarnings);
+  // Warnings are errors the search went past: its result may be incomplete.
+  return std::make_shared<TSimSearchResult>(lWarnings.isEmpty() ? orcSucceeded : orcSucceededWithErrors,
+                                            lUpdates, lWarnings);
 }
 
 class TSimSearcher : public IUpdateSearcher3 {

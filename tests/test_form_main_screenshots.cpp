@@ -1,18 +1,26 @@
 // Pictures of the main window for a person to look at, against the demo machine:
-// build/screenshots/main-idle.png (after start-up), main-busy.png (an operation running) and
-// main-history.png (the history view).
+// build/screenshots/main-idle.png (after start-up), main-busy.png (an operation running),
+// main-history.png (the history view), search-done.png (the lists after a search) and
+// offline-catalogue.png (the offline catalogue offered for download).
 
 #include "form_main_fixture.h"
 
+#include "corvalle-mirror/mirror.h"
+#include "download/download_addresses.h"
+#include "sim/offline_catalogue.h"
 #include "ui/float_animation.h"
 #include "ui/unit_controls.h"
+#include "wua/unit_windows_update.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
 
 const QString DemoProfile = QStringLiteral(CORVALLE_SOURCE_DIR "/resources/machines/demo.json");
+// The demo machine at a pace for tests.
+const QJsonObject Quick{{"timing", QJsonObject{{"timeScale", 0.01}}}};
 
 QString ScreenshotPath(const QString& aFileName) {
   const QString lFolder =
@@ -62,6 +70,35 @@ private slots:
     lForm.ButtonUpdateGroupClick(lForm.findChild<TButton_*>("ButtonHistory"));
     QVERIFY(lForm.ListBoxHistory->Count() > 0);
     Save(lForm, "main-history.png");
+  }
+
+  void SearchDone() {
+    TFormMainFixture lFixture(Quick, DemoProfile);
+    TFormMain& lForm = lFixture.Form();
+    lForm.IconSearchClick(lForm.IconSearch);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+    QVERIFY(lForm.ListBoxWindowsUpdate->Count() > 0);
+    Save(lForm, "search-done.png");
+  }
+
+  void OfflineCatalogue() {
+    TFormMainFixture lFixture(Quick, DemoProfile);
+    TFormMain& lForm = lFixture.Form();
+    QTemporaryDir lServed;
+    const QString lCatalogue =
+        lServed.filePath(QStringLiteral("microsoftupdate/v6/wsusscan/wsusscn2.cab"));
+    QDir().mkpath(QFileInfo(lCatalogue).path());
+    sim::TOfflineCatalogue::Write(lFixture.Machine().Machine(), lCatalogue);
+    TMirror lMirror(lServed.path());
+    qputenv(TDownloadAddresses::HostVariable,
+            QStringLiteral("127.0.0.1:%1").arg(lMirror.Start(0)).toUtf8());
+    lForm.CheckBoxOfflineMode->SetChecked(true);
+    lForm.IconSearchClick(lForm.IconSearch);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+    QCOMPARE(lForm.ListBoxWindowsUpdate->Count(), 2);
+    Save(lForm, "offline-catalogue.png");
+    TNetUtils::Finalize();
+    qunsetenv(TDownloadAddresses::HostVariable);
   }
 };
 

@@ -1,7 +1,7 @@
 // What the window shows and allows while idle and while busy, the lists it switches between, and
 // the bookkeeping of a running job's updates.
 
-#include "form_main_fixture.h"
+#include "form_main_window.h"
 
 #include "lang/unit_defines.h"
 #include "ui/list_box.h"
@@ -14,81 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-QString UpdateId(int aNumber) {
-  return QStringLiteral("%1-0000-4000-8000-000000000000").arg(aNumber, 8, 10, QLatin1Char('0'));
-}
-
-// The controls whose enabled state the rows and the list decide.
-const QStringList Commands{"IconSearch",          "IconDownload", "IconInstall",
-                           "IconUninstall",       "IconShowHide", "CheckBoxSelectAll",
-                           "CheckBoxSelectedByWU"};
-
-// A window on tests/data/window.json, its three update lists filled from a search as a finished
-// search fills them: four updates to install (A and B under "Security Updates", C and D under
-// "Updates"; B is the one Windows Update would not select), E installed, F hidden.
-class TWindow : public TFormMainFixture {
-public:
-  explicit TWindow(const QJsonObject& aChanges = {})
-      : TFormMainFixture(aChanges, QStringLiteral("window.json")) {}
-
-  bool Search() {
-    bool lDone = false;
-    TWindowsUpdate::OnSearchCompleted = [&lDone](const auto&, int) { lDone = true; };
-    const bool lSearched =
-        TWindowsUpdate::SearchUpdates() == 0 && QTest::qWaitFor([&lDone] { return lDone; }, 10000);
-    TWindowsUpdate::OnSearchCompleted = nullptr;
-    if (!lSearched)
-      return false;
-    BuildUpdateList(Form().ListBoxWindowsUpdate,
-                    TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate));
-    BuildUpdateList(Form().ListBoxInstalled, TWindowsUpdate::GetUpdateCollection(uctInstalled));
-    BuildUpdateList(Form().ListBoxHidden, TWindowsUpdate::GetUpdateCollection(uctHidden));
-    Form().SetOperationState(osIdle);
-    return true;
-  }
-
-  TListBoxItem* Item(TListBox* aListBox, int aUpdate) {
-    return FindItem(aListBox, UpdateId(aUpdate));
-  }
-
-  // Ticks the updates' rows in the shown list, and the headers whose members are all ticked.
-  void Tick(const QList<int>& aUpdates) {
-    TListBox* lListBox = Form().ShownListBox();
-    for (const int lUpdate : aUpdates) {
-      TListBoxItem* lItem = Item(lListBox, lUpdate);
-      lItem->SetIsChecked(true);
-      lItem->SetData(QStringLiteral("checkbox.checked"), true);
-    }
-    RefreshGroupState(lListBox);
-    Form().RefreshUI();
-  }
-
-  QStringList EnabledCommands() {
-    QStringList lEnabled;
-    for (const QString& lName : Commands)
-      if (Form().findChild<QWidget*>(lName)->isEnabled())
-        lEnabled << lName;
-    return lEnabled;
-  }
-
-  // The collection of the updates with these numbers, in this order.
-  static std::shared_ptr<IUpdateCollection> Collection(const QList<int>& aUpdates) {
-    auto lCollection =
-        QueryInterface<IUpdateCollection>(Platform().CreateObject(AgentClass::UpdateColl));
-    for (const int lUpdate : aUpdates)
-      lCollection->Add(TWindowsUpdate::GetUpdate(UpdateId(lUpdate)));
-    return lCollection;
-  }
-};
-
-TButton_* Button(TFormMain& aForm, const QString& aName) {
-  return aForm.findChild<TButton_*>(aName);
-}
-
-TCheckBox_* CheckBox(TFormMain& aForm, const QString& aName) {
-  return aForm.findChild<TCheckBox_*>(aName);
-}
 
 QJsonObject OutdatedAgent() {
   return {{"agent", QJsonObject{{"wuapiVersion", "7.5.7600.256"}}}};

@@ -461,7 +461,7 @@ private slots:
     QVERIFY(lDone.Thread() != std::this_thread::get_id());
     QCOMPARE(lJob->AsyncState(), QVariant(42));
     const std::shared_ptr<ISearchResult> lResult = lSearcher->EndSearch(lJob);
-    QCOMPARE(lResult->ResultCode(), orcSucceeded);
+    QCOMPARE(lResult->ResultCode(), orcSucceededWithErrors);
     QCOMPARE(lResult->Updates()->Count(), 3);
     const std::shared_ptr<IUpdateExceptionCollection> lFound = lResult->Warnings();
     QCOMPARE(lFound->Count(), 2);

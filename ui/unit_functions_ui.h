@@ -157,6 +157,9 @@ int GetGroupLastIndex(TListBox* aListBox, const QString& aGroupId);
 int GetGroupItemCount(TListBox* aListBox, const QString& aGroupId);
 // Update rows, those the filter hides included; never headers.
 int GetUpdateCount(TListBox* aListBox);
+// A row the update commands act on: an update row (a pseudo-update's too) that is ticked and that
+// the filter shows.
+bool IsSelectedUpdateRow(const TListBoxItem* aItem);
 // Fills the services box with the services' names, each entry's data the service id, and selects
 // the (last) default service for automatic updates. Absent services leave the box empty.
 void FillServices(QComboBox* aComboBox, const std::shared_ptr<IUpdateServiceCollection>& aServices);

@@ -191,6 +191,10 @@ int GetUpdateCount(TListBox* aListBox) {
   return lCount;
 }
 
+bool IsSelectedUpdateRow(const TListBoxItem* aItem) {
+  return aItem->IsChecked() && aItem->StyleLookup() == item_update_style && !IsFiltered(*aItem);
+}
+
 // The box selects nothing while it fills, so that the window hears of one change only: the
 // default service, when there is one.
 void FillServices(QComboBox* aComboBox,

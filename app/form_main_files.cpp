@@ -1,0 +1,199 @@
+// The files the program fetches itself, the offline catalogue and the agent installer: the
+// downloader's reports of their checks and downloads, and their rows in the Windows Update list,
+// where they stand as pseudo-updates keyed by the transfer's id.
+
+#include "form_main.h"
+
+#include "lang/unit_defines.h"
+#include "lang/unit_format.h"
+#include "lang/unit_language.h"
+#include "ui/item_parts.h"
+#include "ui/list_box.h"
+#include "ui/unit_controls.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+QString Lang(const QString& aKey) {
+  return TLanguage::GetLangValue(aKey);
+}
+
+QString FileNameOf(const QString& aPath) {
+  return QFileInfo(aPath).fileName();
+}
+
+bool IsAgentInstaller(const QString& aFilePath) {
+  return FileNameOf(aFilePath).contains(file_agent_installer_stem);
+}
+
+QString FailedText(const QString& aErrorText) {
+  return Format(QStringLiteral("%s. %s"), GetOperationResultText(orcFailed, 0), aErrorText);
+}
+
+QString ShortDate(const QDateTime& aTime) {
+  return QLocale().toString(aTime.toUTC().date(), QLocale::ShortFormat);
+}
+
+// The server's date and size of the file when it answered, else those of the copy on disk.
+void ShowFileDateAndSize(TListBoxItem* aItem, const QString& aFilePath,
+                         const std::optional<THttpResponse>& aResponse) {
+  if (aResponse) {
+    aItem->SetData(ItemPart::DateText, ShortDate(aResponse->LastModified()));
+    aItem->SetData(ItemPart::SizeText, FormatSize(aResponse->ContentLength()));
+    return;
+  }
+  const QFileInfo lFile(aFilePath);
+  if (!lFile.exists())
+    return;
+  aItem->SetData(ItemPart::DateText, ShortDate(lFile.lastModified()));
+  aItem->SetData(ItemPart::SizeText, FormatSize(lFile.size()));
+}
+
+// A percentage rounded half to even, as the status shows it.
+int Percent(qint64 aPart, qint64 aWhole) {
+  return int(std::nearbyint(double(aPart) * 100.0 / double(aWhole)));
+}
+
+} // namespace
+
+void TFormMain::FileCheckCompleted(const QString& aId, const QString& aUrl,
+                                   const QString& aFilePath, TCheckResult aResult,
+                                   const std::optional<THttpResponse>& aResponse,
+                                   const QString& aErrorText) {
+  if (TListBoxItem* lItem = FindItem(ListBoxWindowsUpdate, aId))
+    ShowFileCheck(lItem, aFilePath, aResult, aResponse, aErrorText);
+  if (FileNameOf(aFilePath) == file_offline_catalogue &&
+      CatalogueChecked(aId, aUrl, aFilePath, aResult, aResponse, aErrorText))
+    return;
+  SetOperationState(osIdle);
+  UpdateButtonCounters();
+}
+
+// The row of a checked file tells what comes next for it; the agent installer's row also shows
+// the file's date and size.
+void TFormMain::ShowFileCheck(TListBoxItem* aItem, const QString& aFilePath,
+                              TCheckResult aResult, const std::optional<THttpResponse>& aResponse,
+                              const QString& aErrorText) {
+  TItemUpdate::SetItemStatus(aItem, aResult <= crOutdated ? usPending : usDownloading);
+  if (!IsAgentInstaller(aFilePath))
+    return;
+  ShowFileDateAndSize(aItem, aFilePath, aResponse);
+  QString lStatus;
+  switch (aResult) {
+  case crCurrent:
+    lStatus = Lang(txt_UpdateStatus_PendingForInstall);
+    break;
+  case crMissing:
+  case crOutdated:
+    lStatus = Lang(txt_UpdateStatus_PendingForDownload);
+    break;
+  case crCancelled:
+    lStatus = GetOperationResultText(orcAborted, 0);
+    break;
+  case crFailed:
+    // The installer on disk can still be installed.
+    if (QFileInfo::exists(aFilePath)) {
+      TItemUpdate::SetItemStatus(aItem, usPending);
+      lStatus = Lang(txt_UpdateStatus_PendingForInstall);
+    } else {
+      AddLogLine(FailedText(aErrorText));
+      lStatus = GetOperationResultText(orcFailed, 0);
+    }
+    break;
+  }
+  aItem->SetData(ItemPart::StatusText, lStatus);
+}
+
+// A current catalogue, or an old one on disk when the server can't be asked, is searched at
+// once; a missing or outdated one is offered for download. Answers whether a search runs now.
+bool TFormMain::CatalogueChecked(const QString& aId, const QString& aUrl,
+                                 const QString& aFilePath, TCheckResult aResult,
+                                 const std::optional<THttpResponse>& aResponse,
+                                 const QString& aErrorText) {
+  const bool lUsable =
+      aResult == crCurrent || (aResult == crFailed && QFileInfo::exists(aFilePath));
+  FIsOfflineNeedUpdateDatabase = !lUsable;
+  if (lUsable) {
+    IconSearchClick(nullptr);
+    return true;
+  }
+  const int lLine = AddLogLine(Lang(txt_SearchProcess));
+  switch (aResult) {
+  case crMissing:
+  case crOutdated:
+    AppendToLogLine(lLine, GetOperationResultText(orcSucceeded, 0));
+    AddCustomUpdate(aId, aUrl, aResponse, aFilePath);
+    break;
+  case crCancelled:
+    AppendToLogLine(lLine, GetOperationResultText(orcAborted, 0));
+    break;
+  default:
+    AppendToLogLine(lLine, FailedText(aErrorText));
+    break;
+  }
+  return false;
+}
+
+void TFormMain::FileDownloadCompleted(const QString& aId, TDownloadResult aResult,
+                                      const QString& aErrorText) {
+  TListBoxItem* lItem = FindItem(ListBoxWindowsUpdate, aId);
+  if (lItem)
+    TItemUpdate::SetItemStatus(lItem, usDownloading);
+  const int lLine = AddLogLine(Lang(txt_DownloadProcess));
+  const int lResultCode = aResult == drDone        ? orcSucceeded
+                          : aResult == drCancelled ? orcAborted
+                                                   : orcFailed;
+  AppendToLogLine(lLine, aResult == drFailed ? FailedText(aErrorText)
+                                             : GetOperationResultText(lResultCode, 0));
+  if (lItem)
+    TItemUpdate::SetItemResult(lItem, lResultCode, 0);
+  const QString lFilePath = lItem ? lItem->Data(item_offline_filepath).toString() : QString();
+  if (aResult == drDone && FileNameOf(lFilePath) == file_offline_catalogue) {
+    FIsOfflineNeedUpdateDatabase = false;
+    IconSearchClick(IconSearch);
+    return;
+  }
+  SetOperationState(osIdle);
+}
+
+// A server that doesn't tell the size leaves the bar busy and shows the bytes read so far.
+void TFormMain::FileDownloadProgress(const QString& aId, qint64 aBytesRead,
+                                     qint64 aContentLength) {
+  QString lText = FormatSize(aBytesRead);
+  int lPercent = TProgressBar_::ResetValue;
+  if (aContentLength > 0) {
+    lPercent = Percent(aBytesRead, aContentLength);
+    lText = Format(QStringLiteral("%d%% (%s / %s)"), lPercent, lText, FormatSize(aContentLength));
+    ProgressBarStatus->SetStyle(pbsProgress);
+    ProgressBarStatus->SetValue(lPercent);
+  }
+  TextStatus->setText(lText);
+  if (TListBoxItem* lItem = FindItem(ListBoxWindowsUpdate, aId)) {
+    TItemUpdate::SetItemStatus(lItem, usDownloading);
+    lItem->SetData(ItemPart::ProgressValue, lPercent);
+    lItem->SetData(ItemPart::StatusText, lText);
+  }
+}
+
+void TFormMain::AddCustomUpdate(const QString& aId, const QString& aUrl,
+                                const std::optional<THttpResponse>& aResponse,
+                                const QString& aFilePath) {
+  TCustomUpdate lUpdate;
+  lUpdate.Id = aId;
+  lUpdate.TitleGroup = QStringLiteral("Windows Update");
+  lUpdate.Url = aUrl;
+  lUpdate.FilePath = aFilePath;
+  if (aResponse) {
+    lUpdate.Date = aResponse->LastModified();
+    lUpdate.Size = qMax<qint64>(0, aResponse->ContentLength());
+  }
+  lUpdate.Category = FileNameOf(aFilePath);
+  if (lUpdate.Category == file_offline_catalogue)
+    lUpdate.Title = QStringLiteral("Security-related updates offline database");
+  else if (IsAgentInstaller(aFilePath))
+    lUpdate.Title = QStringLiteral("Windows Update Agent 7.6.7600.320");
+  AddCustomUpdateItem(ListBoxWindowsUpdate, lUpdate);
+}

@@ -1,0 +1,98 @@
+// Hiding and unhiding the ticked updates, and the two check boxes that tick the rows of the shown
+// list for the user.
+
+#include "form_main.h"
+
+#include "lang/unit_defines.h"
+#include "ui/list_box.h"
+#include "ui/list_rows.h"
+#include "ui/unit_controls.h"
+#include "wua/unit_windows_update.h"
+
+namespace {
+
+bool IsSelectedByWindowsUpdate(const QString& aUpdateId) {
+  const std::shared_ptr<IUpdate5> lUpdate = TWindowsUpdate::GetUpdate(aUpdateId);
+  return lUpdate && lUpdate->AutoSelectOnWebSites();
+}
+
+// A header is ticked when all of its members are, those the filter hides included.
+void TickHeadersOfTickedGroups(TListBox* aListBox) {
+  for (int i = 0; i < aListBox->Count(); ++i) {
+    TListBoxItem* lHeader = aListBox->ItemByIndex(i);
+    if (lHeader->StyleLookup() != item_update_group_style)
+      continue;
+    bool lAllChecked = true;
+    const int lLast = GetGroupLastIndex(aListBox, lHeader->TagString());
+    for (int j = i + 1; j <= lLast && lAllChecked; ++j)
+      lAllChecked = aListBox->ItemByIndex(j)->IsChecked();
+    SetRowChecked(*lHeader, lAllChecked);
+  }
+}
+
+} // namespace
+
+// Going from the last row up, a row that leaves the list moves only rows already passed; a
+// header that leaves with its last member makes an index past the end, which is skipped.
+void TFormMain::IconShowHideClick(QObject*) {
+  for (int i = FListBox->Count() - 1; i >= 0; --i) {
+    if (i >= FListBox->Count())
+      continue;
+    const TListBoxItem* lItem = FListBox->ItemByIndex(i);
+    if (!IsSelectedUpdateRow(lItem))
+      continue;
+    if (const std::shared_ptr<IUpdate5> lUpdate = TWindowsUpdate::GetUpdate(lItem->TagString()))
+      ToggleHidden(lUpdate);
+  }
+  UpdateButtonCounters();
+  RefreshUI();
+}
+
+// The agent stores the flag at once and may refuse it (a mandatory update can't be hidden). The
+// row leaves its list only once the flag is stored, so a refused update keeps its row where it
+// was, ticked as it was, and the refusal is told in the log. Where the agent then says the update
+// is decides the list it goes to.
+void TFormMain::ToggleHidden(const std::shared_ptr<IUpdate>& aUpdate) {
+  bool lStored = false;
+  bool lHidden = false;
+  RunLogged([&] {
+    aUpdate->SetIsHidden(!aUpdate->IsHidden());
+    lHidden = aUpdate->IsHidden();
+    lStored = true;
+  });
+  if (!lStored)
+    return;
+  RemoveUpdateItem(FListBox, aUpdate);
+  AddUpdateItem(lHidden ? ListBoxHidden : ListBoxWindowsUpdate, aUpdate);
+}
+
+// Rows the filter hides keep their state.
+void TFormMain::CheckBoxSelectAllClick(QObject*) {
+  if (FListBox == ListBoxHistory)
+    return;
+  CheckBoxSelectedByWU->SetChecked(false);
+  CheckBoxSelectAll->SetChecked(!CheckBoxSelectAll->Checked());
+  for (int i = 0; i < FListBox->Count(); ++i) {
+    TListBoxItem* lItem = FListBox->ItemByIndex(i);
+    if (!IsFiltered(*lItem))
+      SetRowChecked(*lItem, CheckBoxSelectAll->Checked());
+  }
+  UpdateCommandState();
+}
+
+// Windows Update's own choice reaches every update row, those the filter hides included; every
+// other update is unticked.
+void TFormMain::CheckBoxSelectedByWUClick(QObject*) {
+  if (FListBox == ListBoxHistory)
+    return;
+  CheckBoxSelectAll->SetChecked(false);
+  CheckBoxSelectedByWU->SetChecked(!CheckBoxSelectedByWU->Checked());
+  const bool lByWindowsUpdate = CheckBoxSelectedByWU->Checked();
+  for (int i = 0; i < FListBox->Count(); ++i) {
+    TListBoxItem* lItem = FListBox->ItemByIndex(i);
+    if (lItem->StyleLookup() == item_update_style)
+      SetRowChecked(*lItem, lByWindowsUpdate && IsSelectedByWindowsUpdate(lItem->TagString()));
+  }
+  TickHeadersOfTickedGroups(FListBox);
+  UpdateCommandState();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "form_main_fixture.h"
+
+#include "ui/list_box.h"
+#include "ui/unit_controls.h"
+#include "ui/unit_functions_ui.h"
+#include "wua/unit_windows_update.h"
+
+#include <QtTest>
+
+// The id of update number aNumber of tests/data/window.json.
+inline QString UpdateId(int aNumber) {
+  return QStringLiteral("%1-0000-4000-8000-000000000000").arg(aNumber, 8, 10, QLatin1Char('0'));
+}
+
+inline TButton_* Button(TFormMain& aForm, const QString& aName) {
+  return aForm.findChild<TButton_*>(aName);
+}
+
+inline TCheckBox_* CheckBox(TFormMain& aForm, const QString& aName) {
+  return aForm.findChild<TCheckBox_*>(aName);
+}
+
+// A window on tests/data/window.json, its three update lists filled by a search: four updates to
+// install (A and B under "Security Updates", C and D under "Updates"; B is the one Windows Update
+// would not select), E installed, F hidden.
+class TWindow : public TFormMainFixture {
+public:
+  explicit TWindow(const QJsonObject& aChanges = {})
+      : TFormMainFixture(aChanges, QStringLiteral("window.json")) {}
+
+  // Searches through the window's search command, as a click does.
+  bool Search() {
+    TFormMain& lForm = Form();
+    lForm.IconSearchClick(lForm.IconSearch);
+    return QTest::qWaitFor([&lForm] { return lForm.LayoutStatus->isHidden(); }, 10000);
+  }
+
+  TListBoxItem* Item(TListBox* aListBox, int aUpdate) {
+    return FindItem(aListBox, UpdateId(aUpdate));
+  }
+
+  // Ticks the updates' rows in the shown list, and the headers whose members are all ticked.
+  void Tick(const QList<int>& aUpdates) {
+    TListBox* lListBox = Form().ShownListBox();
+    for (const int lUpdate : aUpdates) {
+      TListBoxItem* lItem = Item(lListBox, lUpdate);
+      lItem->SetIsChecked(true);
+      lItem->SetData(QStringLiteral("checkbox.checked"), true);
+    }
+    RefreshGroupState(lListBox);
+    Form().RefreshUI();
+  }
+
+  // Those of the controls whose enabled state the rows and the list decide that are enabled.
+  QStringList EnabledCommands() {
+    static const QStringList sCommands{"IconSearch",          "IconDownload", "IconInstall",
+                                       "IconUninstall",       "IconShowHide", "CheckBoxSelectAll",
+                                       "CheckBoxSelectedByWU"};
+    QStringList lEnabled;
+    for (const QString& lName : sCommands)
+      if (Form().findChild<QWidget*>(lName)->isEnabled())
+        lEnabled << lName;
+    return lEnabled;
+  }
+
+  // The collection of the updates with these numbers, in this order.
+  static std::shared_ptr<IUpdateCollection> Collection(const QList<int>& aUpdates) {
+    auto lCollection =
+        QueryInterface<IUpdateCollection>(Platform().CreateObject(AgentClass::UpdateColl));
+    for (const int lUpdate : aUpdates)
+      lCollection->Add(TWindowsUpdate::GetUpdate(UpdateId(lUpdate)));
+    return lCollection;
+  }
+};

@@ -1,0 +1,350 @@
+// The search command from the click to the filled lists, online and offline: the offline
+// catalogue compared with a local download server's copy, offered as a row, downloaded, searched.
+
+#include "form_main_window.h"
+
+#include "corvalle-mirror/mirror.h"
+#include "download/download_addresses.h"
+#include "lang/unit_defines.h"
+#include "sim/offline_catalogue.h"
+#include "ui/item_parts.h"
+
+#include <QJsonArray>
+
+namespace {
+
+constexpr int WaitLimit = 10000;
+const QString CataloguePath = QStringLiteral("microsoftupdate/v6/wsusscan/wsusscn2.cab");
+const QString SearchLine = QStringLiteral("Searching for updates...");
+const QString DownloadLine = QStringLiteral("Downloading updates...");
+const QDateTime ServedTime(QDate(2026, 12, 1), QTime(4, 0), Qt::UTC);
+
+QJsonObject Fault(const QString& aCall, const QString& aHResult) {
+  return {{"faults", QJsonArray{QJsonObject{{"call", aCall}, {"hresult", aHResult}}}}};
+}
+
+bool SetFileTime(const QString& aPath, const QDateTime& aTime) {
+  QFile lFile(aPath);
+  return lFile.open(QIODevice::ReadWrite) &&
+         lFile.setFileTime(aTime, QFileDevice::FileModificationTime);
+}
+
+// A window on tests/data/window.json whose downloads come from a local server; the server's
+// folder holds the machine's offline catalogue (updates A and E).
+class TSearchWindow : public TWindow {
+public:
+  explicit TSearchWindow(const QJsonObject& aChanges = {}, qint64 aBytesPerSecond = 0)
+      : TWindow(aChanges), FMirror(FServed.path(), aBytesPerSecond) {
+    sim::TOfflineCatalogue::Write(Machine().Machine(), ServedCatalogue());
+    SetFileTime(ServedCatalogue(), ServedTime);
+    ServeFrom(QStringLiteral("127.0.0.1:%1").arg(FMirror.Start(0)));
+  }
+  // The server waits for the connections still open when it stops: the client closes them first.
+  ~TSearchWindow() {
+    TNetUtils::Finalize();
+    qunsetenv(TDownloadAddresses::HostVariable);
+  }
+
+  static void ServeFrom(const QString& aHost) {
+    qputenv(TDownloadAddresses::HostVariable, aHost.toUtf8());
+  }
+  QString ServedCatalogue() const {
+    QDir().mkpath(QFileInfo(FServed.filePath(CataloguePath)).path());
+    return FServed.filePath(CataloguePath);
+  }
+  QString LocalCatalogue() const { return TWindowsUpdate::OfflineCataloguePath; }
+  // Puts the server's catalogue on disk with the server's time, or with aTime.
+  bool CopyCatalogue(const QDateTime& aTime = ServedTime) {
+    QDir().mkpath(QFileInfo(LocalCatalogue()).path());
+    return QFile::copy(ServedCatalogue(), LocalCatalogue()) && SetFileTime(LocalCatalogue(), aTime);
+  }
+
+  void SetOffline() {
+    Form().CheckBoxOfflineMode->SetChecked(true);
+    TWindowsUpdate::IsOffline = true;
+  }
+  void ClickSearch() { Form().IconSearchClick(Form().IconSearch); }
+  // Waits until the log holds aCount lines and the window is idle.
+  bool WaitForIdle(int aCount) {
+    return QTest::qWaitFor(
+        [&] { return LogMessages().size() >= aCount && Form().LayoutStatus->isHidden(); },
+        WaitLimit);
+  }
+  // The log lines written after start-up.
+  QStringList NewLines(int aFrom) const { return LogMessages().mid(aFrom); }
+
+  QStringList Keys(TListBox* aListBox) const {
+    QStringList lKeys;
+    for (int i = 0; i < aListBox->Count(); ++i) {
+      if (aListBox->ItemByIndex(i)->StyleLookup() == item_update_style)
+        lKeys << aListBox->ItemByIndex(i)->TagString();
+    }
+    return lKeys;
+  }
+  TListBoxItem* CatalogueRow() {
+    TListBox* lList = Form().ListBoxWindowsUpdate;
+    for (int i = 0; i < lList->Count(); ++i) {
+      if (!lList->ItemByIndex(i)->Data(item_offline_filepath).toString().isEmpty())
+        return lList->ItemByIndex(i);
+    }
+    return nullptr;
+  }
+
+private:
+  QTemporaryDir FServed;
+  TMirror FMirror;
+};
+
+} // namespace
+
+class TestFormMainSearch : public QObject {
+  Q_OBJECT
+
+private slots:
+  void ClickedSearchLogsTwoLinesAndFillsTheLists() {
+    TSearchWindow lWindow;
+    TFormMain& lForm = lWindow.Form();
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(!lForm.LayoutStatus->isHidden());
+    QVERIFY(lWindow.WaitForIdle(lStart + 2));
+    QCOMPARE(lWindow.NewLines(lStart), QStringList({SearchLine, SearchLine + " Succeeded"}));
+    QCOMPARE(lWindow.Keys(lForm.ListBoxWindowsUpdate),
+             QStringList({UpdateId(2), UpdateId(1), UpdateId(4), UpdateId(3)}));
+    QCOMPARE(lWindow.Keys(lForm.ListBoxInstalled), QStringList{UpdateId(5)});
+    QCOMPARE(lWindow.Keys(lForm.ListBoxHidden), QStringList{UpdateId(6)});
+    QCOMPARE(Button(lForm, "ButtonWindowsUpdate")->TextCount(), "4");
+    QCOMPARE(Button(lForm, "ButtonInstalled")->TextCount(), "1");
+    QCOMPARE(Button(lForm, "ButtonHidden")->TextCount(), "1");
+    QVERIFY(lForm.IconSearch->isEnabled());
+  }
+
+  void WarningsAreLoggedOneLineEachAndTheListsStillFill() {
+    const QJsonArray lWarnings{QJsonObject{{"hresult", "0x8024402F"}, {"message", "slow"}},
+                               QJsonObject{{"hresult", "0x80244022"}}};
+    TSearchWindow lWindow({{"searchWarnings", lWarnings}});
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(lWindow.WaitForIdle(lStart + 4));
+    QCOMPARE(lWindow.NewLines(lStart),
+             QStringList({SearchLine, SearchLine + " Succeeded with errors. The results might be incomplete",
+                          "Warning: 0x8024402F slow", "Warning: 0x80244022 "}));
+    QCOMPARE(lWindow.Keys(lWindow.Form().ListBoxWindowsUpdate).size(), 4);
+  }
+
+  // A search the agent refuses to start, or ends with an error, leaves the lists empty.
+  void FailedSearchesLeaveTheListsEmpty_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("refused") << "IUpdateSearcher.BeginSearch"
+                             << QStringList{SearchLine + " Failed with error code: 0x80240001"};
+    QTest::newRow("ended with an error")
+        << "IUpdateSearcher.EndSearch"
+        << QStringList{SearchLine, SearchLine + " Failed with error code: 0x80240001"};
+  }
+  void FailedSearchesLeaveTheListsEmpty() {
+    QFETCH(QString, call);
+    QFETCH(QStringList, lines);
+    TSearchWindow lWindow(Fault(call, "0x80240001"));
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(lWindow.WaitForIdle(lStart + lines.size()));
+    QTest::qWait(50);
+    QCOMPARE(lWindow.NewLines(lStart), lines);
+    QCOMPARE(lWindow.Form().ListBoxWindowsUpdate->Count(), 0);
+    QCOMPARE(Button(lWindow.Form(), "ButtonWindowsUpdate")->TextCount(), "0");
+  }
+
+  void CancelledSearchLeavesTheListsEmpty() {
+    TSearchWindow lWindow({{"timing", QJsonObject{{"searchSeconds", 1000}}}});
+    TFormMain& lForm = lWindow.Form();
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    lForm.IconCancelClick(lForm.IconCancel);
+    QVERIFY(lWindow.WaitForIdle(lStart + 2));
+    QCOMPARE(lWindow.NewLines(lStart), QStringList({SearchLine, SearchLine + " Aborted"}));
+    QCOMPARE(lForm.ListBoxWindowsUpdate->Count(), 0);
+  }
+
+  void SearchKeepsTheHistoryShown() {
+    TSearchWindow lWindow;
+    TFormMain& lForm = lWindow.Form();
+    lForm.ButtonUpdateGroupClick(Button(lForm, "ButtonHistory"));
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(lWindow.WaitForIdle(lStart + 2));
+    QCOMPARE(lForm.ShownListBox(), lForm.ListBoxHistory);
+    QVERIFY(lForm.ListBoxWindowsUpdate->isHidden());
+    QCOMPARE(Button(lForm, "ButtonWindowsUpdate")->TextCount(), "4");
+  }
+
+  // Without a catalogue on disk it is offered as a row; once downloaded, a search against it
+  // starts by itself and the row goes with the rebuilt lists.
+  void OfflineCatalogueIsOfferedDownloadedAndSearched() {
+    TSearchWindow lWindow;
+    TFormMain& lForm = lWindow.Form();
+    lWindow.SetOffline();
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(lWindow.WaitForIdle(lStart + 2));
+    QCOMPARE(lWindow.NewLines(lStart), QStringList({SearchLine, SearchLine + " Succeeded"}));
+    QVERIFY(lForm.OfflineNeedUpdateDatabase());
+    TListBoxItem* lRow = lWindow.CatalogueRow();
+    QVERIFY(lRow);
+    QCOMPARE(lRow->Data(ItemPart::TitleText).toString(),
+             "Security-related updates offline database");
+    QCOMPARE(lRow->Data(ItemPart::CategoryText).toString(), "wsusscn2.cab");
+    QCOMPARE(lRow->Data(ItemPart::DateText).toString(),
+             QLocale().toString(ServedTime.date(), QLocale::ShortFormat));
+    QCOMPARE(lRow->Data(ItemPart::SizeText).toString(),
+             FormatSize(QFileInfo(lWindow.ServedCatalogue()).size()));
+    QCOMPARE(lRow->Data(item_offline_filepath).toString(), lWindow.LocalCatalogue());
+    QCOMPARE(Button(lForm, "ButtonWindowsUpdate")->TextCount(), "1");
+
+    lRow->SetIsChecked(true);
+    lForm.RefreshUI();
+    QVERIFY(lForm.IconDownload->isEnabled());
+    lForm.IconDownloadClick(lForm.IconDownload);
+    QVERIFY(lWindow.WaitForIdle(lStart + 6));
+    QCOMPARE(lWindow.NewLines(lStart + 2),
+             QStringList({DownloadLine, DownloadLine + " Succeeded", SearchLine,
+                          SearchLine + " Succeeded"}));
+    QVERIFY(QFileInfo::exists(lWindow.LocalCatalogue()));
+    QVERIFY(!lForm.OfflineNeedUpdateDatabase());
+    QVERIFY(!lWindow.CatalogueRow());
+    QCOMPARE(lWindow.Keys(lForm.ListBoxWindowsUpdate), QStringList{UpdateId(1)});
+    QCOMPARE(lWindow.Keys(lForm.ListBoxInstalled), QStringList{UpdateId(5)});
+  }
+
+  // The server's copy decides while it can be asked; the copy on disk serves when it can't.
+  void OfflineSearchUsesTheCatalogueOnDisk_data() {
+    QTest::addColumn<bool>("serverReachable");
+    QTest::newRow("current copy") << true;
+    QTest::newRow("server unreachable") << false;
+  }
+  void OfflineSearchUsesTheCatalogueOnDisk() {
+    QFETCH(bool, serverReachable);
+    TSearchWindow lWindow;
+    QVERIFY(lWindow.CopyCatalogue(serverReachable ? ServedTime : ServedTime.addDays(-30)));
+    if (!serverReachable)
+      TSearchWindow::ServeFrom(QStringLiteral("127.0.0.1:1"));
+    lWindow.SetOffline();
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(lWindow.WaitForIdle(lStart + 2));
+    QCOMPARE(lWindow.NewLines(lStart), QStringList({SearchLine, SearchLine + " Succeeded"}));
+    QCOMPARE(lWindow.Keys(lWindow.Form().ListBoxWindowsUpdate), QStringList{UpdateId(1)});
+    QVERIFY(!lWindow.Form().OfflineNeedUpdateDatabase());
+  }
+
+  void OutdatedCatalogueIsOfferedAgain() {
+    TSearchWindow lWindow;
+    QVERIFY(lWindow.CopyCatalogue(ServedTime.addDays(-30)));
+    lWindow.SetOffline();
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(lWindow.WaitForIdle(lStart + 2));
+    QVERIFY(lWindow.CatalogueRow());
+    QVERIFY(lWindow.Form().OfflineNeedUpdateDatabase());
+  }
+
+  void UnreachableServerWithoutCatalogueTellsWhy() {
+    TSearchWindow lWindow;
+    TSearchWindow::ServeFrom(QStringLiteral("127.0.0.1:1"));
+    lWindow.SetOffline();
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(lWindow.WaitForIdle(lStart + 2));
+    const QStringList lLines = lWindow.NewLines(lStart);
+    QCOMPARE(lLines.first(), SearchLine);
+    QVERIFY2(lLines.last().startsWith(SearchLine + " Failed. ") &&
+                 lLines.last().size() > (SearchLine + " Failed. ").size(),
+             qPrintable(lLines.last()));
+    QCOMPARE(lWindow.Form().ListBoxWindowsUpdate->Count(), 0);
+    QVERIFY(lWindow.Form().OfflineNeedUpdateDatabase());
+  }
+
+  // A catalogue that went missing after it was compared is compared again and offered; one that
+  // is on disk while the agent says it isn't ends the search with the agent's error.
+  void CatalogueTheAgentCantFind() {
+    TSearchWindow lWindow;
+    QVERIFY(lWindow.CopyCatalogue());
+    lWindow.SetOffline();
+    int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(lWindow.WaitForIdle(lStart + 2));
+    QVERIFY(QFile::remove(lWindow.LocalCatalogue()));
+    lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(lWindow.WaitForIdle(lStart + 2));
+    QCOMPARE(lWindow.NewLines(lStart), QStringList({SearchLine, SearchLine + " Succeeded"}));
+    QVERIFY(lWindow.CatalogueRow());
+  }
+
+  void CatalogueOnDiskTheAgentCantFindIsNotComparedAgain() {
+    TSearchWindow lWindow(Fault("IUpdateSearcher.BeginSearch", "0x80070002"));
+    QVERIFY(lWindow.CopyCatalogue());
+    lWindow.SetOffline();
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(lWindow.WaitForIdle(lStart + 1));
+    QTest::qWait(100);
+    QCOMPARE(lWindow.NewLines(lStart),
+             QStringList{SearchLine + " Failed with error code: 0x80070002"});
+    QVERIFY(lWindow.Form().LayoutStatus->isHidden());
+  }
+
+  void CancelledCatalogueDownloadKeepsTheRow() {
+    TSearchWindow lWindow({}, 2000);
+    TFormMain& lForm = lWindow.Form();
+    lWindow.SetOffline();
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(lWindow.WaitForIdle(lStart + 2));
+    TListBoxItem* lRow = lWindow.CatalogueRow();
+    lRow->SetIsChecked(true);
+    lForm.IconDownloadClick(lForm.IconDownload);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return lRow->Data(ItemPart::StatusText).toString().contains('%'); }, WaitLimit));
+    QVERIFY(lForm.TextStatus->text().contains('%'));
+    lForm.IconCancelClick(lForm.IconCancel);
+    QVERIFY(lWindow.WaitForIdle(lStart + 4));
+    QCOMPARE(lWindow.NewLines(lStart + 2), QStringList({DownloadLine, DownloadLine + " Aborted"}));
+    QCOMPARE(lWindow.CatalogueRow(), lRow);
+    QCOMPARE(lRow->Data(ItemPart::StatusText).toString(), "Aborted");
+    QVERIFY(!QFileInfo::exists(lWindow.LocalCatalogue()));
+    QVERIFY(lForm.OfflineNeedUpdateDatabase());
+  }
+
+  // The percentage rounds half to even; without a size the bar stays busy and the bytes show.
+  void DownloadProgressShowsOnTheStatusAndTheRow_data() {
+    QTest::addColumn<qint64>("read");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("half down") << qint64(1) << qint64(8) << "12% (1 b / 8 b)" << 12;
+    QTest::newRow("half up") << qint64(3) << qint64(8) << "38% (3 b / 8 b)" << 38;
+    QTest::newRow("done") << qint64(2048) << qint64(2048) << "100% (2.00 Kb / 2.00 Kb)" << 100;
+    QTest::newRow("no size") << qint64(1536) << qint64(-1) << "1.50 Kb" << -1;
+  }
+  void DownloadProgressShowsOnTheStatusAndTheRow() {
+    QFETCH(qint64, read);
+    QFETCH(qint64, total);
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    TSearchWindow lWindow;
+    TFormMain& lForm = lWindow.Form();
+    lForm.SetOperationState(osDownload);
+    lForm.AddCustomUpdate("{file}", "http://127.0.0.1:1/x", std::nullopt,
+                          lWindow.LocalCatalogue());
+    lForm.FileDownloadProgress("{file}", read, total);
+    QCOMPARE(lForm.TextStatus->text(), text);
+    TListBoxItem* lRow = FindItem(lForm.ListBoxWindowsUpdate, "{file}");
+    QCOMPARE(lRow->Data(ItemPart::StatusText).toString(), text);
+    QCOMPARE(lRow->Data(ItemPart::ProgressValue).toInt(), value);
+    QCOMPARE(lForm.ProgressBarStatus->Style(), value < 0 ? pbsBusy : pbsProgress);
+  }
+};
+
+QTEST_MAIN(TestFormMainSearch)
+#include "test_form_main_search.moc"
