@@ -92,7 +92,7 @@ private slots:
     TMirror lMirror(lServed.path());
     qputenv(TDownloadAddresses::HostVariable,
             QStringLiteral("127.0.0.1:%1").arg(lMirror.Start(0)).toUtf8());
-    lForm.CheckBoxOfflineMode->SetChecked(true);
+    lForm.CheckBoxOfflineModeClick(lForm.CheckBoxOfflineMode);
     lForm.IconSearchClick(lForm.IconSearch);
     QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
     QCOMPARE(lForm.ListBoxWindowsUpdate->Count(), 2);

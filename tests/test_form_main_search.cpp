@@ -59,10 +59,7 @@ public:
     return QFile::copy(ServedCatalogue(), LocalCatalogue()) && SetFileTime(LocalCatalogue(), aTime);
   }
 
-  void SetOffline() {
-    Form().CheckBoxOfflineMode->SetChecked(true);
-    TWindowsUpdate::IsOffline = true;
-  }
+  void SetOffline() { Form().CheckBoxOfflineModeClick(Form().CheckBoxOfflineMode); }
   void ClickSearch() { Form().IconSearchClick(Form().IconSearch); }
   // Waits until the log holds aCount lines and the window is idle.
   bool WaitForIdle(int aCount) {
@@ -314,6 +311,57 @@ private slots:
     QCOMPARE(lRow->Data(ItemPart::StatusText).toString(), "Aborted");
     QVERIFY(!QFileInfo::exists(lWindow.LocalCatalogue()));
     QVERIFY(lForm.OfflineNeedUpdateDatabase());
+  }
+
+  // The agent installer's row tells what comes next for the file, with the server's date and size
+  // or, when the server didn't answer, those of the copy on disk.
+  void AgentInstallerCheckShowsOnItsRow_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("onDisk");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("current") << int(crCurrent) << true << "Pending for install" << "2.00 Kb"
+                             << QStringList();
+    QTest::newRow("missing") << int(crMissing) << false << "Pending for download" << "2.00 Kb"
+                             << QStringList();
+    QTest::newRow("cancelled") << int(crCancelled) << false << "Aborted" << "" << QStringList();
+    QTest::newRow("failed, on disk")
+        << int(crFailed) << true << "Pending for install" << "5 b" << QStringList();
+    QTest::newRow("failed, not on disk")
+        << int(crFailed) << false << "Failed" << "" << QStringList{"Failed. Host unreachable"};
+  }
+  void AgentInstallerCheckShowsOnItsRow() {
+    QFETCH(int, result);
+    QFETCH(bool, onDisk);
+    QFETCH(QString, status);
+    QFETCH(QString, size);
+    QFETCH(QStringList, lines);
+    TSearchWindow lWindow;
+    TFormMain& lForm = lWindow.Form();
+    const QString lInstaller = lWindow.Folder() + "/redist/windowsupdateagent-7.6-x64.exe";
+    if (onDisk) {
+      QDir().mkpath(QFileInfo(lInstaller).path());
+      QFile lFile(lInstaller);
+      QVERIFY(lFile.open(QIODevice::WriteOnly) && lFile.write("12345") == 5);
+    }
+    lForm.AddCustomUpdate("{installer}", "http://127.0.0.1:1/x", std::nullopt, lInstaller);
+    std::optional<THttpResponse> lResponse;
+    if (result == crCurrent || result == crMissing) {
+      lResponse = THttpResponse{200, "OK", {{"Last-Modified", "Tue, 01 Dec 2026 04:00:00 GMT"},
+                                            {"Content-Length", "2048"}}};
+    }
+    const int lStart = lWindow.LogMessages().size();
+    lForm.FileCheckCompleted("{installer}", "http://127.0.0.1:1/x", lInstaller,
+                             TCheckResult(result), lResponse,
+                             result == crFailed ? "Host unreachable" : "");
+    TListBoxItem* lRow = FindItem(lForm.ListBoxWindowsUpdate, "{installer}");
+    QCOMPARE(lRow->Data(ItemPart::TitleText).toString(), "Windows Update Agent 7.6.7600.320");
+    QCOMPARE(lRow->Data(ItemPart::StatusText).toString(), status);
+    if (!size.isEmpty())
+      QCOMPARE(lRow->Data(ItemPart::SizeText).toString(), size);
+    QCOMPARE(lWindow.NewLines(lStart), lines);
+    QVERIFY(lForm.LayoutStatus->isHidden());
   }
 
   // The percentage rounds half to even; without a size the bar stays busy and the bytes show.
