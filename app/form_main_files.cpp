@@ -37,12 +37,17 @@ QString ShortDate(const QDateTime& aTime) {
   return QLocale().toString(aTime.toUTC().date(), QLocale::ShortFormat);
 }
 
+// A server that doesn't tell the size counts as 0.
+qint64 KnownSize(const THttpResponse& aResponse) {
+  return qMax<qint64>(0, aResponse.ContentLength());
+}
+
 // The server's date and size of the file when it answered, else those of the copy on disk.
 void ShowFileDateAndSize(TListBoxItem* aItem, const QString& aFilePath,
                          const std::optional<THttpResponse>& aResponse) {
   if (aResponse) {
     aItem->SetData(ItemPart::DateText, ShortDate(aResponse->LastModified()));
-    aItem->SetData(ItemPart::SizeText, FormatSize(aResponse->ContentLength()));
+    aItem->SetData(ItemPart::SizeText, FormatSize(KnownSize(*aResponse)));
     return;
   }
   const QFileInfo lFile(aFilePath);
@@ -159,20 +164,21 @@ void TFormMain::FileDownloadCompleted(const QString& aId, TDownloadResult aResul
   SetOperationState(osIdle);
 }
 
-// A server that doesn't tell the size leaves the bar busy and shows the bytes read so far.
+// A server that doesn't tell the size leaves the bars busy and shows the bytes read so far.
 void TFormMain::FileDownloadProgress(const QString& aId, qint64 aBytesRead,
                                      qint64 aContentLength) {
-  QString lText = FormatSize(aBytesRead);
-  int lPercent = TProgressBar_::ResetValue;
-  if (aContentLength > 0) {
-    lPercent = Percent(aBytesRead, aContentLength);
-    lText = Format(QStringLiteral("%d%% (%s / %s)"), lPercent, lText, FormatSize(aContentLength));
-    ProgressBarStatus->SetStyle(pbsProgress);
-    ProgressBarStatus->SetValue(lPercent);
-  }
+  const bool lSized = aContentLength > 0;
+  const int lPercent = lSized ? Percent(aBytesRead, aContentLength) : TProgressBar_::ResetValue;
+  const QString lText = lSized ? Format(QStringLiteral("%d%% (%s / %s)"), lPercent,
+                                        FormatSize(aBytesRead), FormatSize(aContentLength))
+                               : FormatSize(aBytesRead);
+  const TProgressBarStyle lStyle = lSized ? pbsProgress : pbsBusy;
+  ProgressBarStatus->SetStyle(lStyle);
+  ProgressBarStatus->SetValue(lPercent);
   TextStatus->setText(lText);
   if (TListBoxItem* lItem = FindItem(ListBoxWindowsUpdate, aId)) {
     TItemUpdate::SetItemStatus(lItem, usDownloading);
+    lItem->SetData(ItemPart::ProgressStyle, QVariant::fromValue(lStyle));
     lItem->SetData(ItemPart::ProgressValue, lPercent);
     lItem->SetData(ItemPart::StatusText, lText);
   }
@@ -188,7 +194,7 @@ void TFormMain::AddCustomUpdate(const QString& aId, const QString& aUrl,
   lUpdate.FilePath = aFilePath;
   if (aResponse) {
     lUpdate.Date = aResponse->LastModified();
-    lUpdate.Size = qMax<qint64>(0, aResponse->ContentLength());
+    lUpdate.Size = KnownSize(*aResponse);
   }
   lUpdate.Category = FileNameOf(aFilePath);
   if (lUpdate.Category == file_offline_catalogue)

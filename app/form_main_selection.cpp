@@ -23,7 +23,7 @@ void TickHeadersOfTickedGroups(TListBox* aListBox) {
     if (lHeader->StyleLookup() != item_update_group_style)
       continue;
     bool lAllChecked = true;
-    const int lLast = GetGroupLastIndex(aListBox, lHeader->TagString());
+    const int lLast = GroupLastIndex(aListBox, i);
     for (int j = i + 1; j <= lLast && lAllChecked; ++j)
       lAllChecked = aListBox->ItemByIndex(j)->IsChecked();
     SetRowChecked(*lHeader, lAllChecked);
@@ -32,8 +32,9 @@ void TickHeadersOfTickedGroups(TListBox* aListBox) {
 
 } // namespace
 
-// Going from the last row up, a row that leaves the list moves only rows already passed; a
-// header that leaves with its last member makes an index past the end, which is skipped.
+// Going from the last row up, a row that leaves the list moves only rows already passed. When a
+// header leaves with its last member, the index lands on the next group's header, already passed,
+// or past the end; both are skipped.
 void TFormMain::IconShowHideClick(QObject*) {
   for (int i = FListBox->Count() - 1; i >= 0; --i) {
     if (i >= FListBox->Count())
@@ -56,9 +57,10 @@ void TFormMain::ToggleHidden(const std::shared_ptr<IUpdate>& aUpdate) {
   bool lStored = false;
   bool lHidden = false;
   RunLogged([&] {
-    aUpdate->SetIsHidden(!aUpdate->IsHidden());
-    lHidden = aUpdate->IsHidden();
+    lHidden = !aUpdate->IsHidden();
+    aUpdate->SetIsHidden(lHidden);
     lStored = true;
+    lHidden = aUpdate->IsHidden();
   });
   if (!lStored)
     return;

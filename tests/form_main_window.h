@@ -34,7 +34,8 @@ public:
   bool Search() {
     TFormMain& lForm = Form();
     lForm.IconSearchClick(lForm.IconSearch);
-    return QTest::qWaitFor([&lForm] { return lForm.LayoutStatus->isHidden(); }, 10000);
+    return QTest::qWaitFor([&lForm] { return lForm.LayoutStatus->isHidden(); }, 10000) &&
+           LogMessages().last().endsWith(QStringLiteral(" Succeeded"));
   }
 
   TListBoxItem* Item(TListBox* aListBox, int aUpdate) {

@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+
+QJsonObject TMachineFixture::Fault(const QString& aCall, const QString& aHResult) {
+  return {{"faults", QJsonArray{QJsonObject{{"call", aCall}, {"hresult", aHResult}}}}};
+}
 
 QJsonObject TMachineFixture::ReadData(const QString& aName) {
   QFile lFile(QDir(QStringLiteral(CORVALLE_TEST_DATA)).filePath(aName));

@@ -19,6 +19,8 @@ public:
   int RestartCount() const { return FRestartCount; }
 
   static QJsonObject ReadData(const QString& aName);
+  // The change that makes the agent call aCall (as "Interface.Member") fail with aHResult.
+  static QJsonObject Fault(const QString& aCall, const QString& aHResult);
   // aBase with aChanges laid over it; objects are merged field by field, anything else replaced.
   static QJsonObject Merge(QJsonObject aBase, const QJsonObject& aChanges);
 

@@ -3,11 +3,9 @@
 // main-history.png (the history view), search-done.png (the lists after a search) and
 // offline-catalogue.png (the offline catalogue offered for download).
 
+#include "catalogue_server.h"
 #include "form_main_fixture.h"
 
-#include "corvalle-mirror/mirror.h"
-#include "download/download_addresses.h"
-#include "sim/offline_catalogue.h"
 #include "ui/float_animation.h"
 #include "ui/unit_controls.h"
 #include "wua/unit_windows_update.h"
@@ -84,21 +82,12 @@ private slots:
   void OfflineCatalogue() {
     TFormMainFixture lFixture(Quick, DemoProfile);
     TFormMain& lForm = lFixture.Form();
-    QTemporaryDir lServed;
-    const QString lCatalogue =
-        lServed.filePath(QStringLiteral("microsoftupdate/v6/wsusscan/wsusscn2.cab"));
-    QDir().mkpath(QFileInfo(lCatalogue).path());
-    sim::TOfflineCatalogue::Write(lFixture.Machine().Machine(), lCatalogue);
-    TMirror lMirror(lServed.path());
-    qputenv(TDownloadAddresses::HostVariable,
-            QStringLiteral("127.0.0.1:%1").arg(lMirror.Start(0)).toUtf8());
+    const TCatalogueServer lServer(lFixture.Machine().Machine());
     lForm.CheckBoxOfflineModeClick(lForm.CheckBoxOfflineMode);
     lForm.IconSearchClick(lForm.IconSearch);
     QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
     QCOMPARE(lForm.ListBoxWindowsUpdate->Count(), 2);
     Save(lForm, "offline-catalogue.png");
-    TNetUtils::Finalize();
-    qunsetenv(TDownloadAddresses::HostVariable);
   }
 };
 

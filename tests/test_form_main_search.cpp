@@ -1,12 +1,10 @@
 // The search command from the click to the filled lists, online and offline: the offline
 // catalogue compared with a local download server's copy, offered as a row, downloaded, searched.
 
+#include "catalogue_server.h"
 #include "form_main_window.h"
 
-#include "corvalle-mirror/mirror.h"
-#include "download/download_addresses.h"
 #include "lang/unit_defines.h"
-#include "sim/offline_catalogue.h"
 #include "ui/item_parts.h"
 
 #include <QJsonArray>
@@ -14,49 +12,23 @@
 namespace {
 
 constexpr int WaitLimit = 10000;
-const QString CataloguePath = QStringLiteral("microsoftupdate/v6/wsusscan/wsusscn2.cab");
 const QString SearchLine = QStringLiteral("Searching for updates...");
 const QString DownloadLine = QStringLiteral("Downloading updates...");
-const QDateTime ServedTime(QDate(2026, 12, 1), QTime(4, 0), Qt::UTC);
+const QDateTime ServedTime = TCatalogueServer::ServedTime;
 
-QJsonObject Fault(const QString& aCall, const QString& aHResult) {
-  return {{"faults", QJsonArray{QJsonObject{{"call", aCall}, {"hresult", aHResult}}}}};
-}
-
-bool SetFileTime(const QString& aPath, const QDateTime& aTime) {
-  QFile lFile(aPath);
-  return lFile.open(QIODevice::ReadWrite) &&
-         lFile.setFileTime(aTime, QFileDevice::FileModificationTime);
-}
-
-// A window on tests/data/window.json whose downloads come from a local server; the server's
-// folder holds the machine's offline catalogue (updates A and E).
+// A window on tests/data/window.json whose downloads come from a local server that holds the
+// machine's offline catalogue (updates A and E).
 class TSearchWindow : public TWindow {
 public:
   explicit TSearchWindow(const QJsonObject& aChanges = {}, qint64 aBytesPerSecond = 0)
-      : TWindow(aChanges), FMirror(FServed.path(), aBytesPerSecond) {
-    sim::TOfflineCatalogue::Write(Machine().Machine(), ServedCatalogue());
-    SetFileTime(ServedCatalogue(), ServedTime);
-    ServeFrom(QStringLiteral("127.0.0.1:%1").arg(FMirror.Start(0)));
-  }
-  // The server waits for the connections still open when it stops: the client closes them first.
-  ~TSearchWindow() {
-    TNetUtils::Finalize();
-    qunsetenv(TDownloadAddresses::HostVariable);
-  }
+      : TWindow(aChanges), Server(Machine().Machine(), aBytesPerSecond) {}
 
-  static void ServeFrom(const QString& aHost) {
-    qputenv(TDownloadAddresses::HostVariable, aHost.toUtf8());
-  }
-  QString ServedCatalogue() const {
-    QDir().mkpath(QFileInfo(FServed.filePath(CataloguePath)).path());
-    return FServed.filePath(CataloguePath);
-  }
   QString LocalCatalogue() const { return TWindowsUpdate::OfflineCataloguePath; }
   // Puts the server's catalogue on disk with the server's time, or with aTime.
   bool CopyCatalogue(const QDateTime& aTime = ServedTime) {
     QDir().mkpath(QFileInfo(LocalCatalogue()).path());
-    return QFile::copy(ServedCatalogue(), LocalCatalogue()) && SetFileTime(LocalCatalogue(), aTime);
+    return QFile::copy(Server.Catalogue(), LocalCatalogue()) &&
+           TCatalogueServer::SetFileTime(LocalCatalogue(), aTime);
   }
 
   void SetOffline() { Form().CheckBoxOfflineModeClick(Form().CheckBoxOfflineMode); }
@@ -87,9 +59,7 @@ public:
     return nullptr;
   }
 
-private:
-  QTemporaryDir FServed;
-  TMirror FMirror;
+  TCatalogueServer Server;
 };
 
 } // namespace
@@ -142,7 +112,7 @@ private slots:
   void FailedSearchesLeaveTheListsEmpty() {
     QFETCH(QString, call);
     QFETCH(QStringList, lines);
-    TSearchWindow lWindow(Fault(call, "0x80240001"));
+    TSearchWindow lWindow(TMachineFixture::Fault(call, "0x80240001"));
     const int lStart = lWindow.LogMessages().size();
     lWindow.ClickSearch();
     QVERIFY(lWindow.WaitForIdle(lStart + lines.size()));
@@ -194,7 +164,7 @@ private slots:
     QCOMPARE(lRow->Data(ItemPart::DateText).toString(),
              QLocale().toString(ServedTime.date(), QLocale::ShortFormat));
     QCOMPARE(lRow->Data(ItemPart::SizeText).toString(),
-             FormatSize(QFileInfo(lWindow.ServedCatalogue()).size()));
+             FormatSize(QFileInfo(lWindow.Server.Catalogue()).size()));
     QCOMPARE(lRow->Data(item_offline_filepath).toString(), lWindow.LocalCatalogue());
     QCOMPARE(Button(lForm, "ButtonWindowsUpdate")->TextCount(), "1");
 
@@ -224,7 +194,7 @@ private slots:
     TSearchWindow lWindow;
     QVERIFY(lWindow.CopyCatalogue(serverReachable ? ServedTime : ServedTime.addDays(-30)));
     if (!serverReachable)
-      TSearchWindow::ServeFrom(QStringLiteral("127.0.0.1:1"));
+      TCatalogueServer::ServeFrom(QStringLiteral("127.0.0.1:1"));
     lWindow.SetOffline();
     const int lStart = lWindow.LogMessages().size();
     lWindow.ClickSearch();
@@ -247,7 +217,7 @@ private slots:
 
   void UnreachableServerWithoutCatalogueTellsWhy() {
     TSearchWindow lWindow;
-    TSearchWindow::ServeFrom(QStringLiteral("127.0.0.1:1"));
+    TCatalogueServer::ServeFrom(QStringLiteral("127.0.0.1:1"));
     lWindow.SetOffline();
     const int lStart = lWindow.LogMessages().size();
     lWindow.ClickSearch();
@@ -279,7 +249,7 @@ private slots:
   }
 
   void CatalogueOnDiskTheAgentCantFindIsNotComparedAgain() {
-    TSearchWindow lWindow(Fault("IUpdateSearcher.BeginSearch", "0x80070002"));
+    TSearchWindow lWindow(TMachineFixture::Fault("IUpdateSearcher.BeginSearch", "0x80070002"));
     QVERIFY(lWindow.CopyCatalogue());
     lWindow.SetOffline();
     const int lStart = lWindow.LogMessages().size();
@@ -291,7 +261,16 @@ private slots:
     QVERIFY(lWindow.Form().LayoutStatus->isHidden());
   }
 
-  void CancelledCatalogueDownloadKeepsTheRow() {
+  // A catalogue download that doesn't complete keeps its row, with the outcome, and no file.
+  void UnfinishedCatalogueDownloadKeepsTheRow_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("cancelled") << true << "Aborted";
+    QTest::newRow("failed") << false << "Failed";
+  }
+  void UnfinishedCatalogueDownloadKeepsTheRow() {
+    QFETCH(bool, cancel);
+    QFETCH(QString, outcome);
     TSearchWindow lWindow({}, 2000);
     TFormMain& lForm = lWindow.Form();
     lWindow.SetOffline();
@@ -300,15 +279,24 @@ private slots:
     QVERIFY(lWindow.WaitForIdle(lStart + 2));
     TListBoxItem* lRow = lWindow.CatalogueRow();
     lRow->SetIsChecked(true);
+    if (!cancel)
+      QVERIFY(QFile::remove(lWindow.Server.Catalogue()));
     lForm.IconDownloadClick(lForm.IconDownload);
-    QVERIFY(QTest::qWaitFor(
-        [&] { return lRow->Data(ItemPart::StatusText).toString().contains('%'); }, WaitLimit));
-    QVERIFY(lForm.TextStatus->text().contains('%'));
-    lForm.IconCancelClick(lForm.IconCancel);
+    if (cancel) {
+      QVERIFY(QTest::qWaitFor(
+          [&] { return lRow->Data(ItemPart::StatusText).toString().contains('%'); }, WaitLimit));
+      QVERIFY(lForm.TextStatus->text().contains('%'));
+      lForm.IconCancelClick(lForm.IconCancel);
+    }
     QVERIFY(lWindow.WaitForIdle(lStart + 4));
-    QCOMPARE(lWindow.NewLines(lStart + 2), QStringList({DownloadLine, DownloadLine + " Aborted"}));
+    const QStringList lLines = lWindow.NewLines(lStart + 2);
+    QCOMPARE(lLines.first(), DownloadLine);
+    if (cancel)
+      QCOMPARE(lLines.last(), DownloadLine + " Aborted");
+    else
+      QVERIFY2(lLines.last().startsWith(DownloadLine + " Failed. 404"), qPrintable(lLines.last()));
     QCOMPARE(lWindow.CatalogueRow(), lRow);
-    QCOMPARE(lRow->Data(ItemPart::StatusText).toString(), "Aborted");
+    QCOMPARE(lRow->Data(ItemPart::StatusText).toString(), outcome);
     QVERIFY(!QFileInfo::exists(lWindow.LocalCatalogue()));
     QVERIFY(lForm.OfflineNeedUpdateDatabase());
   }
@@ -321,15 +309,17 @@ private slots:
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("size");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("barShown");
     QTest::newRow("current") << int(crCurrent) << true << "Pending for install" << "2.00 Kb"
-                             << QStringList();
+                             << QStringList() << false;
     QTest::newRow("missing") << int(crMissing) << false << "Pending for download" << "2.00 Kb"
-                             << QStringList();
-    QTest::newRow("cancelled") << int(crCancelled) << false << "Aborted" << "" << QStringList();
+                             << QStringList() << false;
+    QTest::newRow("cancelled") << int(crCancelled) << false << "Aborted" << "" << QStringList()
+                               << true;
     QTest::newRow("failed, on disk")
-        << int(crFailed) << true << "Pending for install" << "5 b" << QStringList();
-    QTest::newRow("failed, not on disk")
-        << int(crFailed) << false << "Failed" << "" << QStringList{"Failed. Host unreachable"};
+        << int(crFailed) << true << "Pending for install" << "5 b" << QStringList() << false;
+    QTest::newRow("failed, not on disk") << int(crFailed) << false << "Failed" << ""
+                                         << QStringList{"Failed. Host unreachable"} << true;
   }
   void AgentInstallerCheckShowsOnItsRow() {
     QFETCH(int, result);
@@ -337,6 +327,7 @@ private slots:
     QFETCH(QString, status);
     QFETCH(QString, size);
     QFETCH(QStringList, lines);
+    QFETCH(bool, barShown);
     TSearchWindow lWindow;
     TFormMain& lForm = lWindow.Form();
     const QString lInstaller = lWindow.Folder() + "/redist/windowsupdateagent-7.6-x64.exe";
@@ -361,6 +352,7 @@ private slots:
     if (!size.isEmpty())
       QCOMPARE(lRow->Data(ItemPart::SizeText).toString(), size);
     QCOMPARE(lWindow.NewLines(lStart), lines);
+    QCOMPARE(lRow->Data(ItemPart::ProgressVisible).toBool(), barShown);
     QVERIFY(lForm.LayoutStatus->isHidden());
   }
 
@@ -390,7 +382,9 @@ private slots:
     TListBoxItem* lRow = FindItem(lForm.ListBoxWindowsUpdate, "{file}");
     QCOMPARE(lRow->Data(ItemPart::StatusText).toString(), text);
     QCOMPARE(lRow->Data(ItemPart::ProgressValue).toInt(), value);
-    QCOMPARE(lForm.ProgressBarStatus->Style(), value < 0 ? pbsBusy : pbsProgress);
+    const TProgressBarStyle lStyle = value < 0 ? pbsBusy : pbsProgress;
+    QCOMPARE(lForm.ProgressBarStatus->Style(), lStyle);
+    QCOMPARE(lRow->Data(ItemPart::ProgressStyle).value<TProgressBarStyle>(), lStyle);
   }
 };
 

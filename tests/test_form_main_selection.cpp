@@ -48,10 +48,6 @@ QStringList Counters(TFormMain& aForm) {
           Button(aForm, "ButtonHidden")->TextCount()};
 }
 
-QJsonObject Faults(const QString& aCall, const QString& aHResult) {
-  return {{"faults", QJsonArray{QJsonObject{{"call", aCall}, {"hresult", aHResult}}}}};
-}
-
 // The updates of tests/data/window.json with update C mandatory: the agent refuses to hide it.
 QJsonObject MandatoryUpdateC() {
   QJsonArray lUpdates = TMachineFixture::ReadData("window.json").value("updates").toArray();
@@ -167,7 +163,7 @@ private slots:
     QTest::addColumn<QStringList>("counters");
     QTest::addColumn<QStringList>("logged");
     QTest::newRow("every update refused")
-        << Faults("IUpdate.IsHidden", "0x80240001")
+        << TMachineFixture::Fault("IUpdate.IsHidden", "0x80240001")
         << QStringList{"[Security Updates]", "B", "x A", "x [Updates]", "x D", "x C"}
         << QStringList{"[Updates]", "F"} << QStringList{"4", "1", "1"}
         << QStringList{"Failed with error code: 0x80240001", "Failed with error code: 0x80240001",
@@ -286,10 +282,10 @@ private slots:
     QTest::newRow("removed") << BothServices() << false << QStringList{"Windows Update"}
                              << WindowsUpdateServiceId << QStringList();
     QTest::newRow("registration refused")
-        << Faults("IUpdateServiceManager.AddService2", "0x80240001") << false
+        << TMachineFixture::Fault("IUpdateServiceManager.AddService2", "0x80240001") << false
         << QStringList{"Windows Update"} << WindowsUpdateServiceId << QStringList();
     QTest::newRow("services unreadable")
-        << Faults("IUpdateServiceManager.Services", "0x80240001") << false << QStringList()
+        << TMachineFixture::Fault("IUpdateServiceManager.Services", "0x80240001") << false << QStringList()
         << QString() << QStringList{"Failed with error code: 0x80240001"};
   }
 

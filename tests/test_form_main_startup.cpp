@@ -36,10 +36,6 @@ const QStringList ReadyCommands{"IconSearch",
 const QString VersionLine = QStringLiteral("Windows Update Agent version: 10.0");
 const QString ApiLine = QStringLiteral("Windows Update Agent API version: 8.0 (10.0.19041.3636)");
 
-QJsonObject Fault(const QString& aCall, const QString& aHResult) {
-  return {{"faults", QJsonArray{QJsonObject{{"call", aCall}, {"hresult", aHResult}}}}};
-}
-
 QJsonObject Agent(const QJsonObject& aFields) {
   return {{"agent", aFields}};
 }
@@ -85,17 +81,17 @@ private slots:
                                << QStringList{"Windows Update Agent version: 7.6", ApiLine} << true
                                << false << ReadyCommands;
     QTest::newRow("session fails")
-        << Fault("Microsoft.Update.Session", "0x80040154")
+        << TMachineFixture::Fault("Microsoft.Update.Session", "0x80040154")
         << QStringList{VersionLine, "Initialization Windows Update Agent API... Failed with error "
                                     "code: 0x80040154"}
         << false << false << QStringList();
     QTest::newRow("API version fails")
-        << Fault("IWindowsUpdateAgentInfo.GetInfo", "0x80004005")
+        << TMachineFixture::Fault("IWindowsUpdateAgentInfo.GetInfo", "0x80004005")
         << QStringList{VersionLine,
                        "Windows Update Agent API version: Failed with error code: 0x80004005"}
         << false << false << QStringList();
     QTest::newRow("service state unreadable")
-        << Fault("IAutomaticUpdates.ServiceEnabled", "0x80070005")
+        << TMachineFixture::Fault("IAutomaticUpdates.ServiceEnabled", "0x80070005")
         << QStringList{VersionLine, ApiLine,
                        "Checking Windows Update service... Failed with error code: 0x80070005"}
         << false << false << QStringList();
@@ -119,15 +115,15 @@ private slots:
         << false << ReadyCommands;
     // The agent's failures where the facade passes them on are logged, and start-up goes on.
     QTest::newRow("restart state unreadable")
-        << Fault("ISystemInformation.RebootRequired", "0x8007000E")
+        << TMachineFixture::Fault("ISystemInformation.RebootRequired", "0x8007000E")
         << QStringList{VersionLine, ApiLine, "Failed with error code: 0x8007000E"} << true << false
         << ReadyCommands;
     QTest::newRow("services unreadable")
-        << Fault("IUpdateServiceManager.Services", "0x80070005")
+        << TMachineFixture::Fault("IUpdateServiceManager.Services", "0x80070005")
         << QStringList{VersionLine, ApiLine, "Failed with error code: 0x80070005"} << true << false
         << ReadyCommands;
     QTest::newRow("agent can't make collections")
-        << Fault("Microsoft.Update.UpdateColl", "0x80040154") << QStringList{VersionLine, ApiLine}
+        << TMachineFixture::Fault("Microsoft.Update.UpdateColl", "0x80040154") << QStringList{VersionLine, ApiLine}
         << true << false << ReadyCommands;
   }
 
@@ -179,7 +175,7 @@ private slots:
   }
 
   void StoppedStartUpKeepsTheHistoryCountAtZero() {
-    TFormMainFixture lFixture(Fault("Microsoft.Update.Session", "0x80040154"));
+    TFormMainFixture lFixture(TMachineFixture::Fault("Microsoft.Update.Session", "0x80040154"));
     QCOMPARE(lFixture.Form().findChild<TButton_*>("ButtonHistory")->TextCount(), "0");
   }
 };

@@ -79,10 +79,6 @@ private:
   TMachineFixture FMachine;
 };
 
-QJsonObject Fault(const QString& aCall, const QString& aHResult) {
-  return QJsonObject{{"faults", QJsonArray{QJsonObject{{"call", aCall}, {"hresult", aHResult}}}}};
-}
-
 } // namespace
 
 class TestWindowsUpdate : public QObject {
@@ -125,13 +121,13 @@ private slots:
 
   void FailuresGiveTheirHResult() {
     {
-      TFacade lFacade(Fault("Microsoft.Update.AutoUpdate", "0x80070005"));
+      TFacade lFacade(TMachineFixture::Fault("Microsoft.Update.AutoUpdate", "0x80070005"));
       QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), int(0x80070005));
       QString lVersion;
       QCOMPARE(TWindowsUpdate::GetVersionAPI(lVersion), 1);
     }
     {
-      TFacade lFacade(Fault("IWindowsUpdateAgentInfo.GetInfo", "0x8024402C"));
+      TFacade lFacade(TMachineFixture::Fault("IWindowsUpdateAgentInfo.GetInfo", "0x8024402C"));
       QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
       QString lVersion = "old";
       QCOMPARE(TWindowsUpdate::GetVersionAPI(lVersion), int(0x8024402C));
@@ -150,7 +146,7 @@ private slots:
   }
 
   void CommitOnlyOnWindows10() {
-    const QJsonObject lFault = Fault("IUpdateInstaller.Commit", "0x80240016");
+    const QJsonObject lFault = TMachineFixture::Fault("IUpdateInstaller.Commit", "0x80240016");
     {
       TFacade lFacade(TMachineFixture::Merge(lFault, {{"os", QJsonObject{{"major", 6}, {"minor", 3}, {"build", 9600}}}}));
       QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "corvalle-mirror/mirror.h"
+#include "download/download_addresses.h"
+#include "download/unit_functions_offline.h"
+#include "sim/offline_catalogue.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+// A local download server holding a machine's offline catalogue at the catalogue's address, with
+// the program's downloads pointed at it for as long as it lives.
+class TCatalogueServer {
+public:
+  static inline const QDateTime ServedTime{QDate(2026, 12, 1), QTime(4, 0), Qt::UTC};
+
+  explicit TCatalogueServer(sim::TMachine& aMachine, qint64 aBytesPerSecond = 0)
+      : FMirror(FServed.path(), aBytesPerSecond) {
+    QDir().mkpath(QFileInfo(Catalogue()).path());
+    sim::TOfflineCatalogue::Write(aMachine, Catalogue());
+    SetFileTime(Catalogue(), ServedTime);
+    ServeFrom(QStringLiteral("127.0.0.1:%1").arg(FMirror.Start(0)));
+  }
+  // The server waits for the connections still open when it stops: the client closes them first.
+  ~TCatalogueServer() {
+    TNetUtils::Finalize();
+    qunsetenv(TDownloadAddresses::HostVariable);
+  }
+
+  // Points the program's downloads at another host ("host:port").
+  static void ServeFrom(const QString& aHost) {
+    qputenv(TDownloadAddresses::HostVariable, aHost.toUtf8());
+  }
+  // The served file.
+  QString Catalogue() const {
+    return FServed.filePath(QStringLiteral("microsoftupdate/v6/wsusscan/wsusscn2.cab"));
+  }
+
+  static bool SetFileTime(const QString& aPath, const QDateTime& aTime) {
+    QFile lFile(aPath);
+    return lFile.open(QIODevice::ReadWrite) &&
+           lFile.setFileTime(aTime, QFileDevice::FileModificationTime);
+  }
+
+private:
+  QTemporaryDir FServed;
+  TMirror FMirror;
+};
