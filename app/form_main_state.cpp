@@ -6,7 +6,9 @@
 #include "download/unit_functions_offline.h"
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
+#include "ui/item_parts.h"
 #include "ui/list_box.h"
+#include "ui/list_rows.h"
 #include "ui/unit_controls.h"
 #include "ui/unit_icons.h"
 #include "wua/unit_windows_update.h"
@@ -16,12 +18,6 @@
 #include <QLineEdit>
 
 namespace {
-
-bool IsFiltered(const TListBoxItem* aItem) {
-  return aItem->Data(item_isfiltered).toBool();
-}
-
-const QString CheckboxEnabled = QStringLiteral("checkbox.enabled");
 
 // What the rows of the shown list tell the commands.
 struct TListScan {
@@ -41,8 +37,8 @@ TListScan ScanRows(TListBox* aListBox, bool aBusy) {
       lScan.HasPseudoUpdate = true;
       lScan.PseudoFileName = QFileInfo(lFilePath).fileName();
     }
-    lItem->SetData(CheckboxEnabled, !aBusy);
-    lScan.AnySelected = lScan.AnySelected || (lItem->IsChecked() && !IsFiltered(lItem));
+    UpdateData(*lItem, ItemPart::CheckBoxEnabled, !aBusy);
+    lScan.AnySelected = lScan.AnySelected || (lItem->IsChecked() && !IsFiltered(*lItem));
   }
   return lScan;
 }
@@ -52,7 +48,7 @@ bool AllRowsSelected(TListBox* aListBox) {
   bool lAllSelected = false;
   for (int i = 0; i < aListBox->Count(); ++i) {
     const TListBoxItem* lItem = aListBox->ItemByIndex(i);
-    if (IsFiltered(lItem))
+    if (IsFiltered(*lItem))
       continue;
     lAllSelected = lItem->IsChecked();
     if (!lAllSelected)
@@ -67,7 +63,7 @@ bool RowsSelectedAsWindowsUpdate(TListBox* aListBox) {
   bool lAnyChecked = false;
   for (int i = 0; i < aListBox->Count(); ++i) {
     const TListBoxItem* lItem = aListBox->ItemByIndex(i);
-    if (lItem->StyleLookup() != item_update_style || IsFiltered(lItem))
+    if (lItem->StyleLookup() != item_update_style || IsFiltered(*lItem))
       continue;
     const std::shared_ptr<IUpdate5> lUpdate = TWindowsUpdate::GetUpdate(lItem->TagString());
     if (!lUpdate || lItem->IsChecked() != lUpdate->AutoSelectOnWebSites())
