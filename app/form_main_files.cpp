@@ -79,8 +79,8 @@ void TFormMain::FileCheckCompleted(const QString& aId, const QString& aUrl,
 
 // The row of a checked file tells what comes next for it; the agent installer's row also shows
 // the file's date and size.
-void TFormMain::ShowFileCheck(TListBoxItem* aItem, const QString& aFilePath,
-                              TCheckResult aResult, const std::optional<THttpResponse>& aResponse,
+void TFormMain::ShowFileCheck(TListBoxItem* aItem, const QString& aFilePath, TCheckResult aResult,
+                              const std::optional<THttpResponse>& aResponse,
                               const QString& aErrorText) {
   TItemUpdate::SetItemStatus(aItem, aResult <= crOutdated ? usPending : usDownloading);
   if (!IsAgentInstaller(aFilePath))
@@ -114,8 +114,8 @@ void TFormMain::ShowFileCheck(TListBoxItem* aItem, const QString& aFilePath,
 
 // A current catalogue, or an old one on disk when the server can't be asked, is searched at
 // once; a missing or outdated one is offered for download. Answers whether a search runs now.
-bool TFormMain::CatalogueChecked(const QString& aId, const QString& aUrl,
-                                 const QString& aFilePath, TCheckResult aResult,
+bool TFormMain::CatalogueChecked(const QString& aId, const QString& aUrl, const QString& aFilePath,
+                                 TCheckResult aResult,
                                  const std::optional<THttpResponse>& aResponse,
                                  const QString& aErrorText) {
   const bool lUsable =
@@ -165,8 +165,7 @@ void TFormMain::FileDownloadCompleted(const QString& aId, TDownloadResult aResul
 }
 
 // A server that doesn't tell the size leaves the bars busy and shows the bytes read so far.
-void TFormMain::FileDownloadProgress(const QString& aId, qint64 aBytesRead,
-                                     qint64 aContentLength) {
+void TFormMain::FileDownloadProgress(const QString& aId, qint64 aBytesRead, qint64 aContentLength) {
   const bool lSized = aContentLength > 0;
   const int lPercent = lSized ? Percent(aBytesRead, aContentLength) : TProgressBar_::ResetValue;
   const QString lText = lSized ? Format(QStringLiteral("%d%% (%s / %s)"), lPercent,

@@ -26,7 +26,9 @@ void TLinkText::leaveEvent(QEvent* aEvent) {
   FGlowEffect->SetOpacity(0);
 }
 
-void TLinkText::mousePressEvent(QMouseEvent* aEvent) { FClicks.Press(aEvent); }
+void TLinkText::mousePressEvent(QMouseEvent* aEvent) {
+  FClicks.Press(aEvent);
+}
 
 void TLinkText::mouseReleaseEvent(QMouseEvent* aEvent) {
   if (FClicks.Release(*this, aEvent) && FOnClick)

@@ -5,14 +5,14 @@
 #include "benchmark.h"
 #include "process_memory.h"
 
+#include "lang/unit_defines.h"
+#include "lang/unit_language_strings.h"
 #include "platform/simulated_platform.h"
 #include "sim/machine.h"
 #include "ui/list_box.h"
 #include "ui/list_item_view.h"
 #include "ui/list_rows.h"
 #include "ui/unit_functions_ui.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_language_strings.h"
 #include "wua/unit_windows_update.h"
 
 #include <QApplication>
@@ -66,9 +66,9 @@ QJsonObject Profile() {
         {"lastDeploymentChangeTime",
          QDate(2021, 1, 1).addDays(i % 1800).toString(Qt::ISODate) + "T17:00:00Z"},
         {"maxDownloadSize", qint64(1 + i % 800) * 1048576},
-        {"categories",
-         QJsonArray{Category(i % CategoryCount),
-                    QJsonObject{{"id", Guid(0xd, 0)}, {"name", "Windows 10"}, {"type", "Product"}}}},
+        {"categories", QJsonArray{Category(i % CategoryCount), QJsonObject{{"id", Guid(0xd, 0)},
+                                                                           {"name", "Windows 10"},
+                                                                           {"type", "Product"}}}},
         {"downloaded", i % 10 == 0}});
   }
   return {{"formatVersion", 1},
@@ -168,9 +168,9 @@ TListRun RunOnce() {
     std::vector<double> lKeystrokes(lTyping.size(), std::numeric_limits<double>::max());
     for (int i = 0; i < Runs; ++i) {
       for (size_t lKey = 0; lKey < lTyping.size(); ++lKey)
-        lKeystrokes[lKey] = std::min(lKeystrokes[lKey], Milliseconds([&] {
-                                       ApplyFilter(&lList, QLatin1String(lTyping[lKey]));
-                                     }));
+        lKeystrokes[lKey] =
+            std::min(lKeystrokes[lKey],
+                     Milliseconds([&] { ApplyFilter(&lList, QLatin1String(lTyping[lKey])); }));
     }
     lRun.KeystrokeMs = *std::max_element(lKeystrokes.begin(), lKeystrokes.end());
 

@@ -7,7 +7,8 @@
 
 #define CORVALLE_DEFINE(aName) inline const QString aName = QStringLiteral(#aName)
 
-// ---- Icon names ----------------------------------------------------------------------------------
+// ---- Icon names
+// ----------------------------------------------------------------------------------
 CORVALLE_DEFINE(icon_cancel);
 CORVALLE_DEFINE(icon_checked_checkbox);
 CORVALLE_DEFINE(icon_unchecked_checkbox);
@@ -28,7 +29,8 @@ CORVALLE_DEFINE(icon_search);
 CORVALLE_DEFINE(icon_synchronize);
 CORVALLE_DEFINE(icon_time_machine);
 
-// ---- Folders and files in the current directory --------------------------------------------------
+// ---- Folders and files in the current directory
+// --------------------------------------------------
 inline const QString folder_languages = QStringLiteral("languages");
 inline const QString folder_offline = QStringLiteral("offline");
 inline const QString folder_redist = QStringLiteral("redist");
@@ -36,8 +38,9 @@ inline const QString file_offline_catalogue = QStringLiteral("wsusscn2.cab");
 // Part of the name of both agent installers, "windowsupdateagent-7.6-x64.exe" and "-x86.exe".
 inline const QString file_agent_installer_stem = QStringLiteral("windowsupdateagent-7.6");
 
-// ---- Text keys, in the order of the built-in tables ----------------------------------------------
-// The translator's credit, filled only by a language file
+// ---- Text keys, in the order of the built-in tables
+// ---------------------------------------------- The translator's credit, filled only by a language
+// file
 CORVALLE_DEFINE(txt_Creator);
 // Start-up
 CORVALLE_DEFINE(txt_IsWOW64);
@@ -115,13 +118,15 @@ CORVALLE_DEFINE(txt_InstallationRequiresExclusive);
 CORVALLE_DEFINE(txt_UninstallationProcess);
 CORVALLE_DEFINE(txt_UninstallationProcessItem);
 
-// ---- Item templates ------------------------------------------------------------------------------
+// ---- Item templates
+// ------------------------------------------------------------------------------
 CORVALLE_DEFINE(item_update_style);
 CORVALLE_DEFINE(item_update_group_style);
 CORVALLE_DEFINE(item_history_style);
 CORVALLE_DEFINE(item_history_group_style);
 
-// ---- Item data keys: plain values kept on a row --------------------------------------------------
+// ---- Item data keys: plain values kept on a row
+// --------------------------------------------------
 CORVALLE_DEFINE(item_status);
 CORVALLE_DEFINE(item_isfiltered);
 CORVALLE_DEFINE(item_group_id);

@@ -2,7 +2,9 @@
 
 namespace {
 
-bool IsBlank(QChar aChar) { return aChar == QLatin1Char(' ') || aChar == QLatin1Char('\t'); }
+bool IsBlank(QChar aChar) {
+  return aChar == QLatin1Char(' ') || aChar == QLatin1Char('\t');
+}
 
 } // namespace
 

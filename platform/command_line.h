@@ -6,9 +6,9 @@
 
 // A Windows command line taken apart the way CreateProcess and the C runtime take it apart.
 struct TCommandLine {
-  QString Program;        // the program's path or name, without quotes
-  QString ArgumentText;   // everything after the program, as written
-  QStringList Arguments;  // ArgumentText split by the C runtime's rules
+  QString Program;       // the program's path or name, without quotes
+  QString ArgumentText;  // everything after the program, as written
+  QStringList Arguments; // ArgumentText split by the C runtime's rules
 };
 
 // A quoted program runs to its closing quote. An unquoted one is, like CreateProcess does it,

@@ -15,7 +15,9 @@ TPlatform& Platform() {
   return *GPlatform;
 }
 
-void SetPlatform(std::unique_ptr<TPlatform> aPlatform) { GPlatform = std::move(aPlatform); }
+void SetPlatform(std::unique_ptr<TPlatform> aPlatform) {
+  GPlatform = std::move(aPlatform);
+}
 
 TRegistryValue TRegistryValue::Dword(quint32 aNumber) {
   TRegistryValue lValue{REG_DWORD, QByteArray(4, '\0')};
@@ -29,13 +31,19 @@ std::optional<quint32> TRegistryValue::AsDword() const {
   return qFromLittleEndian<quint32>(Data.constData());
 }
 
-bool TPlatform::OpenAddress(const QString& aAddress) { return QDesktopServices::openUrl(QUrl(aAddress)); }
+bool TPlatform::OpenAddress(const QString& aAddress) {
+  return QDesktopServices::openUrl(QUrl(aAddress));
+}
 
 void TPlatform::SetClipboardText(const QString& aText) {
   if (QClipboard* lClipboard = QGuiApplication::clipboard())
     lClipboard->setText(aText);
 }
 
-void TPlatform::PlayQuestionSound() { QApplication::beep(); }
+void TPlatform::PlayQuestionSound() {
+  QApplication::beep();
+}
 
-QLocale TPlatform::UserLocale() { return QLocale::system(); }
+QLocale TPlatform::UserLocale() {
+  return QLocale::system();
+}

@@ -36,7 +36,8 @@ QString ShellCommand(const QString& aProgramPath, const QString& aArgumentText) 
 
 void EndProgram() {
   if (QCoreApplication* lApplication = QCoreApplication::instance())
-    QMetaObject::invokeMethod(lApplication, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        lApplication, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -65,25 +66,27 @@ quint32 TSimulatedPlatform::Launch(const QString& aCommandLine, bool aWait, quin
 
   const QString lPath = lProgram.absoluteFilePath();
   if (aWait) {
-    if (std::optional<quint32> lExitCode = FMachine->RunSimulatedExecutable(lPath, lCommand.Arguments)) {
+    if (std::optional<quint32> lExitCode =
+            FMachine->RunSimulatedExecutable(lPath, lCommand.Arguments)) {
       *aExitCode = *lExitCode;
       return ERROR_SUCCESS;
     }
   } else if (sim::TMachine::IsSimulatedExecutable(lPath)) {
     std::shared_ptr<sim::TMachine> lMachine = FMachine;
-    QThreadPool::globalInstance()->start(
-        [lMachine, lPath, lArguments = lCommand.Arguments] {
-          lMachine->RunSimulatedExecutable(lPath, lArguments);
-        });
+    QThreadPool::globalInstance()->start([lMachine, lPath, lArguments = lCommand.Arguments] {
+      lMachine->RunSimulatedExecutable(lPath, lArguments);
+    });
     return ERROR_SUCCESS;
   }
 
   if (!lProgram.isExecutable())
     return ERROR_ACCESS_DENIED;
-  const QStringList lShellArguments{QStringLiteral("-c"), ShellCommand(lPath, lCommand.ArgumentText)};
+  const QStringList lShellArguments{QStringLiteral("-c"),
+                                    ShellCommand(lPath, lCommand.ArgumentText)};
   if (!aWait)
-    return QProcess::startDetached(QStringLiteral("/bin/sh"), lShellArguments) ? ERROR_SUCCESS
-                                                                               : ERROR_FILE_NOT_FOUND;
+    return QProcess::startDetached(QStringLiteral("/bin/sh"), lShellArguments)
+               ? ERROR_SUCCESS
+               : ERROR_FILE_NOT_FOUND;
   QProcess lProcess;
   lProcess.setProcessChannelMode(QProcess::ForwardedChannels);
   lProcess.start(QStringLiteral("/bin/sh"), lShellArguments);
@@ -129,12 +132,17 @@ TOsVersion TSimulatedPlatform::OsVersion() {
 }
 
 TProcessorArchitecture TSimulatedPlatform::NativeArchitecture() {
-  return FMachine->FactField("os", "architecture").toString() == QLatin1String("AMD64") ? paAMD64 : paX86;
+  return FMachine->FactField("os", "architecture").toString() == QLatin1String("AMD64") ? paAMD64
+                                                                                        : paX86;
 }
 
-QString TSimulatedPlatform::SystemFolder() { return FMachine->SystemFolder(); }
+QString TSimulatedPlatform::SystemFolder() {
+  return FMachine->SystemFolder();
+}
 
-QString TSimulatedPlatform::SystemMessage(quint32 aCode) { return sim::TMessageTable::Text(aCode); }
+QString TSimulatedPlatform::SystemMessage(quint32 aCode) {
+  return sim::TMessageTable::Text(aCode);
+}
 
 quint32 TSimulatedPlatform::EnableShutdownPrivilege() {
   // Only an elevated process holds the privilege it could enable.

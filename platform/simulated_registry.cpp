@@ -77,7 +77,9 @@ std::optional<QString> CleanPath(const QString& aPath) {
 
 } // namespace
 
-bool TSimulatedRegistry::MayWrite() const { return FMachine.FactField("os", "elevated").toBool(); }
+bool TSimulatedRegistry::MayWrite() const {
+  return FMachine.FactField("os", "elevated").toBool();
+}
 
 quint32 TSimulatedRegistry::OpenKey(const QString& aPath, TRegistryAccess aAccess,
                                     std::unique_ptr<TRegistryKey>& aKey) {

@@ -93,7 +93,8 @@ void TWindowsUpdateGPO::SetIncludeDrivers(bool aInclude) {
 void TWindowsUpdateGPO::DeleteKeyIfEmpty(const QString& aKeyPath) {
   std::unique_ptr<TRegistryKey> lKey = OpenForReading(aKeyPath);
   TRegistryKeyInfo lInfo;
-  if (!lKey || lKey->QueryInfo(lInfo) != ERROR_SUCCESS || lInfo.SubKeyCount != 0 || lInfo.ValueCount != 0)
+  if (!lKey || lKey->QueryInfo(lInfo) != ERROR_SUCCESS || lInfo.SubKeyCount != 0 ||
+      lInfo.ValueCount != 0)
     return;
   lKey.reset();
   Platform().LocalMachine().DeleteTree(aKeyPath);

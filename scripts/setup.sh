@@ -3,7 +3,7 @@
 set -euo pipefail
 
 CORVALLE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins
-                   libsqlite3-dev libcpp-httplib-dev xvfb xauth)
+                   libsqlite3-dev libcpp-httplib-dev xvfb xauth clang-format)
 
 corvalle_install_packages() {
   local missing=()

@@ -14,7 +14,8 @@ constexpr HRESULT REGDB_E_CLASSNOTREG = HRESULT(0x80040154);
 // CoCreateInstance would.
 class TSimAgent {
 public:
-  static std::shared_ptr<IAgentObject> CreateObject(const std::shared_ptr<TMachine>& aMachine, const QString& aClassName);
+  static std::shared_ptr<IAgentObject> CreateObject(const std::shared_ptr<TMachine>& aMachine,
+                                                    const QString& aClassName);
 };
 
 } // namespace sim

@@ -40,7 +40,9 @@ TUpdateOutcome OutcomeAt(const QList<TUpdateOutcome>& aOutcomes, int aIndex) {
   return aOutcomes.at(aIndex);
 }
 
-TDecimal Bytes(qint64 aBytes) { return TDecimal{0, quint64(aBytes)}; }
+TDecimal Bytes(qint64 aBytes) {
+  return TDecimal{0, quint64(aBytes)};
+}
 
 class TSimDownloadProgress : public IDownloadProgress {
 public:
@@ -105,7 +107,8 @@ private:
 template <class TArgsInterface, class TProgressInterface>
 class TSimProgressArgs : public TArgsInterface {
 public:
-  explicit TSimProgressArgs(std::shared_ptr<TProgressInterface> aProgress) : FProgress(std::move(aProgress)) {}
+  explicit TSimProgressArgs(std::shared_ptr<TProgressInterface> aProgress)
+      : FProgress(std::move(aProgress)) {}
   std::shared_ptr<TProgressInterface> Progress() override { return FProgress; }
 
 private:
@@ -129,11 +132,14 @@ TJobCore::~TJobCore() {
     FThread.join();
 }
 
-void TJobCore::Start(std::function<void()> aWork) { FThread = std::thread(std::move(aWork)); }
+void TJobCore::Start(std::function<void()> aWork) {
+  FThread = std::thread(std::move(aWork));
+}
 
 bool TJobCore::Wait(double aMs) const {
   using namespace std::chrono;
-  const auto lEnd = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double, std::milli>(aMs));
+  const auto lEnd = steady_clock::now() +
+                    duration_cast<steady_clock::duration>(duration<double, std::milli>(aMs));
   while (!FAbort) {
     const steady_clock::duration lLeft = lEnd - steady_clock::now();
     if (lLeft <= steady_clock::duration::zero())
@@ -195,7 +201,8 @@ std::shared_ptr<IInstallationResult> MakeInstallationResult(const TJobResult& aR
 
 // ---- Search job -------------------------------------------------------------------------------
 
-void TSimSearchJob::Start(double aDelayMs, std::function<std::shared_ptr<ISearchResult>(bool)> aSearch) {
+void TSimSearchJob::Start(double aDelayMs,
+                          std::function<std::shared_ptr<ISearchResult>(bool)> aSearch) {
   std::shared_ptr<TSimSearchJob> lSelf = shared_from_this();
   FCore.Start([lSelf, aDelayMs, lSearch = std::move(aSearch)] {
     const bool lAborted = !lSelf->FCore.Wait(aDelayMs);
@@ -204,9 +211,8 @@ void TSimSearchJob::Start(double aDelayMs, std::function<std::shared_ptr<ISearch
       std::lock_guard lLock(lSelf->FMutex);
       lSelf->FResult = std::move(lResult);
     }
-    lSelf->FCore.Finish([&] {
-      lSelf->FCallback->Invoke(lSelf, std::make_shared<TSimSearchCompletedArgs>());
-    });
+    lSelf->FCore.Finish(
+        [&] { lSelf->FCallback->Invoke(lSelf, std::make_shared<TSimSearchCompletedArgs>()); });
   });
 }
 
@@ -220,8 +226,8 @@ std::shared_ptr<ISearchResult> TSimSearchJob::Result() {
 // ---- Download and installation jobs -------------------------------------------------------------
 
 TUpdateJobEngine::TUpdateJobEngine(TJobKind aKind, QList<std::shared_ptr<TSimUpdate>> aUpdates,
-                                   std::shared_ptr<TAgentStore> aStore, QString aClientApplicationId,
-                                   const QVariant& aState)
+                                   std::shared_ptr<TAgentStore> aStore,
+                                   QString aClientApplicationId, const QVariant& aState)
     : FKind(aKind), FUpdates(std::move(aUpdates)), FStore(std::move(aStore)),
       FClientApplicationId(std::move(aClientApplicationId)), FCore(aState) {
   FProgress.Outcomes.resize(FUpdates.size());
@@ -287,24 +293,30 @@ bool TUpdateJobEngine::Spend(double aDurationMs, const std::function<void(int)>&
   return true;
 }
 
-TUpdateOutcome TUpdateJobEngine::Download(TSimUpdate& aUpdate, const std::function<void()>& aReport) {
+TUpdateOutcome TUpdateJobEngine::Download(TSimUpdate& aUpdate,
+                                          const std::function<void()>& aReport) {
   if (!aUpdate.IsDownloaded()) {
     const qint64 lBytes = aUpdate.DownloadBytes();
-    const double lBandwidth = FStore->Machine().FactField("timing", "downloadBytesPerSecond").toDouble();
+    const double lBandwidth =
+        FStore->Machine().FactField("timing", "downloadBytesPerSecond").toDouble();
     const qint64 lStart = Snapshot().TotalBytesDone;
     Change([&](TJobProgress& aProgress) {
       aProgress.Phase = dphDownloading;
       aProgress.CurrentBytesTotal = lBytes;
     });
-    const bool lDone = Spend(lBytes / lBandwidth * 1000.0 * FStore->TimeScale(), [&](int aPercent) {
-      Change([&](TJobProgress& aProgress) {
-        aProgress.CurrentPercent = aPercent;
-        aProgress.CurrentBytesDone = lBytes * aPercent / 100;
-        aProgress.TotalBytesDone = lStart + aProgress.CurrentBytesDone;
-        if (aProgress.TotalBytes > 0)
-          aProgress.PercentComplete = int(aProgress.TotalBytesDone * 100 / aProgress.TotalBytes);
-      });
-    }, aReport);
+    const bool lDone = Spend(
+        lBytes / lBandwidth * 1000.0 * FStore->TimeScale(),
+        [&](int aPercent) {
+          Change([&](TJobProgress& aProgress) {
+            aProgress.CurrentPercent = aPercent;
+            aProgress.CurrentBytesDone = lBytes * aPercent / 100;
+            aProgress.TotalBytesDone = lStart + aProgress.CurrentBytesDone;
+            if (aProgress.TotalBytes > 0)
+              aProgress.PercentComplete =
+                  int(aProgress.TotalBytesDone * 100 / aProgress.TotalBytes);
+          });
+        },
+        aReport);
     if (!lDone)
       return {};
     Change([](TJobProgress& aProgress) { aProgress.Phase = dphVerifying; });
@@ -317,15 +329,19 @@ TUpdateOutcome TUpdateJobEngine::Download(TSimUpdate& aUpdate, const std::functi
   return TUpdateOutcome{orcSucceeded, 0, false};
 }
 
-TUpdateOutcome TUpdateJobEngine::Install(TSimUpdate& aUpdate, const std::function<void()>& aReport) {
+TUpdateOutcome TUpdateJobEngine::Install(TSimUpdate& aUpdate,
+                                         const std::function<void()>& aReport) {
   TUpdateOutcome lOutcome{orcFailed, 0, false};
   if (!aUpdate.EulaAccepted())
     lOutcome.HResult = WU_E_EULAS_DECLINED;
   else if (!aUpdate.IsDownloaded())
     lOutcome.HResult = WU_E_UH_NEEDANOTHERDOWNLOAD;
-  else if (!Spend(FStore->DelayMs("installSecondsPerUpdate"),
-                  [&](int aPercent) { Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; }); },
-                  aReport))
+  else if (!Spend(
+               FStore->DelayMs("installSecondsPerUpdate"),
+               [&](int aPercent) {
+                 Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; });
+               },
+               aReport))
     return {};
   else if (aUpdate.TakeDownloadAgainOnce()) {
     aUpdate.ChangeState(usfDownloaded, false);
@@ -344,19 +360,24 @@ TUpdateOutcome TUpdateJobEngine::Install(TSimUpdate& aUpdate, const std::functio
       }
     });
   }
-  FStore->AppendHistory(aUpdate.HistoryEntry("installation", lOutcome.Code, lOutcome.HResult, FClientApplicationId));
+  FStore->AppendHistory(
+      aUpdate.HistoryEntry("installation", lOutcome.Code, lOutcome.HResult, FClientApplicationId));
   return lOutcome;
 }
 
-TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate, const std::function<void()>& aReport) {
+TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate,
+                                           const std::function<void()>& aReport) {
   TUpdateOutcome lOutcome{orcFailed, 0, false};
   if (!aUpdate.IsUninstallable())
     lOutcome.HResult = HRESULT(WU_E_UH_DOESNOTSUPPORTACTION);
   else if (!aUpdate.IsInstalled())
     lOutcome.HResult = WU_E_UNINSTALL_NOT_ALLOWED;
-  else if (!Spend(FStore->DelayMs("uninstallSecondsPerUpdate"),
-                  [&](int aPercent) { Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; }); },
-                  aReport))
+  else if (!Spend(
+               FStore->DelayMs("uninstallSecondsPerUpdate"),
+               [&](int aPercent) {
+                 Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; });
+               },
+               aReport))
     return {};
   else
     lOutcome.HResult = HResultOf(aUpdate.Outcome().value("uninstallHResult"));
@@ -370,7 +391,8 @@ TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate, const std::funct
         FStore->SetFactFlag("agent", "rebootRequired", true);
     });
   }
-  FStore->AppendHistory(aUpdate.HistoryEntry("uninstallation", lOutcome.Code, lOutcome.HResult, FClientApplicationId));
+  FStore->AppendHistory(aUpdate.HistoryEntry("uninstallation", lOutcome.Code, lOutcome.HResult,
+                                             FClientApplicationId));
   return lOutcome;
 }
 
@@ -398,14 +420,17 @@ std::shared_ptr<IUpdateCollection> TUpdateJobEngine::Updates() {
   return std::make_shared<TSimUpdateCollection>(lUpdates);
 }
 
-void TSimDownloadJob::Start(IDownloadProgressChangedCallback* aOnProgress, IDownloadCompletedCallback* aOnCompleted) {
+void TSimDownloadJob::Start(IDownloadProgressChangedCallback* aOnProgress,
+                            IDownloadCompletedCallback* aOnCompleted) {
   std::shared_ptr<TSimDownloadJob> lSelf = shared_from_this();
   FEngine->Start(
       [lSelf, aOnProgress] {
         using TArgs = TSimProgressArgs<IDownloadProgressChangedCallbackArgs, IDownloadProgress>;
         aOnProgress->Invoke(lSelf, std::make_shared<TArgs>(lSelf->GetProgress()));
       },
-      [lSelf, aOnCompleted] { aOnCompleted->Invoke(lSelf, std::make_shared<TSimDownloadCompletedArgs>()); });
+      [lSelf, aOnCompleted] {
+        aOnCompleted->Invoke(lSelf, std::make_shared<TSimDownloadCompletedArgs>());
+      });
 }
 
 std::shared_ptr<IDownloadProgress> TSimDownloadJob::GetProgress() {
@@ -417,10 +442,13 @@ void TSimInstallationJob::Start(IInstallationProgressChangedCallback* aOnProgres
   std::shared_ptr<TSimInstallationJob> lSelf = shared_from_this();
   FEngine->Start(
       [lSelf, aOnProgress] {
-        using TArgs = TSimProgressArgs<IInstallationProgressChangedCallbackArgs, IInstallationProgress>;
+        using TArgs =
+            TSimProgressArgs<IInstallationProgressChangedCallbackArgs, IInstallationProgress>;
         aOnProgress->Invoke(lSelf, std::make_shared<TArgs>(lSelf->GetProgress()));
       },
-      [lSelf, aOnCompleted] { aOnCompleted->Invoke(lSelf, std::make_shared<TSimInstallationCompletedArgs>()); });
+      [lSelf, aOnCompleted] {
+        aOnCompleted->Invoke(lSelf, std::make_shared<TSimInstallationCompletedArgs>());
+      });
 }
 
 std::shared_ptr<IInstallationProgress> TSimInstallationJob::GetProgress() {

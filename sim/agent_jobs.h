@@ -104,8 +104,9 @@ enum TJobKind { jkDownload, jkInstall, jkUninstall };
 
 class TUpdateJobEngine {
 public:
-  TUpdateJobEngine(TJobKind aKind, QList<std::shared_ptr<TSimUpdate>> aUpdates, std::shared_ptr<TAgentStore> aStore,
-                   QString aClientApplicationId, const QVariant& aState);
+  TUpdateJobEngine(TJobKind aKind, QList<std::shared_ptr<TSimUpdate>> aUpdates,
+                   std::shared_ptr<TAgentStore> aStore, QString aClientApplicationId,
+                   const QVariant& aState);
 
   // aReport is called at each step, aComplete once at the end; both through the callback gate.
   void Start(std::function<void()> aReport, std::function<void()> aComplete);
@@ -123,7 +124,8 @@ private:
   TUpdateOutcome Uninstall(TSimUpdate& aUpdate, const std::function<void()>& aReport);
   // Spends aDurationMs in steps of about a tenth of a second (scaled), reporting each; false
   // when an abort came.
-  bool Spend(double aDurationMs, const std::function<void(int aPercent)>& aAdvance, const std::function<void()>& aReport);
+  bool Spend(double aDurationMs, const std::function<void(int aPercent)>& aAdvance,
+             const std::function<void()>& aReport);
   void Change(const std::function<void(TJobProgress&)>& aChange);
 
   TJobKind FKind;
@@ -156,14 +158,16 @@ protected:
 class TSimDownloadJob : public TEngineJob<IDownloadJob, TSimDownloadJob> {
 public:
   using TEngineJob::TEngineJob;
-  void Start(IDownloadProgressChangedCallback* aOnProgress, IDownloadCompletedCallback* aOnCompleted);
+  void Start(IDownloadProgressChangedCallback* aOnProgress,
+             IDownloadCompletedCallback* aOnCompleted);
   std::shared_ptr<IDownloadProgress> GetProgress() override;
 };
 
 class TSimInstallationJob : public TEngineJob<IInstallationJob, TSimInstallationJob> {
 public:
   using TEngineJob::TEngineJob;
-  void Start(IInstallationProgressChangedCallback* aOnProgress, IInstallationCompletedCallback* aOnCompleted);
+  void Start(IInstallationProgressChangedCallback* aOnProgress,
+             IInstallationCompletedCallback* aOnCompleted);
   std::shared_ptr<IInstallationProgress> GetProgress() override;
 };
 

@@ -51,7 +51,8 @@ QSet<QString> Offering(const QString& aServiceId) {
 }
 
 bool DriversExcluded(TMachine& aMachine) {
-  const std::optional<THiveValue> lValue = aMachine.Registry().Value(PolicyKey, "ExcludeWUDriversInQualityUpdate");
+  const std::optional<THiveValue> lValue =
+      aMachine.Registry().Value(PolicyKey, "ExcludeWUDriversInQualityUpdate");
   return lValue && lValue->Type == rtDword && lValue->Data.size() == 4 &&
          qFromLittleEndian<quint32>(lValue->Data.constData()) != 0;
 }
@@ -84,7 +85,8 @@ bool InScope(const TCatalogueEntry& aEntry, const TSearchScope& aScope) {
   return false;
 }
 
-std::shared_ptr<ISearchResult> Search(const std::shared_ptr<TAgentStore>& aStore, const TSearchScope& aScope,
+std::shared_ptr<ISearchResult> Search(const std::shared_ptr<TAgentStore>& aStore,
+                                      const TSearchScope& aScope,
                                       const TSearchCriteria& aCriteria) {
   QList<std::shared_ptr<IUpdate>> lUpdates;
   for (const TCatalogueEntry& lEntry : aStore->Catalogue()) {
@@ -96,16 +98,18 @@ std::shared_ptr<ISearchResult> Search(const std::shared_ptr<TAgentStore>& aStore
   }
   QList<std::shared_ptr<IUpdateException>> lWarnings;
   for (const QJsonValue& lWarning : aStore->Machine().Fact("searchWarnings").toArray())
-    lWarnings << std::make_shared<TSimUpdateException>(HResultOf(lWarning.toObject().value("hresult")),
-                                                       lWarning.toObject().value("message").toString());
+    lWarnings << std::make_shared<TSimUpdateException>(
+        HResultOf(lWarning.toObject().value("hresult")),
+        lWarning.toObject().value("message").toString());
   // Warnings are errors the search went past: its result may be incomplete.
-  return std::make_shared<TSimSearchResult>(lWarnings.isEmpty() ? orcSucceeded : orcSucceededWithErrors,
-                                            lUpdates, lWarnings);
+  return std::make_shared<TSimSearchResult>(
+      lWarnings.isEmpty() ? orcSucceeded : orcSucceededWithErrors, lUpdates, lWarnings);
 }
 
 class TSimSearcher : public IUpdateSearcher3 {
 public:
-  explicit TSimSearcher(std::shared_ptr<TSessionContext> aContext) : FContext(std::move(aContext)) {}
+  explicit TSimSearcher(std::shared_ptr<TSessionContext> aContext)
+      : FContext(std::move(aContext)) {}
 
   bool IncludePotentiallySupersededUpdates() override { return FIncludeSuperseded; }
   void SetIncludePotentiallySupersededUpdates(bool aValue) override { FIncludeSuperseded = aValue; }
@@ -114,7 +118,8 @@ public:
   ::ServerSelection ServerSelection() override { return FServerSelection; }
   void SetServerSelection(::ServerSelection aValue) override { FServerSelection = aValue; }
 
-  std::shared_ptr<ISearchJob> BeginSearch(const QString& aCriteria, ISearchCompletedCallback* aOnCompleted,
+  std::shared_ptr<ISearchJob> BeginSearch(const QString& aCriteria,
+                                          ISearchCompletedCallback* aOnCompleted,
                                           const QVariant& aState) override {
     Store().CheckFault("IUpdateSearcher.BeginSearch");
     Store().CheckServiceEnabled();
@@ -126,8 +131,9 @@ public:
     std::shared_ptr<TAgentStore> lStore = FContext->StorePointer();
     lJob->Start(lStore->DelayMs("searchSeconds"), [lStore, lScope, lCriteria](bool aAborted) {
       if (aAborted)
-        return std::shared_ptr<ISearchResult>(std::make_shared<TSimSearchResult>(
-            orcAborted, QList<std::shared_ptr<IUpdate>>(), QList<std::shared_ptr<IUpdateException>>()));
+        return std::shared_ptr<ISearchResult>(
+            std::make_shared<TSimSearchResult>(orcAborted, QList<std::shared_ptr<IUpdate>>(),
+                                               QList<std::shared_ptr<IUpdateException>>()));
       return Search(lStore, lScope, lCriteria);
     });
     return lJob;
@@ -146,7 +152,8 @@ public:
     return Store().HistoryCount();
   }
 
-  std::shared_ptr<IUpdateHistoryEntryCollection> QueryHistory(int aStartIndex, int aCount) override {
+  std::shared_ptr<IUpdateHistoryEntryCollection> QueryHistory(int aStartIndex,
+                                                              int aCount) override {
     Store().CheckFault("IUpdateSearcher.QueryHistory");
     return MakeHistory(Store().History().mid(aStartIndex, aCount));
   }

@@ -40,7 +40,8 @@ private:
 
 class TSimServiceManager : public IUpdateServiceManager2 {
 public:
-  explicit TSimServiceManager(std::shared_ptr<TSessionContext> aContext) : FContext(std::move(aContext)) {}
+  explicit TSimServiceManager(std::shared_ptr<TSessionContext> aContext)
+      : FContext(std::move(aContext)) {}
 
   std::shared_ptr<IUpdateServiceCollection> Services() override {
     Store().CheckFault("IUpdateServiceManager.Services");
@@ -87,7 +88,8 @@ public:
     });
   }
 
-  std::shared_ptr<IUpdateService> AddScanPackageService(const QString& aServiceName, const QString& aScanFileLocation,
+  std::shared_ptr<IUpdateService> AddScanPackageService(const QString& aServiceName,
+                                                        const QString& aScanFileLocation,
                                                         int) override {
     Store().CheckFault("IUpdateServiceManager.AddScanPackageService");
     const QSet<QString> lUpdates = TOfflineCatalogue::Read(aScanFileLocation);
@@ -118,25 +120,36 @@ private:
 class TSimHistoryEntry : public IUpdateHistoryEntry2 {
 public:
   explicit TSimHistoryEntry(QJsonObject aEntry) : FEntry(std::move(aEntry)) {}
-  UpdateOperation Operation() override { return UpdateOperation(OperationCodeOf(FEntry.value("operation"))); }
-  OperationResultCode ResultCode() override { return OperationResultCode(FEntry.value("resultCode").toInt()); }
+  UpdateOperation Operation() override {
+    return UpdateOperation(OperationCodeOf(FEntry.value("operation")));
+  }
+  OperationResultCode ResultCode() override {
+    return OperationResultCode(FEntry.value("resultCode").toInt());
+  }
   HRESULT HResult() override { return HResultOf(FEntry.value("hresult")); }
-  QDateTime Date() override { return QDateTime::fromString(FEntry.value("date").toString(), Qt::ISODate); }
+  QDateTime Date() override {
+    return QDateTime::fromString(FEntry.value("date").toString(), Qt::ISODate);
+  }
   std::shared_ptr<IUpdateIdentity> UpdateIdentity() override {
-    return std::make_shared<TSimIdentity>(FEntry.value("updateId").toString(), FEntry.value("revision").toInt());
+    return std::make_shared<TSimIdentity>(FEntry.value("updateId").toString(),
+                                          FEntry.value("revision").toInt());
   }
   QString Title() override { return FEntry.value("title").toString(); }
   QString Description() override { return FEntry.value("description").toString(); }
   QString SupportUrl() override { return FEntry.value("supportUrl").toString(); }
   QString ClientApplicationID() override { return FEntry.value("clientApplicationId").toString(); }
-  ::ServerSelection ServerSelection() override { return ::ServerSelection(FEntry.value("serverSelection").toInt()); }
+  ::ServerSelection ServerSelection() override {
+    return ::ServerSelection(FEntry.value("serverSelection").toInt());
+  }
   QString ServiceID() override { return FEntry.value("serviceId").toString(); }
   std::shared_ptr<ICategoryCollection> Categories() override {
     return MakeCategories(FEntry.value("categories").toArray());
   }
 
 private:
-  static int OperationCodeOf(const QJsonValue& aWord) { return aWord.toString() == "uninstallation" ? 2 : 1; }
+  static int OperationCodeOf(const QJsonValue& aWord) {
+    return aWord.toString() == "uninstallation" ? 2 : 1;
+  }
 
   QJsonObject FEntry;
 };
@@ -159,7 +172,8 @@ QList<std::shared_ptr<TSimUpdate>> OwnUpdates(const std::shared_ptr<IUpdateColle
 
 class TSimDownloader : public IUpdateDownloader {
 public:
-  explicit TSimDownloader(std::shared_ptr<TSessionContext> aContext) : FContext(std::move(aContext)) {}
+  explicit TSimDownloader(std::shared_ptr<TSessionContext> aContext)
+      : FContext(std::move(aContext)) {}
   std::shared_ptr<IUpdateCollection> Updates() override { return FUpdates; }
   void SetUpdates(const std::shared_ptr<IUpdateCollection>& aValue) override { FUpdates = aValue; }
 
@@ -171,7 +185,8 @@ public:
     if (!aOnProgress || !aOnCompleted)
       throw EOleSysError(E_INVALIDARG);
     auto lJob = std::make_shared<TSimDownloadJob>(std::make_shared<TUpdateJobEngine>(
-        jkDownload, OwnUpdates(FUpdates), FContext->StorePointer(), FContext->ClientApplicationId(), aState));
+        jkDownload, OwnUpdates(FUpdates), FContext->StorePointer(), FContext->ClientApplicationId(),
+        aState));
     lJob->Start(aOnProgress, aOnCompleted);
     return lJob;
   }
@@ -189,10 +204,10 @@ private:
   std::shared_ptr<IUpdateCollection> FUpdates;
 };
 
-template <class TInterface>
-class TSimInstallerOf : public TInterface {
+template <class TInterface> class TSimInstallerOf : public TInterface {
 public:
-  explicit TSimInstallerOf(std::shared_ptr<TSessionContext> aContext) : FContext(std::move(aContext)) {}
+  explicit TSimInstallerOf(std::shared_ptr<TSessionContext> aContext)
+      : FContext(std::move(aContext)) {}
   std::shared_ptr<IUpdateCollection> Updates() override { return FUpdates; }
   void SetUpdates(const std::shared_ptr<IUpdateCollection>& aValue) override { FUpdates = aValue; }
   bool RebootRequiredBeforeInstallation() override {
@@ -205,17 +220,19 @@ public:
     Store().CheckFault("IUpdateInstaller.BeginInstall");
     return Begin(jkInstall, aOnProgress, aOnCompleted, aState);
   }
-  std::shared_ptr<IInstallationResult> EndInstall(const std::shared_ptr<IInstallationJob>& aJob) override {
+  std::shared_ptr<IInstallationResult>
+  EndInstall(const std::shared_ptr<IInstallationJob>& aJob) override {
     Store().CheckFault("IUpdateInstaller.EndInstall");
     return End(jkInstall, aJob);
   }
-  std::shared_ptr<IInstallationJob> BeginUninstall(IInstallationProgressChangedCallback* aOnProgress,
-                                                   IInstallationCompletedCallback* aOnCompleted,
-                                                   const QVariant& aState) override {
+  std::shared_ptr<IInstallationJob>
+  BeginUninstall(IInstallationProgressChangedCallback* aOnProgress,
+                 IInstallationCompletedCallback* aOnCompleted, const QVariant& aState) override {
     Store().CheckFault("IUpdateInstaller.BeginUninstall");
     return Begin(jkUninstall, aOnProgress, aOnCompleted, aState);
   }
-  std::shared_ptr<IInstallationResult> EndUninstall(const std::shared_ptr<IInstallationJob>& aJob) override {
+  std::shared_ptr<IInstallationResult>
+  EndUninstall(const std::shared_ptr<IInstallationJob>& aJob) override {
     Store().CheckFault("IUpdateInstaller.EndUninstall");
     return End(jkUninstall, aJob);
   }
@@ -225,22 +242,27 @@ protected:
 
 private:
   // One installation at a time, as the agent allows.
-  std::shared_ptr<IInstallationJob> Begin(TJobKind aKind, IInstallationProgressChangedCallback* aOnProgress,
-                                          IInstallationCompletedCallback* aOnCompleted, const QVariant& aState) {
+  std::shared_ptr<IInstallationJob> Begin(TJobKind aKind,
+                                          IInstallationProgressChangedCallback* aOnProgress,
+                                          IInstallationCompletedCallback* aOnCompleted,
+                                          const QVariant& aState) {
     if (!aOnProgress || !aOnCompleted)
       throw EOleSysError(E_INVALIDARG);
     Store().CheckServiceEnabled();
     if (FRunning && !FRunning->IsCompleted())
       throw EOleSysError(WU_E_OPERATIONINPROGRESS);
-    auto lJob = std::make_shared<TSimInstallationJob>(std::make_shared<TUpdateJobEngine>(
-        aKind, OwnUpdates(FUpdates), FContext->StorePointer(), FContext->ClientApplicationId(), aState));
+    auto lJob = std::make_shared<TSimInstallationJob>(
+        std::make_shared<TUpdateJobEngine>(aKind, OwnUpdates(FUpdates), FContext->StorePointer(),
+                                           FContext->ClientApplicationId(), aState));
     lJob->Start(aOnProgress, aOnCompleted);
     FRunning = lJob;
     return lJob;
   }
 
-  std::shared_ptr<IInstallationResult> End(TJobKind aKind, const std::shared_ptr<IInstallationJob>& aJob) {
-    std::shared_ptr<TSimInstallationJob> lJob = std::dynamic_pointer_cast<TSimInstallationJob>(aJob);
+  std::shared_ptr<IInstallationResult> End(TJobKind aKind,
+                                           const std::shared_ptr<IInstallationJob>& aJob) {
+    std::shared_ptr<TSimInstallationJob> lJob =
+        std::dynamic_pointer_cast<TSimInstallationJob>(aJob);
     if (!lJob || lJob->Engine().Kind() != aKind)
       throw EOleSysError(E_INVALIDARG);
     return MakeInstallationResult(lJob->Engine().Result());
@@ -289,8 +311,8 @@ public:
     Store().CheckFault("IUpdateSession.CreateUpdateServiceManager");
     return std::make_shared<TSimServiceManager>(FContext);
   }
-  std::shared_ptr<IUpdateHistoryEntryCollection> QueryHistory(const QString& aCriteria, int aStartIndex,
-                                                              int aCount) override {
+  std::shared_ptr<IUpdateHistoryEntryCollection>
+  QueryHistory(const QString& aCriteria, int aStartIndex, int aCount) override {
     Store().CheckFault("IUpdateSession.QueryHistory");
     const TSearchCriteria lCriteria = TSearchCriteria::Parse(aCriteria);
     QList<QJsonObject> lMatching;

@@ -10,7 +10,9 @@ namespace sim {
 
 namespace {
 
-QJsonObject Parse(const QString& aText) { return QJsonDocument::fromJson(aText.toUtf8()).object(); }
+QJsonObject Parse(const QString& aText) {
+  return QJsonDocument::fromJson(aText.toUtf8()).object();
+}
 
 QString Compact(const QJsonObject& aObject) {
   return QString::fromUtf8(QJsonDocument(aObject).toJson(QJsonDocument::Compact));
@@ -73,11 +75,13 @@ QList<TCatalogueEntry> TAgentStore::Catalogue() const {
   QList<TCatalogueEntry> lEntries;
   TDatastore& lStore = FMachine->Store();
   lStore.Read([&] {
-    TStatement lQuery = lStore.Prepare(
-        "SELECT u.id, u.revision, u.type, u.deployment_action, u.browse_only, u.auto_select, u.superseded, "
-        "u.services, u.category_ids, u.document, s.installed, s.hidden, s.downloaded, s.eula_accepted, "
-        "s.download_again_once, s.reboot_required, u.title FROM updates u JOIN update_state s ON s.id = u.id "
-        "ORDER BY u.ordinal");
+    TStatement lQuery = lStore.Prepare("SELECT u.id, u.revision, u.type, u.deployment_action, "
+                                       "u.browse_only, u.auto_select, u.superseded, "
+                                       "u.services, u.category_ids, u.document, s.installed, "
+                                       "s.hidden, s.downloaded, s.eula_accepted, "
+                                       "s.download_again_once, s.reboot_required, u.title FROM "
+                                       "updates u JOIN update_state s ON s.id = u.id "
+                                       "ORDER BY u.ordinal");
     TWordLists lWordLists;
     while (lQuery.Step()) {
       TCatalogueEntry lEntry;
@@ -106,8 +110,10 @@ QList<TCatalogueEntry> TAgentStore::Catalogue() const {
 
 void TAgentStore::SetState(const QString& aUpdateId, TUpdateStateField aField, bool aValue) {
   TDatastore& lStore = FMachine->Store();
-  const QByteArray lSql = QByteArray("UPDATE update_state SET ") + StateColumn(aField) + " = ?1 WHERE id = ?2";
-  lStore.Change([&] { lStore.Prepare(lSql.constData()).Bind(1, qint64(aValue)).Bind(2, aUpdateId).Run(); });
+  const QByteArray lSql =
+      QByteArray("UPDATE update_state SET ") + StateColumn(aField) + " = ?1 WHERE id = ?2";
+  lStore.Change(
+      [&] { lStore.Prepare(lSql.constData()).Bind(1, qint64(aValue)).Bind(2, aUpdateId).Run(); });
 }
 
 int TAgentStore::HistoryCount() const {
@@ -157,8 +163,9 @@ void TAgentStore::AddService(const QJsonObject& aService) {
   TDatastore& lStore = FMachine->Store();
   lStore.Change([&] {
     // An existing service keeps its place in the list.
-    lStore.Prepare("INSERT INTO services(id, document) VALUES (?1, ?2) "
-                   "ON CONFLICT(id) DO UPDATE SET document = excluded.document")
+    lStore
+        .Prepare("INSERT INTO services(id, document) VALUES (?1, ?2) "
+                 "ON CONFLICT(id) DO UPDATE SET document = excluded.document")
         .Bind(1, aService.value("id").toString())
         .Bind(2, Compact(aService))
         .Run();
@@ -167,7 +174,8 @@ void TAgentStore::AddService(const QJsonObject& aService) {
 
 void TAgentStore::RemoveService(const QString& aServiceId) {
   TDatastore& lStore = FMachine->Store();
-  lStore.Change([&] { lStore.Prepare("DELETE FROM services WHERE id = ?1").Bind(1, aServiceId).Run(); });
+  lStore.Change(
+      [&] { lStore.Prepare("DELETE FROM services WHERE id = ?1").Bind(1, aServiceId).Run(); });
 }
 
 bool TAgentStore::FactFlag(const QString& aSection, const QString& aField) const {
@@ -178,7 +186,9 @@ void TAgentStore::SetFactFlag(const QString& aSection, const QString& aField, bo
   FMachine->SetFactField(aSection, aField, aValue);
 }
 
-double TAgentStore::TimeScale() const { return FMachine->FactField("timing", "timeScale").toDouble(); }
+double TAgentStore::TimeScale() const {
+  return FMachine->FactField("timing", "timeScale").toDouble();
+}
 
 double TAgentStore::DelayMs(const QString& aTimingField) const {
   return FMachine->FactField("timing", aTimingField).toDouble() * TimeScale() * 1000.0;

@@ -40,7 +40,14 @@ struct TCatalogueEntry {
 };
 
 // Per-update state kept in the datastore beside the catalogue.
-enum TUpdateStateField { usfInstalled, usfHidden, usfDownloaded, usfEulaAccepted, usfDownloadAgainOnce, usfRebootRequired };
+enum TUpdateStateField {
+  usfInstalled,
+  usfHidden,
+  usfDownloaded,
+  usfEulaAccepted,
+  usfDownloadAgainOnce,
+  usfRebootRequired
+};
 
 // What the simulated agent reads from and writes to the machine's datastore.
 class TAgentStore {

@@ -12,17 +12,24 @@ namespace {
 
 constexpr HRESULT WU_E_INVALID_OPERATION = HRESULT(0x80240036);
 
-QDateTime Time(const QJsonValue& aText) { return QDateTime::fromString(aText.toString(), Qt::ISODate); }
+QDateTime Time(const QJsonValue& aText) {
+  return QDateTime::fromString(aText.toString(), Qt::ISODate);
+}
 
 class TSimBehavior : public IInstallationBehavior {
 public:
   explicit TSimBehavior(QJsonObject aBehavior) : FBehavior(std::move(aBehavior)) {}
   bool CanRequestUserInput() override { return FBehavior.value("canRequestUserInput").toBool(); }
-  InstallationImpact Impact() override { return InstallationImpact(ImpactCode(FBehavior.value("impact").toString())); }
-  InstallationRebootBehavior RebootBehavior() override {
-    return InstallationRebootBehavior(RebootBehaviorCode(FBehavior.value("rebootBehavior").toString()));
+  InstallationImpact Impact() override {
+    return InstallationImpact(ImpactCode(FBehavior.value("impact").toString()));
   }
-  bool RequiresNetworkConnectivity() override { return FBehavior.value("requiresNetworkConnectivity").toBool(); }
+  InstallationRebootBehavior RebootBehavior() override {
+    return InstallationRebootBehavior(
+        RebootBehaviorCode(FBehavior.value("rebootBehavior").toString()));
+  }
+  bool RequiresNetworkConnectivity() override {
+    return FBehavior.value("requiresNetworkConnectivity").toBool();
+  }
 
 private:
   QJsonObject FBehavior;
@@ -44,17 +51,20 @@ private:
   QJsonObject FEntry;
 };
 
-using TSimDriverEntryCollection = TSimList<IWindowsDriverUpdateEntryCollection, IWindowsDriverUpdateEntry>;
+using TSimDriverEntryCollection =
+    TSimList<IWindowsDriverUpdateEntryCollection, IWindowsDriverUpdateEntry>;
 
 } // namespace
 
 TSimUpdate::TSimUpdate(std::shared_ptr<TAgentStore> aStore, const TCatalogueEntry& aEntry)
     : FStore(std::move(aStore)), FId(aEntry.Id), FRevision(aEntry.Revision), FType(aEntry.Type),
-      FDeploymentAction(aEntry.DeploymentAction), FTitle(aEntry.Title), FDocumentText(aEntry.Document), FInstalled(aEntry.Installed),
-      FHidden(aEntry.Hidden), FDownloaded(aEntry.Downloaded), FEulaAccepted(aEntry.EulaAccepted),
+      FDeploymentAction(aEntry.DeploymentAction), FTitle(aEntry.Title),
+      FDocumentText(aEntry.Document), FInstalled(aEntry.Installed), FHidden(aEntry.Hidden),
+      FDownloaded(aEntry.Downloaded), FEulaAccepted(aEntry.EulaAccepted),
       FDownloadAgainOnce(aEntry.DownloadAgainOnce), FRebootRequired(aEntry.RebootRequired) {}
 
-std::shared_ptr<TSimUpdate> TSimUpdate::Create(std::shared_ptr<TAgentStore> aStore, const TCatalogueEntry& aEntry) {
+std::shared_ptr<TSimUpdate> TSimUpdate::Create(std::shared_ptr<TAgentStore> aStore,
+                                               const TCatalogueEntry& aEntry) {
   if (aEntry.Type == utDriver)
     return std::make_shared<TSimDriverUpdate>(std::move(aStore), aEntry);
   return std::make_shared<TSimUpdate>(std::move(aStore), aEntry);
@@ -68,7 +78,9 @@ const QJsonObject& TSimUpdate::Document() {
   return FDocument;
 }
 
-QDateTime TSimUpdate::LastDeploymentChangeTime() { return Time(Document().value("lastDeploymentChangeTime")); }
+QDateTime TSimUpdate::LastDeploymentChangeTime() {
+  return Time(Document().value("lastDeploymentChangeTime"));
+}
 
 TDecimal TSimUpdate::Size(const char* aField) {
   return TDecimal{0, quint64(Document().value(aField).toDouble())};
@@ -105,7 +117,9 @@ std::shared_ptr<ICategoryCollection> TSimUpdate::Categories() {
   return MakeCategories(Document().value("categories").toArray());
 }
 
-std::shared_ptr<IUpdateIdentity> TSimUpdate::Identity() { return std::make_shared<TSimIdentity>(FId, FRevision); }
+std::shared_ptr<IUpdateIdentity> TSimUpdate::Identity() {
+  return std::make_shared<TSimIdentity>(FId, FRevision);
+}
 
 void TSimUpdate::SetIsHidden(bool aValue) {
   if (aValue && IsMandatory())
@@ -125,7 +139,9 @@ std::shared_ptr<IInstallationBehavior> TSimUpdate::Behavior(const char* aField) 
   return std::make_shared<TSimBehavior>(Document().value(aField).toObject());
 }
 
-std::shared_ptr<IInstallationBehavior> TSimUpdate::InstallationBehavior() { return Behavior("installationBehavior"); }
+std::shared_ptr<IInstallationBehavior> TSimUpdate::InstallationBehavior() {
+  return Behavior("installationBehavior");
+}
 
 std::shared_ptr<IInstallationBehavior> TSimUpdate::UninstallationBehavior() {
   return Behavior("uninstallationBehavior");
@@ -189,13 +205,18 @@ QJsonObject TSimUpdate::HistoryEntry(const QString& aOperation, int aResultCode,
                      {"supportUrl", SupportUrl()},
                      {"clientApplicationId", aClientApplicationId},
                      {"serverSelection", FServerSelection},
-                     {"serviceId", FServiceId.isEmpty() ? QStringLiteral("00000000-0000-0000-0000-000000000000") : FServiceId},
+                     {"serviceId", FServiceId.isEmpty()
+                                       ? QStringLiteral("00000000-0000-0000-0000-000000000000")
+                                       : FServiceId},
                      {"categories", Document().value("categories")}};
 }
 
-QDateTime TSimDriverUpdate::DriverVerDate() { return Time(FirstEntry().value("verDate")); }
+QDateTime TSimDriverUpdate::DriverVerDate() {
+  return Time(FirstEntry().value("verDate"));
+}
 
-std::shared_ptr<IWindowsDriverUpdateEntryCollection> TSimDriverUpdate::WindowsDriverUpdateEntries() {
+std::shared_ptr<IWindowsDriverUpdateEntryCollection>
+TSimDriverUpdate::WindowsDriverUpdateEntries() {
   QList<std::shared_ptr<IWindowsDriverUpdateEntry>> lEntries;
   for (const QJsonValue& lEntry : Document().value("driverEntries").toArray())
     lEntries << std::make_shared<TSimDriverEntry>(lEntry.toObject());

@@ -19,7 +19,8 @@ public:
   TSimUpdate(std::shared_ptr<TAgentStore> aStore, const TCatalogueEntry& aEntry);
 
   // Creates the right object for the entry: drivers answer the driver view too.
-  static std::shared_ptr<TSimUpdate> Create(std::shared_ptr<TAgentStore> aStore, const TCatalogueEntry& aEntry);
+  static std::shared_ptr<TSimUpdate> Create(std::shared_ptr<TAgentStore> aStore,
+                                            const TCatalogueEntry& aEntry);
 
   QString Title() override { return FTitle; }
   QString Description() override { return Text("description"); }
@@ -27,7 +28,9 @@ public:
   QString SupportUrl() override { return Text("supportUrl"); }
   std::shared_ptr<IStringCollection> MoreInfoUrls() override { return Strings("moreInfoUrls"); }
   std::shared_ptr<IStringCollection> KBArticleIDs() override { return Strings("kbArticleIds"); }
-  std::shared_ptr<IStringCollection> SecurityBulletinIDs() override { return Strings("securityBulletinIds"); }
+  std::shared_ptr<IStringCollection> SecurityBulletinIDs() override {
+    return Strings("securityBulletinIds");
+  }
   std::shared_ptr<IStringCollection> CveIDs() override { return Strings("cveIds"); }
   QString MsrcSeverity() override { return Text("msrcSeverity"); }
   UpdateType Type() override { return UpdateType(FType); }

@@ -14,8 +14,7 @@ constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057);
 constexpr HRESULT WU_E_INVALIDINDEX = HRESULT(0x80240007);
 
 // A read-only collection of agent objects: Count and Item, with the agent's index check.
-template <class TInterface, class TItem>
-class TSimList : public TInterface {
+template <class TInterface, class TItem> class TSimList : public TInterface {
 public:
   explicit TSimList(QList<std::shared_ptr<TItem>> aItems = {}) : FItems(std::move(aItems)) {}
   int Count() override { return int(FItems.size()); }
@@ -48,7 +47,8 @@ private:
 
 class TSimIdentity : public IUpdateIdentity {
 public:
-  TSimIdentity(QString aUpdateId, int aRevision) : FUpdateId(std::move(aUpdateId)), FRevision(aRevision) {}
+  TSimIdentity(QString aUpdateId, int aRevision)
+      : FUpdateId(std::move(aUpdateId)), FRevision(aRevision) {}
   QString UpdateID() override { return FUpdateId; }
   int RevisionNumber() override { return FRevision; }
 
@@ -80,11 +80,13 @@ private:
   QString FUrl;
 };
 
-using TSimDownloadContentCollection = TSimList<IUpdateDownloadContentCollection, IUpdateDownloadContent>;
+using TSimDownloadContentCollection =
+    TSimList<IUpdateDownloadContentCollection, IUpdateDownloadContent>;
 
 class TSimUpdateException : public IUpdateException {
 public:
-  TSimUpdateException(HRESULT aHResult, QString aMessage) : FHResult(aHResult), FMessage(std::move(aMessage)) {}
+  TSimUpdateException(HRESULT aHResult, QString aMessage)
+      : FHResult(aHResult), FMessage(std::move(aMessage)) {}
   HRESULT HResult() override { return FHResult; }
   QString Message() override { return FMessage; }
 
@@ -100,7 +102,8 @@ using TSimUpdateExceptionCollection = TSimList<IUpdateExceptionCollection, IUpda
 class TSimUpdateCollection : public IUpdateCollection {
 public:
   TSimUpdateCollection() = default;
-  explicit TSimUpdateCollection(QList<std::shared_ptr<IUpdate>> aUpdates) : FUpdates(std::move(aUpdates)) {}
+  explicit TSimUpdateCollection(QList<std::shared_ptr<IUpdate>> aUpdates)
+      : FUpdates(std::move(aUpdates)) {}
   int Count() override;
   std::shared_ptr<IUpdate> Item(int aIndex) override;
   int Add(const std::shared_ptr<IUpdate>& aUpdate) override;
@@ -114,6 +117,8 @@ private:
 };
 
 // HRESULT text of the profile ("0x80070643") as a number.
-inline HRESULT HResultOf(const QJsonValue& aText) { return HRESULT(aText.toString().toUInt(nullptr, 16)); }
+inline HRESULT HResultOf(const QJsonValue& aText) {
+  return HRESULT(aText.toString().toUInt(nullptr, 16));
+}
 
 } // namespace sim

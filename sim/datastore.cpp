@@ -60,18 +60,21 @@ TStatement::TStatement(sqlite3* aDatabase, const char* aSql) : FDatabase(aDataba
   Check(sqlite3_prepare_v2(FDatabase, aSql, -1, &FStatement, nullptr));
 }
 
-TStatement::~TStatement() { sqlite3_finalize(FStatement); }
+TStatement::~TStatement() {
+  sqlite3_finalize(FStatement);
+}
 
 void TStatement::Check(int aCode) const {
   if (aCode != SQLITE_OK && aCode != SQLITE_ROW && aCode != SQLITE_DONE)
-    throw EMachineError(QStringLiteral("%1: %2")
-                            .arg(QString::fromUtf8(sqlite3_db_filename(FDatabase, "main")),
-                                 QString::fromUtf8(sqlite3_errmsg(FDatabase))));
+    throw EMachineError(
+        QStringLiteral("%1: %2").arg(QString::fromUtf8(sqlite3_db_filename(FDatabase, "main")),
+                                     QString::fromUtf8(sqlite3_errmsg(FDatabase))));
 }
 
 TStatement& TStatement::Bind(int aIndex, const QString& aText) {
   const QByteArray lUtf8 = aText.toUtf8();
-  Check(sqlite3_bind_text(FStatement, aIndex, lUtf8.constData(), int(lUtf8.size()), SQLITE_TRANSIENT));
+  Check(sqlite3_bind_text(FStatement, aIndex, lUtf8.constData(), int(lUtf8.size()),
+                          SQLITE_TRANSIENT));
   return *this;
 }
 
@@ -103,7 +106,9 @@ QString TStatement::Text(int aColumn) const {
                            sqlite3_column_bytes(FStatement, aColumn));
 }
 
-qint64 TStatement::Integer(int aColumn) const { return sqlite3_column_int64(FStatement, aColumn); }
+qint64 TStatement::Integer(int aColumn) const {
+  return sqlite3_column_int64(FStatement, aColumn);
+}
 
 QByteArray TStatement::Blob(int aColumn) const {
   const void* lData = sqlite3_column_blob(FStatement, aColumn);
@@ -111,9 +116,9 @@ QByteArray TStatement::Blob(int aColumn) const {
 }
 
 TDatastore::TDatastore(const QString& aFilePath) : FFilePath(aFilePath) {
-  const int lOpened = sqlite3_open_v2(aFilePath.toUtf8().constData(), &FDatabase,
-                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                      nullptr);
+  const int lOpened =
+      sqlite3_open_v2(aFilePath.toUtf8().constData(), &FDatabase,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (lOpened != SQLITE_OK) {
     const QString lWhy = FDatabase ? QString::fromUtf8(sqlite3_errmsg(FDatabase)) : QString();
     sqlite3_close(FDatabase);
@@ -141,13 +146,16 @@ TDatastore::TDatastore(const QString& aFilePath) : FFilePath(aFilePath) {
   } catch (const EMachineError& lError) {
     sqlite3_close(FDatabase);
     const QString lMessage = lError.Message();
-    throw EMachineError(lMessage.startsWith(FFilePath)
-                            ? lMessage
-                            : QStringLiteral("%1: is not a machine datastore: %2").arg(FFilePath, lMessage));
+    throw EMachineError(
+        lMessage.startsWith(FFilePath)
+            ? lMessage
+            : QStringLiteral("%1: is not a machine datastore: %2").arg(FFilePath, lMessage));
   }
 }
 
-TDatastore::~TDatastore() { sqlite3_close(FDatabase); }
+TDatastore::~TDatastore() {
+  sqlite3_close(FDatabase);
+}
 
 void TDatastore::CreateSchema() {
   TStatement lTables = Prepare("SELECT count(*) FROM sqlite_master");
@@ -187,8 +195,12 @@ void TDatastore::Transact(const char* aBegin, const std::function<void()>& aWork
   }
 }
 
-void TDatastore::Change(const std::function<void()>& aWork) { Transact("BEGIN IMMEDIATE", aWork); }
+void TDatastore::Change(const std::function<void()>& aWork) {
+  Transact("BEGIN IMMEDIATE", aWork);
+}
 
-void TDatastore::Read(const std::function<void()>& aWork) const { Transact("BEGIN", aWork); }
+void TDatastore::Read(const std::function<void()>& aWork) const {
+  Transact("BEGIN", aWork);
+}
 
 } // namespace sim

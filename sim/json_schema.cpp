@@ -114,7 +114,8 @@ QString ChoicesText(const QList<QJsonValue>& aChoices) {
   return QStringLiteral("one of ") + lNames.join(QStringLiteral(", "));
 }
 
-QJsonValue NormalizeNumber(const TFieldRule& aRule, const QJsonValue& aValue, const QString& aPath) {
+QJsonValue NormalizeNumber(const TFieldRule& aRule, const QJsonValue& aValue,
+                           const QString& aPath) {
   const bool lWhole = aRule.Kind == fkWhole;
   const QString lExpected =
       (lWhole ? QStringLiteral("a whole number") : QStringLiteral("a number")) + RangeText(aRule);
@@ -127,10 +128,11 @@ QJsonValue NormalizeNumber(const TFieldRule& aRule, const QJsonValue& aValue, co
 }
 
 QJsonValue NormalizeGuid(const QJsonValue& aValue, const QString& aPath) {
-  static const QRegularExpression lPattern(
-      QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+  static const QRegularExpression lPattern(QStringLiteral(
+      "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
   if (!aValue.isString() || !lPattern.match(aValue.toString()).hasMatch())
-    Reject(aPath, QStringLiteral("a GUID such as \"9482f4b4-e343-43b6-b170-9a65bc822c77\""), aValue);
+    Reject(aPath, QStringLiteral("a GUID such as \"9482f4b4-e343-43b6-b170-9a65bc822c77\""),
+           aValue);
   return aValue.toString().toLower();
 }
 
@@ -194,8 +196,9 @@ QJsonValue NormalizeValue(const TFieldRule& aRule, const QJsonValue& aValue, con
   switch (aRule.Kind) {
   case fkText:
     if (!aValue.isString() || (aRule.IsNotEmpty && aValue.toString().isEmpty()))
-      Reject(aPath, aRule.IsNotEmpty ? QStringLiteral("a text that is not empty")
-                                     : QStringLiteral("a text"),
+      Reject(aPath,
+             aRule.IsNotEmpty ? QStringLiteral("a text that is not empty")
+                              : QStringLiteral("a text"),
              aValue);
     return aValue;
   case fkWhole:
@@ -247,7 +250,8 @@ QJsonObject NormalizeObject(const QJsonObject& aObject, const TObjectRule& aRule
   }
   for (auto lIt = aObject.begin(); lIt != aObject.end(); ++lIt)
     if (!lKnown.contains(lIt.key()))
-      throw EMachineError(QStringLiteral("%1: is not a field of this format").arg(Join(aPath, lIt.key())));
+      throw EMachineError(
+          QStringLiteral("%1: is not a field of this format").arg(Join(aPath, lIt.key())));
   if (aRule.Check)
     aRule.Check(lResult, aPath);
   return lResult;

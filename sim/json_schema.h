@@ -40,8 +40,8 @@ struct TFieldRule {
   double Min = -std::numeric_limits<double>::infinity();
   double Max = std::numeric_limits<double>::infinity();
   QList<QJsonValue> Choices;
-  std::shared_ptr<const TObjectRule> Object;   // fkObject
-  std::shared_ptr<const TFieldRule> Element;   // fkList
+  std::shared_ptr<const TObjectRule> Object; // fkObject
+  std::shared_ptr<const TFieldRule> Element; // fkList
 
   TFieldRule Required() const;
   TFieldRule Nullable() const;

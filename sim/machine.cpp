@@ -25,13 +25,16 @@ QString Compact(const QJsonObject& aObject) {
   return QString::fromUtf8(QJsonDocument(aObject).toJson(QJsonDocument::Compact));
 }
 
-QJsonObject Parse(const QString& aText) { return QJsonDocument::fromJson(aText.toUtf8()).object(); }
+QJsonObject Parse(const QString& aText) {
+  return QJsonDocument::fromJson(aText.toUtf8()).object();
+}
 
 void WriteProfile(const QString& aFilePath, const QJsonObject& aProfile) {
   QSaveFile lFile(aFilePath);
   if (!lFile.open(QIODevice::WriteOnly) || lFile.write(QJsonDocument(aProfile).toJson()) < 0 ||
       !lFile.commit())
-    throw EMachineError(QStringLiteral("%1: can't be written: %2").arg(aFilePath, lFile.errorString()));
+    throw EMachineError(
+        QStringLiteral("%1: can't be written: %2").arg(aFilePath, lFile.errorString()));
 }
 
 // The update's own description without the state the datastore keeps beside it.
@@ -62,7 +65,8 @@ QString CategoryIds(const QJsonArray& aCategories) {
 } // namespace
 
 TMachine::TMachine(const QString& aFolder)
-    : FFolder(aFolder), FStore(std::make_unique<TDatastore>(QDir(aFolder).filePath(DatastoreFileName))),
+    : FFolder(aFolder),
+      FStore(std::make_unique<TDatastore>(QDir(aFolder).filePath(DatastoreFileName))),
       FRegistry(*FStore) {}
 
 void TMachine::RequireWritableFolder(const QString& aFolder) {
@@ -87,7 +91,8 @@ std::unique_ptr<TMachine> TMachine::Create(const QString& aFolder, const QJsonOb
 std::unique_ptr<TMachine> TMachine::Open(const QString& aFolder) {
   const QDir lDir(aFolder);
   if (!lDir.exists(ProfileFileName))
-    throw EMachineError(QStringLiteral("%1: holds no machine (no %2)").arg(aFolder, ProfileFileName));
+    throw EMachineError(
+        QStringLiteral("%1: holds no machine (no %2)").arg(aFolder, ProfileFileName));
   RequireWritableFolder(aFolder);
   // A datastore that is still to be made is made from a profile checked first, so a broken
   // profile leaves the folder as it was.
@@ -96,12 +101,14 @@ std::unique_ptr<TMachine> TMachine::Open(const QString& aFolder) {
     lProfile = TMachineProfile::Load(lDir.filePath(ProfileFileName));
   std::unique_ptr<TMachine> lMachine(new TMachine(aFolder));
   if (lMachine->FStore->IsNew())
-    lMachine->Populate(lProfile ? *lProfile : TMachineProfile::Load(lDir.filePath(ProfileFileName)));
+    lMachine->Populate(lProfile ? *lProfile
+                                : TMachineProfile::Load(lDir.filePath(ProfileFileName)));
   lMachine->SyncSystemFolder();
   return lMachine;
 }
 
-std::unique_ptr<TMachine> TMachine::OpenOrCreate(const QString& aFolder, const QJsonObject& aProfile) {
+std::unique_ptr<TMachine> TMachine::OpenOrCreate(const QString& aFolder,
+                                                 const QJsonObject& aProfile) {
   if (QDir(aFolder).exists(ProfileFileName))
     return Open(aFolder);
   return Create(aFolder, aProfile);
@@ -115,8 +122,9 @@ void TMachine::Reset() {
 
 void TMachine::Populate(const QJsonObject& aProfile) {
   FStore->Change([&] {
-    for (const char* lTable : {"DELETE FROM facts", "DELETE FROM update_state", "DELETE FROM updates",
-                               "DELETE FROM services", "DELETE FROM history"})
+    for (const char* lTable :
+         {"DELETE FROM facts", "DELETE FROM update_state", "DELETE FROM updates",
+          "DELETE FROM services", "DELETE FROM history"})
       FStore->Execute(lTable);
     for (const QString& lSection : FactSections)
       SetFact(lSection, aProfile.value(lSection));
@@ -129,7 +137,8 @@ void TMachine::Populate(const QJsonObject& aProfile) {
       const QJsonObject lUpdate = lValue.toObject();
       const QString lId = lUpdate.value("id").toString();
       FStore
-          ->Prepare("INSERT INTO updates(id, revision, type, deployment_action, browse_only, auto_select, "
+          ->Prepare("INSERT INTO updates(id, revision, type, deployment_action, browse_only, "
+                    "auto_select, "
                     "superseded, services, category_ids, title, document) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
           .Bind(1, lId)
@@ -152,7 +161,9 @@ void TMachine::Populate(const QJsonObject& aProfile) {
           .Bind(3, qint64(lUpdate.value("hidden").toBool()))
           .Bind(4, qint64(lUpdate.value("downloaded").toBool()))
           .Bind(5, qint64(lUpdate.value("eulaAccepted").toBool()))
-          .Bind(6, qint64(lUpdate.value("outcome").toObject().value("needsAnotherDownloadOnce").toBool()))
+          .Bind(6,
+                qint64(
+                    lUpdate.value("outcome").toObject().value("needsAnotherDownloadOnce").toBool()))
           .Run();
     }
     for (const QJsonValue& lEntry : aProfile.value("history").toArray())
@@ -188,7 +199,8 @@ QJsonValue TMachine::FactField(const QString& aSection, const QString& aField) c
   return Fact(aSection).toObject().value(aField);
 }
 
-void TMachine::SetFactField(const QString& aSection, const QString& aField, const QJsonValue& aValue) {
+void TMachine::SetFactField(const QString& aSection, const QString& aField,
+                            const QJsonValue& aValue) {
   FStore->Change([&] {
     QJsonObject lFact = Fact(aSection).toObject();
     lFact.insert(aField, aValue);
@@ -206,9 +218,10 @@ QJsonObject TMachine::State() const {
     while (lServiceQuery.Step())
       lServices.append(Parse(lServiceQuery.Text(0)));
     QJsonArray lUpdates;
-    TStatement lUpdateQuery = FStore->Prepare(
-        "SELECT u.document, s.installed, s.hidden, s.downloaded, s.eula_accepted, "
-        "s.download_again_once FROM updates u JOIN update_state s ON s.id = u.id ORDER BY u.ordinal");
+    TStatement lUpdateQuery =
+        FStore->Prepare("SELECT u.document, s.installed, s.hidden, s.downloaded, s.eula_accepted, "
+                        "s.download_again_once FROM updates u JOIN update_state s ON s.id = u.id "
+                        "ORDER BY u.ordinal");
     while (lUpdateQuery.Step()) {
       QJsonObject lUpdate = Parse(lUpdateQuery.Text(0));
       lUpdate.insert("installed", lUpdateQuery.Integer(1) != 0);
@@ -232,7 +245,9 @@ QJsonObject TMachine::State() const {
   return lState;
 }
 
-QString TMachine::SystemFolder() const { return QDir(FFolder).filePath(QStringLiteral("Windows/System32")); }
+QString TMachine::SystemFolder() const {
+  return QDir(FFolder).filePath(QStringLiteral("Windows/System32"));
+}
 
 void TMachine::SyncSystemFolder() {
   const QString lFolder = SystemFolder();
@@ -259,7 +274,6 @@ std::optional<quint32> TMachine::RunSimulatedExecutable(const QString& aFilePath
     return std::nullopt;
   return TSimulatedPrograms::Run(*this, *lExecutable, aArguments);
 }
-
 
 bool TMachine::IsSimulatedExecutable(const QString& aFilePath) {
   return TSimulatedPrograms::Read(aFilePath).has_value();

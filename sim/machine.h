@@ -24,7 +24,8 @@ public:
   // Opens the machine in aFolder; a folder with a profile but no datastore yet is set up from it.
   static std::unique_ptr<TMachine> Open(const QString& aFolder);
   // Opens the machine, or makes it from aProfile when the folder holds none.
-  static std::unique_ptr<TMachine> OpenOrCreate(const QString& aFolder, const QJsonObject& aProfile);
+  static std::unique_ptr<TMachine> OpenOrCreate(const QString& aFolder,
+                                                const QJsonObject& aProfile);
 
   const QString& Folder() const { return FFolder; }
   TDatastore& Store() { return *FStore; }
@@ -49,7 +50,8 @@ public:
 
   // Runs a simulated executable of this machine (a file the simulation wrote) and gives its exit
   // code; nothing when aFilePath is no such file.
-  std::optional<quint32> RunSimulatedExecutable(const QString& aFilePath, const QStringList& aArguments);
+  std::optional<quint32> RunSimulatedExecutable(const QString& aFilePath,
+                                                const QStringList& aArguments);
   static bool IsSimulatedExecutable(const QString& aFilePath);
 
 private:

@@ -14,8 +14,12 @@ namespace {
 
 const QString WindowsUpdateServiceId = QStringLiteral("9482f4b4-e343-43b6-b170-9a65bc822c77");
 
-TFieldRule Text(const QString& aName) { return Field(aName, fkText).Default(QString()); }
-TFieldRule Flag(const QString& aName, bool aDefault) { return Field(aName, fkFlag).Default(aDefault); }
+TFieldRule Text(const QString& aName) {
+  return Field(aName, fkText).Default(QString());
+}
+TFieldRule Flag(const QString& aName, bool aDefault) {
+  return Field(aName, fkFlag).Default(aDefault);
+}
 TFieldRule Whole(const QString& aName, double aMin, double aMax, double aDefault) {
   return Field(aName, fkWhole).Range(aMin, aMax).Default(aDefault);
 }
@@ -28,8 +32,12 @@ TFieldRule Choice(const QString& aName, const QStringList& aChoices) {
     lChoices << lChoice;
   return Field(aName, fkText).OneOf(lChoices).Default(aChoices.first());
 }
-TFieldRule HResult(const QString& aName) { return Field(aName, fkHResult).Default(0); }
-TFieldRule TextList(const QString& aName) { return ListField(aName, Field(QString(), fkText)); }
+TFieldRule HResult(const QString& aName) {
+  return Field(aName, fkHResult).Default(0);
+}
+TFieldRule TextList(const QString& aName) {
+  return ListField(aName, Field(QString(), fkText));
+}
 TFieldRule ObjectList(const QString& aName, std::shared_ptr<const TObjectRule> aRule) {
   TFieldRule lElement = Field(QString(), fkObject);
   lElement.Object = std::move(aRule);
@@ -42,7 +50,9 @@ constexpr double MaxSize = 9007199254740992.0; // 2^53: the largest whole number
   throw EMachineError(QStringLiteral("%1: %2").arg(aPath, aWhy));
 }
 
-QString At(const QString& aPath, const QString& aName) { return aPath + QLatin1Char('.') + aName; }
+QString At(const QString& aPath, const QString& aName) {
+  return aPath + QLatin1Char('.') + aName;
+}
 
 void CheckSizes(const QJsonObject& aObject, const QString& aPath) {
   if (aObject.value("minDownloadSize").toDouble() > aObject.value("maxDownloadSize").toDouble())
@@ -60,7 +70,8 @@ std::shared_ptr<const TObjectRule> OsRule() {
                    Flag("wusaPresent", true)};
   lRule->Check = [](const QJsonObject& aOs, const QString& aPath) {
     if (aOs.value("architecture").toString() == "x86" && aOs.value("processBits").toInt() == 64)
-      Impossible(At(aPath, "processBits"), QStringLiteral("a 64-bit process can't run on an x86 machine"));
+      Impossible(At(aPath, "processBits"),
+                 QStringLiteral("a 64-bit process can't run on an x86 machine"));
   };
   return lRule;
 }
@@ -80,8 +91,7 @@ std::shared_ptr<const TObjectRule> AgentRule() {
 
 std::shared_ptr<const TObjectRule> TimingRule() {
   auto lRule = std::make_shared<TObjectRule>();
-  lRule->Fields = {Number("timeScale", 0, 1000, 1),
-                   Number("searchSeconds", 0, 3600, 3),
+  lRule->Fields = {Number("timeScale", 0, 1000, 1), Number("searchSeconds", 0, 3600, 3),
                    Whole("downloadBytesPerSecond", 1, MaxSize, 20971520),
                    Number("installSecondsPerUpdate", 0, 3600, 4),
                    Number("uninstallSecondsPerUpdate", 0, 3600, 3)};
@@ -94,7 +104,8 @@ std::shared_ptr<const TObjectRule> TimingRule() {
 
 std::shared_ptr<const TObjectRule> FaultRule() {
   auto lRule = std::make_shared<TObjectRule>();
-  lRule->Fields = {Field("call", fkText).NotEmpty().Required(), Field("hresult", fkHResult).Required()};
+  lRule->Fields = {Field("call", fkText).NotEmpty().Required(),
+                   Field("hresult", fkHResult).Required()};
   return lRule;
 }
 
@@ -107,7 +118,8 @@ std::shared_ptr<const TObjectRule> WarningRule() {
 std::shared_ptr<const TObjectRule> ServiceRule() {
   auto lRule = std::make_shared<TObjectRule>();
   lRule->Fields = {Field("id", fkGuid).Required(), Field("name", fkText).Required(),
-                   Text("setupPrefix"), Flag("isDefaultAUService", false), Flag("isManaged", false)};
+                   Text("setupPrefix"), Flag("isDefaultAUService", false),
+                   Flag("isManaged", false)};
   return lRule;
 }
 
@@ -145,10 +157,10 @@ std::shared_ptr<const TObjectRule> DriverEntryRule() {
 
 std::shared_ptr<const TObjectRule> BehaviorRule() {
   auto lRule = std::make_shared<TObjectRule>();
-  lRule->Fields = {Choice("impact", {"normal", "minor", "requiresExclusiveHandling"}),
-                   Choice("rebootBehavior", {"neverReboots", "alwaysRequiresReboot", "canRequestReboot"}),
-                   Flag("canRequestUserInput", false),
-                   Flag("requiresNetworkConnectivity", false)};
+  lRule->Fields = {
+      Choice("impact", {"normal", "minor", "requiresExclusiveHandling"}),
+      Choice("rebootBehavior", {"neverReboots", "alwaysRequiresReboot", "canRequestReboot"}),
+      Flag("canRequestUserInput", false), Flag("requiresNetworkConnectivity", false)};
   return lRule;
 }
 
@@ -172,8 +184,10 @@ void CheckUpdate(const QJsonObject& aUpdate, const QString& aPath) {
     if (!lDigits.match(lKbs.at(i).toString()).hasMatch())
       Impossible(QStringLiteral("%1.kbArticleIds[%2]").arg(aPath).arg(i),
                  QStringLiteral("expected the number alone, got %1").arg(DescribeJson(lKbs.at(i))));
-  if (aUpdate.value("type").toString() != "driver" && !aUpdate.value("driverEntries").toArray().isEmpty())
-    Impossible(At(aPath, "driverEntries"), QStringLiteral("only driver updates have driver entries"));
+  if (aUpdate.value("type").toString() != "driver" &&
+      !aUpdate.value("driverEntries").toArray().isEmpty())
+    Impossible(At(aPath, "driverEntries"),
+               QStringLiteral("only driver updates have driver entries"));
 }
 
 std::shared_ptr<const TObjectRule> UpdateRule() {
@@ -287,8 +301,9 @@ bool IsKeyPath(const QString& aPath) {
 
 void CheckRegistryKey(const QJsonObject& aKey, const QString& aPath) {
   if (!IsKeyPath(aKey.value("key").toString()))
-    Impossible(At(aPath, "key"), QStringLiteral("expected a key path such as \"SOFTWARE\\\\Policies\", got %1")
-                                     .arg(DescribeJson(aKey.value("key"))));
+    Impossible(At(aPath, "key"),
+               QStringLiteral("expected a key path such as \"SOFTWARE\\\\Policies\", got %1")
+                   .arg(DescribeJson(aKey.value("key"))));
   QSet<QString> lNames;
   const QJsonArray lValues = aKey.value("values").toArray();
   for (qsizetype i = 0; i < lValues.size(); ++i) {
@@ -334,17 +349,18 @@ void CheckUnique(const QJsonObject& aProfile, const QString& aList, const QStrin
 
 TObjectRule MakeProfileRule() {
   TObjectRule lRule;
-  lRule.Fields = {Field("formatVersion", fkWhole).OneOf({TMachineProfile::CurrentFormatVersion}).Required(),
-                  Text("name"),
-                  ObjectField("os", OsRule()),
-                  ObjectField("agent", AgentRule()),
-                  ObjectField("timing", TimingRule()),
-                  ObjectList("faults", FaultRule()),
-                  ObjectList("searchWarnings", WarningRule()),
-                  ObjectList("services", ServiceRule()),
-                  ObjectList("updates", UpdateRule()),
-                  ObjectList("history", HistoryRule()),
-                  ObjectList("registry", RegistryKeyRule())};
+  lRule.Fields = {
+      Field("formatVersion", fkWhole).OneOf({TMachineProfile::CurrentFormatVersion}).Required(),
+      Text("name"),
+      ObjectField("os", OsRule()),
+      ObjectField("agent", AgentRule()),
+      ObjectField("timing", TimingRule()),
+      ObjectList("faults", FaultRule()),
+      ObjectList("searchWarnings", WarningRule()),
+      ObjectList("services", ServiceRule()),
+      ObjectList("updates", UpdateRule()),
+      ObjectList("history", HistoryRule()),
+      ObjectList("registry", RegistryKeyRule())};
   lRule.Check = [](const QJsonObject& aProfile, const QString&) {
     CheckUnique(aProfile, "services", "id", false);
     CheckUnique(aProfile, "updates", "id", false);
@@ -371,7 +387,8 @@ QJsonObject TMachineProfile::Normalize(const QJsonObject& aProfile, const QStrin
 QJsonObject TMachineProfile::Load(const QString& aFilePath) {
   QFile lFile(aFilePath);
   if (!lFile.open(QIODevice::ReadOnly))
-    throw EMachineError(QStringLiteral("%1: can't be read: %2").arg(aFilePath, lFile.errorString()));
+    throw EMachineError(
+        QStringLiteral("%1: can't be read: %2").arg(aFilePath, lFile.errorString()));
   QJsonParseError lParseError;
   const QJsonDocument lDocument = QJsonDocument::fromJson(lFile.readAll(), &lParseError);
   if (lParseError.error != QJsonParseError::NoError)
@@ -383,6 +400,8 @@ QJsonObject TMachineProfile::Load(const QString& aFilePath) {
   return Normalize(lDocument.object(), aFilePath);
 }
 
-QJsonObject TMachineProfile::Demo() { return Load(QStringLiteral(":/machines/demo.json")); }
+QJsonObject TMachineProfile::Demo() {
+  return Load(QStringLiteral(":/machines/demo.json"));
+}
 
 } // namespace sim

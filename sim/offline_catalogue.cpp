@@ -48,7 +48,9 @@ QJsonArray OfflineEntries(TMachine& aMachine) {
   return lEntries;
 }
 
-[[noreturn]] void RefuseScanFile() { throw EOleSysError(WU_E_OL_INVALID_SCANFILE); }
+[[noreturn]] void RefuseScanFile() {
+  throw EOleSysError(WU_E_OL_INVALID_SCANFILE);
+}
 
 // The checked catalogue object; anything else in the file makes it no catalogue at all, the
 // way the agent treats a damaged scan package. A first line ending in CR LF is accepted, as a
@@ -77,7 +79,8 @@ void TOfflineCatalogue::Write(TMachine& aMachine, const QString& aFilePath) {
   QSaveFile lFile(aFilePath);
   if (!lFile.open(QIODevice::WriteOnly) || lFile.write(FirstLine + '\n') < 0 ||
       lFile.write(QJsonDocument(lCatalogue).toJson()) < 0 || !lFile.commit())
-    throw EMachineError(QStringLiteral("%1: can't be written: %2").arg(aFilePath, lFile.errorString()));
+    throw EMachineError(
+        QStringLiteral("%1: can't be written: %2").arg(aFilePath, lFile.errorString()));
 }
 
 QSet<QString> TOfflineCatalogue::Read(const QString& aFilePath) {

@@ -10,7 +10,9 @@ namespace sim {
 
 namespace {
 
-QString PathKey(const QString& aPath) { return aPath.toUpper(); }
+QString PathKey(const QString& aPath) {
+  return aPath.toUpper();
+}
 
 QString ParentPath(const QString& aPath) {
   const qsizetype lSlash = aPath.lastIndexOf(QLatin1Char('\\'));
@@ -46,8 +48,9 @@ QStringList SplitUtf16Z(const QByteArray& aBytes) {
 
 const QList<QPair<QString, quint32>>& TypeNames() {
   static const QList<QPair<QString, quint32>> lNames = {
-      {"REG_SZ", rtString},       {"REG_EXPAND_SZ", rtExpandString}, {"REG_BINARY", rtBinary},
-      {"REG_DWORD", rtDword},     {"REG_QWORD", rtQword},            {"REG_MULTI_SZ", rtMultiString}};
+      {"REG_SZ", rtString},     {"REG_EXPAND_SZ", rtExpandString},
+      {"REG_BINARY", rtBinary}, {"REG_DWORD", rtDword},
+      {"REG_QWORD", rtQword},   {"REG_MULTI_SZ", rtMultiString}};
   return lNames;
 }
 
@@ -152,9 +155,10 @@ QStringList TRegistryHive::SubKeyNames(const QString& aPath) const {
   QStringList lNames;
   FStore.Read([&] {
     const QString lPrefix = aPath.isEmpty() ? QString() : PathKey(aPath) + QLatin1Char('\\');
-    TStatement lQuery = FStore.Prepare(
-        "SELECT path FROM registry_keys WHERE substr(path_key, 1, length(?1)) = ?1 "
-        "AND instr(substr(path_key, length(?1) + 1), '\\') = 0 AND path_key <> ?1 ORDER BY path_key");
+    TStatement lQuery =
+        FStore.Prepare("SELECT path FROM registry_keys WHERE substr(path_key, 1, length(?1)) = ?1 "
+                       "AND instr(substr(path_key, length(?1) + 1), '\\') = 0 AND path_key <> ?1 "
+                       "ORDER BY path_key");
     lQuery.Bind(1, lPrefix);
     while (lQuery.Step())
       lNames << lQuery.Text(0).mid(lPrefix.size());
@@ -162,7 +166,8 @@ QStringList TRegistryHive::SubKeyNames(const QString& aPath) const {
   return lNames;
 }
 
-std::optional<THiveValue> TRegistryHive::Value(const QString& aKeyPath, const QString& aName) const {
+std::optional<THiveValue> TRegistryHive::Value(const QString& aKeyPath,
+                                               const QString& aName) const {
   std::optional<THiveValue> lValue;
   FStore.Read([&] {
     TStatement lQuery = FStore.Prepare(
@@ -224,7 +229,8 @@ QJsonArray TRegistryHive::ToJson() const {
     TStatement lQuery = FStore.Prepare(
         "SELECT k.path FROM registry_keys k WHERE EXISTS (SELECT 1 FROM registry_values v "
         "WHERE v.key_path_key = k.path_key) OR NOT EXISTS (SELECT 1 FROM registry_keys c "
-        "WHERE substr(c.path_key, 1, length(k.path_key) + 1) = k.path_key || '\\') ORDER BY k.rowid");
+        "WHERE substr(c.path_key, 1, length(k.path_key) + 1) = k.path_key || '\\') ORDER BY "
+        "k.rowid");
     while (lQuery.Step()) {
       QJsonArray lValues;
       for (const THiveValue& lValue : Values(lQuery.Text(0)))

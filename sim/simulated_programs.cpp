@@ -50,9 +50,9 @@ quint32 RunWusa(TMachine& aMachine, const QStringList& aArguments) {
   quint32 lExitCode = WU_S_ALREADY_UNINSTALLED;
   TDatastore& lStore = aMachine.Store();
   lStore.Change([&] {
-    TStatement lQuery = lStore.Prepare(
-        "SELECT u.id, u.document FROM updates u JOIN update_state s ON s.id = u.id "
-        "WHERE s.installed = 1 ORDER BY u.ordinal");
+    TStatement lQuery =
+        lStore.Prepare("SELECT u.id, u.document FROM updates u JOIN update_state s ON s.id = u.id "
+                       "WHERE s.installed = 1 ORDER BY u.ordinal");
     while (lQuery.Step()) {
       const QJsonObject lUpdate = QJsonDocument::fromJson(lQuery.Text(1).toUtf8()).object();
       if (!lUpdate.value("kbArticleIds").toArray().contains(lKb))
@@ -61,10 +61,13 @@ quint32 RunWusa(TMachine& aMachine, const QStringList& aArguments) {
         lExitCode = WU_E_UH_DOESNOTSUPPORTACTION;
         return;
       }
-      lExitCode = lUpdate.value("outcome").toObject().value("wusaExitCode").toString().toUInt(nullptr, 16);
+      lExitCode =
+          lUpdate.value("outcome").toObject().value("wusaExitCode").toString().toUInt(nullptr, 16);
       if (lExitCode != ERROR_SUCCESS && lExitCode != ERROR_SUCCESS_REBOOT_REQUIRED)
         return;
-      lStore.Prepare("UPDATE update_state SET installed = 0 WHERE id = ?1").Bind(1, lQuery.Text(0)).Run();
+      lStore.Prepare("UPDATE update_state SET installed = 0 WHERE id = ?1")
+          .Bind(1, lQuery.Text(0))
+          .Run();
       const QJsonObject lEntry{{"operation", "uninstallation"},
                                {"resultCode", 2},
                                {"hresult", "0x00000000"},
@@ -103,7 +106,8 @@ QList<int> VersionNumbers(const QJsonValue& aVersion) {
 // The Windows Update Agent's standalone installer: <installer> [/quiet] [/norestart]. A
 // successful run brings the agent up to the installer's version and never takes it down. The
 // agent it brings has the API level of the version's first two numbers, as the 7.x agents do.
-quint32 RunAgentInstaller(TMachine& aMachine, const QJsonObject& aSettings, const QStringList& aArguments) {
+quint32 RunAgentInstaller(TMachine& aMachine, const QJsonObject& aSettings,
+                          const QStringList& aArguments) {
   if (!std::all_of(aArguments.begin(), aArguments.end(), IsUnattendedSwitch))
     return ERROR_INVALID_PARAMETER;
 
@@ -133,8 +137,9 @@ quint32 RunAgentInstaller(TMachine& aMachine, const QJsonObject& aSettings, cons
 } // namespace
 
 TSimulatedExecutable TSimulatedPrograms::AgentInstaller(quint32 aExitCode) {
-  return TSimulatedExecutable{QStringLiteral("agentInstaller"),
-                              QJsonObject{{"version", "7.6.7600.320"}, {"exitCode", qint64(aExitCode)}}};
+  return TSimulatedExecutable{
+      QStringLiteral("agentInstaller"),
+      QJsonObject{{"version", "7.6.7600.320"}, {"exitCode", qint64(aExitCode)}}};
 }
 
 std::optional<TSimulatedExecutable> TSimulatedPrograms::Read(const QString& aFilePath) {
@@ -151,7 +156,8 @@ void TSimulatedPrograms::Write(const QString& aFilePath, const TSimulatedExecuta
   const QJsonObject lDocument{{"program", aExecutable.Program}, {"settings", aExecutable.Settings}};
   if (!lFile.open(QIODevice::WriteOnly) || lFile.write(Marker) < 0 ||
       lFile.write(QJsonDocument(lDocument).toJson()) < 0 || !lFile.commit())
-    throw EMachineError(QStringLiteral("%1: can't be written: %2").arg(aFilePath, lFile.errorString()));
+    throw EMachineError(
+        QStringLiteral("%1: can't be written: %2").arg(aFilePath, lFile.errorString()));
 }
 
 quint32 TSimulatedPrograms::Run(TMachine& aMachine, const TSimulatedExecutable& aExecutable,

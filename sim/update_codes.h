@@ -12,10 +12,13 @@ inline int CodeOf(const QStringList& aWords, const QString& aWord, int aFirst = 
   return lIndex < 0 ? aFirst : int(lIndex) + aFirst;
 }
 
-inline int UpdateTypeCode(const QString& aWord) { return CodeOf({"software", "driver"}, aWord, 1); }
+inline int UpdateTypeCode(const QString& aWord) {
+  return CodeOf({"software", "driver"}, aWord, 1);
+}
 
 inline int DeploymentActionCode(const QString& aWord) {
-  return CodeOf({"none", "installation", "uninstallation", "detection", "optionalInstallation"}, aWord);
+  return CodeOf({"none", "installation", "uninstallation", "detection", "optionalInstallation"},
+                aWord);
 }
 
 inline int ImpactCode(const QString& aWord) {
@@ -26,6 +29,8 @@ inline int RebootBehaviorCode(const QString& aWord) {
   return CodeOf({"neverReboots", "alwaysRequiresReboot", "canRequestReboot"}, aWord);
 }
 
-inline int OperationCode(const QString& aWord) { return CodeOf({"installation", "uninstallation"}, aWord, 1); }
+inline int OperationCode(const QString& aWord) {
+  return CodeOf({"installation", "uninstallation"}, aWord, 1);
+}
 
 } // namespace sim

@@ -36,4 +36,6 @@ TMachineFixture::TMachineFixture(const QJsonObject& aChanges, const QString& aPr
   SetPlatform(std::move(lPlatform));
 }
 
-QString TMachineFixture::Folder() const { return QDir(FTemporary.path()).filePath(QStringLiteral("machine")); }
+QString TMachineFixture::Folder() const {
+  return QDir(FTemporary.path()).filePath(QStringLiteral("machine"));
+}

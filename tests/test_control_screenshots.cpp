@@ -1,8 +1,8 @@
 // Pictures of the icons and the controls in each of their states, for a person to look at:
 // build/screenshots/icons.png and build/screenshots/controls.png.
 
-#include "test_support.h"
 #include "lang/unit_defines.h"
+#include "test_support.h"
 #include "ui/dock_layout.h"
 #include "ui/float_animation.h"
 #include "ui/style_sheet.h"
@@ -23,8 +23,6 @@ namespace {
 const QColor WindowColor = QColor::fromRgba(0xFFF3F3F3);
 const QColor IconColor = QColor::fromRgba(0xFF484848);
 const QColor TextColor = QColor::fromRgba(0xFF1B1B1B);
-
-
 
 // Lets posted layout requests and the first paint happen.
 void Settle() {

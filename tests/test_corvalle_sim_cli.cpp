@@ -19,7 +19,8 @@ TRun RunTool(const QStringList& aArguments) {
   QProcess lProcess;
   lProcess.start(QStringLiteral(CORVALLE_SIM_TOOL), aArguments);
   lProcess.waitForFinished(60000);
-  return TRun{lProcess.exitCode(), lProcess.readAllStandardOutput(), QString::fromUtf8(lProcess.readAllStandardError())};
+  return TRun{lProcess.exitCode(), lProcess.readAllStandardOutput(),
+              QString::fromUtf8(lProcess.readAllStandardError())};
 }
 
 } // namespace
@@ -54,8 +55,10 @@ private slots:
     QVERIFY(lShown.open(QIODevice::WriteOnly));
     lShown.write(RunTool({"show", lTemporary.filePath("a")}).Output);
     lShown.close();
-    QCOMPARE(RunTool({"create", lTemporary.filePath("b"), "--profile", lShown.fileName()}).ExitCode, 0);
-    QCOMPARE(RunTool({"show", lTemporary.filePath("b")}).Output, RunTool({"show", lTemporary.filePath("a")}).Output);
+    QCOMPARE(RunTool({"create", lTemporary.filePath("b"), "--profile", lShown.fileName()}).ExitCode,
+             0);
+    QCOMPARE(RunTool({"show", lTemporary.filePath("b")}).Output,
+             RunTool({"show", lTemporary.filePath("a")}).Output);
   }
 
   void BadProfileChangesNothing() {
@@ -64,9 +67,11 @@ private slots:
     QVERIFY(lProfile.open(QIODevice::WriteOnly));
     lProfile.write(R"({"formatVersion": 1, "agent": {"serviceEnabled": "yes"}})");
     lProfile.close();
-    const TRun lRun = RunTool({"create", lTemporary.filePath("m"), "--profile", lProfile.fileName()});
+    const TRun lRun =
+        RunTool({"create", lTemporary.filePath("m"), "--profile", lProfile.fileName()});
     QCOMPARE(lRun.ExitCode, 1);
-    QVERIFY2(lRun.Errors.contains(lProfile.fileName() + ": agent.serviceEnabled: expected true or false, got \"yes\""),
+    QVERIFY2(lRun.Errors.contains(lProfile.fileName() +
+                                  ": agent.serviceEnabled: expected true or false, got \"yes\""),
              qPrintable(lRun.Errors));
     QVERIFY(!QFileInfo::exists(lTemporary.filePath("m")));
   }
@@ -74,19 +79,23 @@ private slots:
   void CatalogAndInstallerWriteTheirFiles() {
     QTemporaryDir lTemporary;
     const QString lMachine = lTemporary.filePath("m");
-    QCOMPARE(RunTool({"create", lMachine, "--profile", CORVALLE_TEST_DATA "/small.json"}).ExitCode, 0);
+    QCOMPARE(RunTool({"create", lMachine, "--profile", CORVALLE_TEST_DATA "/small.json"}).ExitCode,
+             0);
     const QString lCatalogue = lTemporary.filePath("offline/wsusscn2.cab");
     QCOMPARE(RunTool({"catalog", lMachine, lCatalogue}).ExitCode, 0);
-    QCOMPARE(sim::TOfflineCatalogue::Read(lCatalogue), QSet<QString>{"a3f9c1d2-7b6e-4e8a-9c0d-2e1f3a4b5c03"});
+    QCOMPARE(sim::TOfflineCatalogue::Read(lCatalogue),
+             QSet<QString>{"a3f9c1d2-7b6e-4e8a-9c0d-2e1f3a4b5c03"});
     const TRun lNoMachine = RunTool({"catalog", lTemporary.filePath("none"), lCatalogue});
     QCOMPARE(lNoMachine.ExitCode, 1);
     QVERIFY2(lNoMachine.Errors.contains("holds no machine"), qPrintable(lNoMachine.Errors));
 
     const QString lInstaller = lTemporary.filePath("redist/agent.exe");
-    for (const auto& [lOptions, lExitCode] : {std::pair{QStringList(), 0u},
-                                              std::pair{QStringList{"--exit-code", "4294967295"}, 4294967295u}}) {
+    for (const auto& [lOptions, lExitCode] :
+         {std::pair{QStringList(), 0u},
+          std::pair{QStringList{"--exit-code", "4294967295"}, 4294967295u}}) {
       QCOMPARE(RunTool(QStringList{"installer", lInstaller} + lOptions).ExitCode, 0);
-      const std::optional<sim::TSimulatedExecutable> lWritten = sim::TSimulatedPrograms::Read(lInstaller);
+      const std::optional<sim::TSimulatedExecutable> lWritten =
+          sim::TSimulatedPrograms::Read(lInstaller);
       QVERIFY(lWritten);
       QCOMPARE(lWritten->Program, "agentInstaller");
       QCOMPARE(lWritten->Settings.value("version").toString(), "7.6.7600.320");
@@ -101,7 +110,8 @@ private slots:
   }
 
   void WrongWordsShowTheUsage() {
-    for (const QStringList& lArguments : {QStringList(), QStringList{"show"}, QStringList{"create", "x", "--profile"}}) {
+    for (const QStringList& lArguments :
+         {QStringList(), QStringList{"show"}, QStringList{"create", "x", "--profile"}}) {
       const TRun lRun = RunTool(lArguments);
       QCOMPARE(lRun.ExitCode, 2);
       QVERIFY(lRun.Errors.startsWith("usage: corvalle-sim"));

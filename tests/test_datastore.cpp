@@ -70,7 +70,9 @@ private slots:
     QVERIFY(lPlain.open(QIODevice::WriteOnly));
     lPlain.close();
     const QString lUnderFile = lTemporary.filePath("plain/machine");
-    QCOMPARE(ErrorOf([&] { sim::TMachine::Create(lUnderFile, TMachineFixture::ReadData("small.json")); }),
+    QCOMPARE(ErrorOf([&] {
+               sim::TMachine::Create(lUnderFile, TMachineFixture::ReadData("small.json"));
+             }),
              lUnderFile + ": the machine folder can't be created");
     QVERIFY(!QFileInfo::exists(lUnderFile));
 
@@ -94,7 +96,8 @@ private slots:
     TMachineFixture lFixture;
     QFile::setPermissions(lFixture.Folder(), QFile::ReadOwner | QFile::ExeOwner);
     const QString lError = ErrorOf([&] { sim::TMachine::Open(lFixture.Folder()); });
-    QFile::setPermissions(lFixture.Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(lFixture.Folder(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(lError, lFixture.Folder() + ": the machine folder is not writable");
   }
 

@@ -94,7 +94,8 @@ private slots:
     lWindow.ClickSearch();
     QVERIFY(lWindow.WaitForIdle(lStart + 4));
     QCOMPARE(lWindow.NewLines(lStart),
-             QStringList({SearchLine, SearchLine + " Succeeded with errors. The results might be incomplete",
+             QStringList({SearchLine,
+                          SearchLine + " Succeeded with errors. The results might be incomplete",
                           "Warning: 0x8024402F slow", "Warning: 0x80244022 "}));
     QCOMPARE(lWindow.Keys(lWindow.Form().ListBoxWindowsUpdate).size(), 4);
   }
@@ -173,9 +174,8 @@ private slots:
     QVERIFY(lForm.IconDownload->isEnabled());
     lForm.IconDownloadClick(lForm.IconDownload);
     QVERIFY(lWindow.WaitForIdle(lStart + 6));
-    QCOMPARE(lWindow.NewLines(lStart + 2),
-             QStringList({DownloadLine, DownloadLine + " Succeeded", SearchLine,
-                          SearchLine + " Succeeded"}));
+    QCOMPARE(lWindow.NewLines(lStart + 2), QStringList({DownloadLine, DownloadLine + " Succeeded",
+                                                        SearchLine, SearchLine + " Succeeded"}));
     QVERIFY(QFileInfo::exists(lWindow.LocalCatalogue()));
     QVERIFY(!lForm.OfflineNeedUpdateDatabase());
     QVERIFY(!lWindow.CatalogueRow());
@@ -310,16 +310,16 @@ private slots:
     QTest::addColumn<QString>("size");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<bool>("barShown");
-    QTest::newRow("current") << int(crCurrent) << true << "Pending for install" << "2.00 Kb"
-                             << QStringList() << false;
-    QTest::newRow("missing") << int(crMissing) << false << "Pending for download" << "2.00 Kb"
-                             << QStringList() << false;
-    QTest::newRow("cancelled") << int(crCancelled) << false << "Aborted" << "" << QStringList()
-                               << true;
-    QTest::newRow("failed, on disk")
-        << int(crFailed) << true << "Pending for install" << "5 b" << QStringList() << false;
-    QTest::newRow("failed, not on disk") << int(crFailed) << false << "Failed" << ""
-                                         << QStringList{"Failed. Host unreachable"} << true;
+    QTest::newRow("current") << int(crCurrent) << true << "Pending for install"
+                             << "2.00 Kb" << QStringList() << false;
+    QTest::newRow("missing") << int(crMissing) << false << "Pending for download"
+                             << "2.00 Kb" << QStringList() << false;
+    QTest::newRow("cancelled") << int(crCancelled) << false << "Aborted"
+                               << "" << QStringList() << true;
+    QTest::newRow("failed, on disk") << int(crFailed) << true << "Pending for install"
+                                     << "5 b" << QStringList() << false;
+    QTest::newRow("failed, not on disk") << int(crFailed) << false << "Failed"
+                                         << "" << QStringList{"Failed. Host unreachable"} << true;
   }
   void AgentInstallerCheckShowsOnItsRow() {
     QFETCH(int, result);
@@ -339,8 +339,10 @@ private slots:
     lForm.AddCustomUpdate("{installer}", "http://127.0.0.1:1/x", std::nullopt, lInstaller);
     std::optional<THttpResponse> lResponse;
     if (result == crCurrent || result == crMissing) {
-      lResponse = THttpResponse{200, "OK", {{"Last-Modified", "Tue, 01 Dec 2026 04:00:00 GMT"},
-                                            {"Content-Length", "2048"}}};
+      lResponse = THttpResponse{
+          200,
+          "OK",
+          {{"Last-Modified", "Tue, 01 Dec 2026 04:00:00 GMT"}, {"Content-Length", "2048"}}};
     }
     const int lStart = lWindow.LogMessages().size();
     lForm.FileCheckCompleted("{installer}", "http://127.0.0.1:1/x", lInstaller,
@@ -375,8 +377,7 @@ private slots:
     TSearchWindow lWindow;
     TFormMain& lForm = lWindow.Form();
     lForm.SetOperationState(osDownload);
-    lForm.AddCustomUpdate("{file}", "http://127.0.0.1:1/x", std::nullopt,
-                          lWindow.LocalCatalogue());
+    lForm.AddCustomUpdate("{file}", "http://127.0.0.1:1/x", std::nullopt, lWindow.LocalCatalogue());
     lForm.FileDownloadProgress("{file}", read, total);
     QCOMPARE(lForm.TextStatus->text(), text);
     TListBoxItem* lRow = FindItem(lForm.ListBoxWindowsUpdate, "{file}");

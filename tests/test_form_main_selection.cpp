@@ -285,8 +285,8 @@ private slots:
         << TMachineFixture::Fault("IUpdateServiceManager.AddService2", "0x80240001") << false
         << QStringList{"Windows Update"} << WindowsUpdateServiceId << QStringList();
     QTest::newRow("services unreadable")
-        << TMachineFixture::Fault("IUpdateServiceManager.Services", "0x80240001") << false << QStringList()
-        << QString() << QStringList{"Failed with error code: 0x80240001"};
+        << TMachineFixture::Fault("IUpdateServiceManager.Services", "0x80240001") << false
+        << QStringList() << QString() << QStringList{"Failed with error code: 0x80240001"};
   }
 
   void MicrosoftUpdateShowsTheAgentsServices() {

@@ -123,8 +123,8 @@ private slots:
         << QStringList{VersionLine, ApiLine, "Failed with error code: 0x80070005"} << true << false
         << ReadyCommands;
     QTest::newRow("agent can't make collections")
-        << TMachineFixture::Fault("Microsoft.Update.UpdateColl", "0x80040154") << QStringList{VersionLine, ApiLine}
-        << true << false << ReadyCommands;
+        << TMachineFixture::Fault("Microsoft.Update.UpdateColl", "0x80040154")
+        << QStringList{VersionLine, ApiLine} << true << false << ReadyCommands;
   }
 
   void Outcomes() {

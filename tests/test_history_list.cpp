@@ -64,9 +64,9 @@ private slots:
   // entry of no update is left out.
   void EntriesUnderMonthHeaders() {
     TListBox* lList = Built();
-    QCOMPARE(Titles(lList), QStringList({"[May 2026]", "Removed update", "Early May update",
-                                         "[April 2026]", "April update", "[May 2025]",
-                                         "Old May update"}));
+    QCOMPARE(Titles(lList),
+             QStringList({"[May 2026]", "Removed update", "Early May update", "[April 2026]",
+                          "April update", "[May 2025]", "Old May update"}));
     const TListBoxItem* lMay = lList->ItemByIndex(0);
     QCOMPARE(lMay->Height(), 30);
     QCOMPARE(Text(lMay, ItemPart::CountText), QStringLiteral("2"));

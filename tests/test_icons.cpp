@@ -1,5 +1,5 @@
-#include "test_support.h"
 #include "lang/unit_defines.h"
+#include "test_support.h"
 #include "ui/icon_renderer.h"
 #include "ui/unit_icons.h"
 
@@ -9,7 +9,6 @@
 #include <QtTest>
 
 namespace {
-
 
 QImage Draw(const QSize& aImageSize, const QRectF& aArea, const QString& aPathData,
             const QColor& aColor) {

@@ -32,7 +32,8 @@ std::unique_ptr<TListBox> ListOf(int aCount) {
   return lList;
 }
 
-template <class TPart> TPart* PartOf(TListBox* aList, const TListBoxItem* aItem, const char* aName) {
+template <class TPart>
+TPart* PartOf(TListBox* aList, const TListBoxItem* aItem, const char* aName) {
   QWidget* lRow = aList->ItemWidget(aItem);
   return lRow ? lRow->findChild<TPart*>(QLatin1String(aName)) : nullptr;
 }
@@ -71,14 +72,16 @@ private slots:
     std::unique_ptr<TListBox> lList = ListOf(10000);
     QVERIFY(lList->ItemWidget(lList->ItemByIndex(0)));
     QVERIFY(!lList->ItemWidget(lList->ItemByIndex(5000)));
-    QVERIFY(lList->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() <
-            20);
+    QVERIFY(
+        lList->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() <
+        20);
     lList->verticalScrollBar()->setValue(5000 * 60);
     QVERIFY(!lList->ItemWidget(lList->ItemByIndex(0)));
     QCOMPARE(ShownTitle(lList.get(), lList->ItemByIndex(5000)), QStringLiteral("5000"));
     QCOMPARE(ShownTitle(lList.get(), lList->ItemByIndex(5003)), QStringLiteral("5003"));
-    QVERIFY(lList->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() <
-            20);
+    QVERIFY(
+        lList->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() <
+        20);
   }
 
   // A widget that showed a row with a hidden KB line shows the next row's line again.
@@ -128,7 +131,8 @@ private slots:
     QCOMPARE(lList->ItemByIndex(1)->Index(), 1);
     lList->Clear();
     QCOMPARE(lList->Count(), 0);
-    for (QWidget* lKept : lList->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QWidget* lKept :
+         lList->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
       QVERIFY(lKept->isHidden());
   }
 

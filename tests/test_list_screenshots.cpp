@@ -91,7 +91,8 @@ private slots:
     QCoreApplication::processEvents();
     ShowStatus(UpdateRow(lUpdates, 1), usInitializing, -1,
                TLanguage::GetLangValue(txt_UpdateStatus_Initializing));
-    ShowStatus(UpdateRow(lUpdates, 2), usDownloading, 40, QStringLiteral("40% (250.00 Mb / 625.00 Mb)"));
+    ShowStatus(UpdateRow(lUpdates, 2), usDownloading, 40,
+               QStringLiteral("40% (250.00 Mb / 625.00 Mb)"));
     ShowStatus(UpdateRow(lUpdates, 3), usInstalling, 70, QStringLiteral("70%"));
     ShowStatus(UpdateRow(lUpdates, 4), usInstalling, 100, QString());
     TItemUpdate::SetItemResult(UpdateRow(lUpdates, 4), orcSucceeded, 0);
@@ -104,12 +105,11 @@ private slots:
     BuildUpdateList(lFiltered, TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate));
     ApplyFilter(lFiltered, QStringLiteral("cumulative"));
     // Made after the filter ran, so shown although it doesn't match.
-    AddCustomUpdateItem(lFiltered, {QStringLiteral("{5b0a1c5e-0000-4000-8000-000000000001}"),
-                                    QStringLiteral("Windows Update Agent"),
-                                    QStringLiteral("Windows Update Agent 7.6"),
-                                    QStringLiteral("Agent installer"),
-                                    QDateTime(QDate(2026, 12, 1), QTime()), 9 << 20, QString(),
-                                    QString()});
+    AddCustomUpdateItem(
+        lFiltered, {QStringLiteral("{5b0a1c5e-0000-4000-8000-000000000001}"),
+                    QStringLiteral("Windows Update Agent"),
+                    QStringLiteral("Windows Update Agent 7.6"), QStringLiteral("Agent installer"),
+                    QDateTime(QDate(2026, 12, 1), QTime()), 9 << 20, QString(), QString()});
 
     BuildHistoryList(lHistory, TWindowsUpdate::GetHistory());
 

@@ -20,7 +20,8 @@ QByteArray WithUpdate(const QByteArray& aFields) {
   return R"({"created": "2026-11-12T09:30:00Z", "updates": [{)" + aFields + "}]}";
 }
 
-const QByteArray GoodUpdate = R"("id": "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a01", "revision": 2, "title": "KB5071546")";
+const QByteArray GoodUpdate =
+    R"("id": "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a01", "revision": 2, "title": "KB5071546")";
 
 void WriteFile(const QString& aPath, const QByteArray& aContent) {
   QFile lFile(aPath);
@@ -64,7 +65,8 @@ private slots:
       TOfflineCatalogue::Write(lFixture.Machine(), lPath);
       QFAIL("the catalogue was written into a missing folder");
     } catch (const sim::EMachineError& lError) {
-      QVERIFY2(lError.Message().startsWith(lPath + ": can't be written"), qPrintable(lError.Message()));
+      QVERIFY2(lError.Message().startsWith(lPath + ": can't be written"),
+               qPrintable(lError.Message()));
     }
   }
 
@@ -79,36 +81,53 @@ private slots:
     QTest::addColumn<quint32>("hresult");
     const quint32 lInvalid = 0x80247001u;
     QTest::newRow("good") << FirstLine + WithUpdate(GoodUpdate) << 0u;
-    QTest::newRow("CR LF after the first line") << "CORVALLE-OFFLINE-CATALOGUE 1\r\n" + WithUpdate(GoodUpdate) << 0u;
+    QTest::newRow("CR LF after the first line")
+        << "CORVALLE-OFFLINE-CATALOGUE 1\r\n" + WithUpdate(GoodUpdate) << 0u;
     QTest::newRow("upper-case id")
-        << FirstLine + WithUpdate(R"("id": "5D1C3A0E-8F4B-4C52-9A51-1F0E6C2B7A01", "revision": 1, "title": "t")")
+        << FirstLine +
+               WithUpdate(
+                   R"("id": "5D1C3A0E-8F4B-4C52-9A51-1F0E6C2B7A01", "revision": 1, "title": "t")")
         << 0u;
     QTest::newRow("empty file") << QByteArray() << lInvalid;
     QTest::newRow("first line only") << FirstLine.trimmed() << lInvalid;
-    QTest::newRow("another marker") << "CORVALLE-SIMULATED-EXECUTABLE\n" + WithUpdate(GoodUpdate) << lInvalid;
-    QTest::newRow("version 2") << "CORVALLE-OFFLINE-CATALOGUE 2\n" + WithUpdate(GoodUpdate) << lInvalid;
+    QTest::newRow("another marker")
+        << "CORVALLE-SIMULATED-EXECUTABLE\n" + WithUpdate(GoodUpdate) << lInvalid;
+    QTest::newRow("version 2") << "CORVALLE-OFFLINE-CATALOGUE 2\n" + WithUpdate(GoodUpdate)
+                               << lInvalid;
     QTest::newRow("broken JSON") << FirstLine + WithUpdate(GoodUpdate).chopped(1) << lInvalid;
     QTest::newRow("more after the object") << FirstLine + WithUpdate(GoodUpdate) + "{}" << lInvalid;
     QTest::newRow("a list, not an object") << FirstLine + "[]" << lInvalid;
     QTest::newRow("no created") << FirstLine + R"({"updates": []})" << lInvalid;
-    QTest::newRow("local time") << FirstLine + R"({"created": "2026-11-12T09:30:00", "updates": []})" << lInvalid;
-    QTest::newRow("updates not a list") << FirstLine + R"({"created": "2026-11-12T09:30:00Z", "updates": {}})"
-                                        << lInvalid;
-    QTest::newRow("no revision") << FirstLine + WithUpdate(R"("id": "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a01", "title": "t")")
-                                 << lInvalid;
+    QTest::newRow("local time") << FirstLine +
+                                       R"({"created": "2026-11-12T09:30:00", "updates": []})"
+                                << lInvalid;
+    QTest::newRow("updates not a list")
+        << FirstLine + R"({"created": "2026-11-12T09:30:00Z", "updates": {}})" << lInvalid;
+    QTest::newRow("no revision")
+        << FirstLine + WithUpdate(R"("id": "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a01", "title": "t")")
+        << lInvalid;
     QTest::newRow("revision as text")
-        << FirstLine + WithUpdate(R"("id": "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a01", "revision": "1", "title": "t")")
+        << FirstLine +
+               WithUpdate(
+                   R"("id": "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a01", "revision": "1", "title": "t")")
         << lInvalid;
     QTest::newRow("revision 0")
-        << FirstLine + WithUpdate(R"("id": "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a01", "revision": 0, "title": "t")")
+        << FirstLine +
+               WithUpdate(
+                   R"("id": "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a01", "revision": 0, "title": "t")")
         << lInvalid;
     QTest::newRow("empty title")
-        << FirstLine + WithUpdate(R"("id": "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a01", "revision": 1, "title": "")")
+        << FirstLine +
+               WithUpdate(
+                   R"("id": "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a01", "revision": 1, "title": "")")
         << lInvalid;
     QTest::newRow("GUID one digit short")
-        << FirstLine + WithUpdate(R"("id": "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a0", "revision": 1, "title": "t")")
+        << FirstLine +
+               WithUpdate(
+                   R"("id": "5d1c3a0e-8f4b-4c52-9a51-1f0e6c2b7a0", "revision": 1, "title": "t")")
         << lInvalid;
-    QTest::newRow("unknown field") << FirstLine + WithUpdate(GoodUpdate + R"(, "kb": "5071546")") << lInvalid;
+    QTest::newRow("unknown field")
+        << FirstLine + WithUpdate(GoodUpdate + R"(, "kb": "5071546")") << lInvalid;
   }
 
   void FilesAreCheckedWhole() {
@@ -128,23 +147,36 @@ private slots:
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<quint32>("exitCode");
     QTest::addColumn<QJsonObject>("after");
-    const QJsonObject lAgent76{{"wuapiVersion", "7.6.7600.320"}, {"productVersion", "7.6.7600.320"},
-                               {"apiMajorVersion", 7}, {"apiMinorVersion", 6}, {"rebootRequired", false}};
-    const QJsonObject lAgent74{{"wuapiVersion", "7.4.7600.226"}, {"productVersion", "7.4.7600.226"},
-                               {"apiMajorVersion", 7}, {"apiMinorVersion", 4}, {"rebootRequired", false}};
-    const QJsonObject lAgent10{{"wuapiVersion", "10.0.19041.3636"}, {"productVersion", "10.0.19041.3636"},
-                               {"apiMajorVersion", 8}, {"apiMinorVersion", 0}, {"rebootRequired", false}};
+    const QJsonObject lAgent76{{"wuapiVersion", "7.6.7600.320"},
+                               {"productVersion", "7.6.7600.320"},
+                               {"apiMajorVersion", 7},
+                               {"apiMinorVersion", 6},
+                               {"rebootRequired", false}};
+    const QJsonObject lAgent74{{"wuapiVersion", "7.4.7600.226"},
+                               {"productVersion", "7.4.7600.226"},
+                               {"apiMajorVersion", 7},
+                               {"apiMinorVersion", 4},
+                               {"rebootRequired", false}};
+    const QJsonObject lAgent10{{"wuapiVersion", "10.0.19041.3636"},
+                               {"productVersion", "10.0.19041.3636"},
+                               {"apiMajorVersion", 8},
+                               {"apiMinorVersion", 0},
+                               {"rebootRequired", false}};
     QTest::newRow("older agent") << lAgent74 << 0u << "/quiet /norestart" << 0u << lAgent76;
     QTest::newRow("restart needed") << lAgent74 << 3010u << "/QUIET /norestart" << 3010u
                                     << TMachineFixture::Merge(lAgent76, {{"rebootRequired", true}});
-    QTest::newRow("no agent at all")
-        << QJsonObject{{"wuapiVersion", QJsonValue::Null}, {"apiMajorVersion", 0}, {"apiMinorVersion", 0}} << 0u
+    QTest::newRow("no agent at all") << QJsonObject{{"wuapiVersion", QJsonValue::Null},
+                                                    {"apiMajorVersion", 0},
+                                                    {"apiMinorVersion", 0}}
+                                     << 0u << "/quiet /norestart" << 0u << lAgent76;
+    QTest::newRow("numbers, not text")
+        << TMachineFixture::Merge(lAgent76, {{"wuapiVersion", "7.6.7600.99"}}) << 0u
         << "/quiet /norestart" << 0u << lAgent76;
-    QTest::newRow("numbers, not text") << TMachineFixture::Merge(lAgent76, {{"wuapiVersion", "7.6.7600.99"}}) << 0u
-                                       << "/quiet /norestart" << 0u << lAgent76;
-    QTest::newRow("newer agent stays") << lAgent10 << 3010u << "/quiet /norestart" << 3010u
-                                       << TMachineFixture::Merge(lAgent10, {{"rebootRequired", true}});
-    QTest::newRow("failed installation") << lAgent74 << 1603u << "/quiet /norestart" << 1603u << lAgent74;
+    QTest::newRow("newer agent stays")
+        << lAgent10 << 3010u << "/quiet /norestart" << 3010u
+        << TMachineFixture::Merge(lAgent10, {{"rebootRequired", true}});
+    QTest::newRow("failed installation")
+        << lAgent74 << 1603u << "/quiet /norestart" << 1603u << lAgent74;
     QTest::newRow("unknown switch") << lAgent74 << 0u << "/quiet /force" << 87u << lAgent74;
   }
 
@@ -158,12 +190,15 @@ private slots:
     QTemporaryDir lFolder;
     const QString lInstaller = lFolder.filePath("redist/WindowsUpdateAgent 7.6-x64.exe");
     QDir().mkpath(QFileInfo(lInstaller).path());
-    sim::TSimulatedPrograms::Write(lInstaller, sim::TSimulatedPrograms::AgentInstaller(installerExitCode));
+    sim::TSimulatedPrograms::Write(lInstaller,
+                                   sim::TSimulatedPrograms::AgentInstaller(installerExitCode));
     quint32 lExitCode = 0;
-    QCOMPARE(Platform().RunProcess("\"" + lInstaller + "\" " + arguments, lExitCode), ERROR_SUCCESS);
+    QCOMPARE(Platform().RunProcess("\"" + lInstaller + "\" " + arguments, lExitCode),
+             ERROR_SUCCESS);
     QCOMPARE(lExitCode, exitCode);
     for (auto lIt = after.begin(); lIt != after.end(); ++lIt)
-      QVERIFY2(lFixture.Machine().FactField("agent", lIt.key()) == lIt.value(), qPrintable(lIt.key()));
+      QVERIFY2(lFixture.Machine().FactField("agent", lIt.key()) == lIt.value(),
+               qPrintable(lIt.key()));
   }
 };
 

@@ -8,7 +8,9 @@
 
 namespace {
 
-QString Quoted(const QString& aPath) { return '"' + aPath + '"'; }
+QString Quoted(const QString& aPath) {
+  return '"' + aPath + '"';
+}
 
 void WriteScript(const QString& aPath, const QByteArray& aBody) {
   QFile lFile(aPath);
@@ -37,16 +39,23 @@ private slots:
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("plain") << "wusa.exe /uninstall /kb:123" << "wusa.exe" << QStringList{"/uninstall", "/kb:123"};
-    QTest::newRow("quoted program") << "\"C:\\Program Files\\a.exe\" /quiet" << "C:\\Program Files\\a.exe"
-                                    << QStringList{"/quiet"};
-    QTest::newRow("unquoted blank, no such file") << "C:\\Program Files\\a.exe x" << "C:\\Program"
-                                                  << QStringList{"Files\\a.exe", "x"};
-    QTest::newRow("quoted argument") << "p \"a b\" c" << "p" << QStringList{"a b", "c"};
-    QTest::newRow("escaped quote") << "p a\\\"b" << "p" << QStringList{"a\"b"};
-    QTest::newRow("backslashes before quote") << "p \"a\\\\\" b" << "p" << QStringList{"a\\", "b"};
-    QTest::newRow("backslashes alone") << "p a\\\\b" << "p" << QStringList{"a\\\\b"};
-    QTest::newRow("empty quoted argument") << "p \"\" x" << "p" << QStringList{"", "x"};
+    QTest::newRow("plain") << "wusa.exe /uninstall /kb:123"
+                           << "wusa.exe" << QStringList{"/uninstall", "/kb:123"};
+    QTest::newRow("quoted program") << "\"C:\\Program Files\\a.exe\" /quiet"
+                                    << "C:\\Program Files\\a.exe" << QStringList{"/quiet"};
+    QTest::newRow("unquoted blank, no such file")
+        << "C:\\Program Files\\a.exe x"
+        << "C:\\Program" << QStringList{"Files\\a.exe", "x"};
+    QTest::newRow("quoted argument") << "p \"a b\" c"
+                                     << "p" << QStringList{"a b", "c"};
+    QTest::newRow("escaped quote") << "p a\\\"b"
+                                   << "p" << QStringList{"a\"b"};
+    QTest::newRow("backslashes before quote") << "p \"a\\\\\" b"
+                                              << "p" << QStringList{"a\\", "b"};
+    QTest::newRow("backslashes alone") << "p a\\\\b"
+                                       << "p" << QStringList{"a\\\\b"};
+    QTest::newRow("empty quoted argument") << "p \"\" x"
+                                           << "p" << QStringList{"", "x"};
   }
 
   void CommandLinesSplitLikeWindows() {
@@ -59,8 +68,9 @@ private slots:
   }
 
   void UnquotedPathWithBlanksFindsTheFile() {
-    const TCommandLine lCommand = ParseCommandLine(
-        "/opt/my tools/run me.sh --now", [](const QString& aPath) { return aPath == "/opt/my tools/run me.sh"; });
+    const TCommandLine lCommand =
+        ParseCommandLine("/opt/my tools/run me.sh --now",
+                         [](const QString& aPath) { return aPath == "/opt/my tools/run me.sh"; });
     QCOMPARE(lCommand.Program, "/opt/my tools/run me.sh");
     QCOMPARE(lCommand.ArgumentText, "--now");
   }
@@ -74,7 +84,8 @@ private slots:
     quint32 lExitCode = 0;
     QCOMPARE(Platform().RunProcess(Quoted(lScript) + " 7", lExitCode), ERROR_SUCCESS);
     QCOMPARE(lExitCode, 7u);
-    QCOMPARE(Platform().RunProcess(lScript + " 9", lExitCode), ERROR_SUCCESS); // unquoted, as Windows finds it
+    QCOMPARE(Platform().RunProcess(lScript + " 9", lExitCode),
+             ERROR_SUCCESS); // unquoted, as Windows finds it
     QCOMPARE(lExitCode, 9u);
     QCOMPARE(Platform().RunProcess("false", lExitCode), ERROR_SUCCESS);
     QCOMPARE(lExitCode, 1u);
@@ -92,7 +103,8 @@ private slots:
     QVERIFY(lFile.open(QIODevice::WriteOnly));
     lFile.close();
     quint32 lExitCode = 12345;
-    QCOMPARE(Platform().RunProcess(lFolder.filePath("missing.exe") + " /quiet", lExitCode), ERROR_FILE_NOT_FOUND);
+    QCOMPARE(Platform().RunProcess(lFolder.filePath("missing.exe") + " /quiet", lExitCode),
+             ERROR_FILE_NOT_FOUND);
     QCOMPARE(Platform().RunProcess("no-such-program-anywhere", lExitCode), ERROR_FILE_NOT_FOUND);
     QCOMPARE(Platform().RunProcess("", lExitCode), ERROR_FILE_NOT_FOUND);
     QCOMPARE(Platform().StartProcess(lFolder.filePath("missing.exe")), ERROR_FILE_NOT_FOUND);
@@ -122,7 +134,8 @@ private slots:
     const QString lWusa = QDir(Platform().SystemFolder()).filePath("wusa.exe");
     QCOMPARE(Platform().RunProcess(Quoted(lWusa) + ' ' + arguments, lExitCode), ERROR_SUCCESS);
     QCOMPARE(lExitCode, exitCode);
-    QCOMPARE(UpdateState(lFixture.Machine(), CumulativeUpdate).value("installed").toBool(), !removed);
+    QCOMPARE(UpdateState(lFixture.Machine(), CumulativeUpdate).value("installed").toBool(),
+             !removed);
     const QJsonArray lEntries = lFixture.Machine().State().value("history").toArray();
     QCOMPARE(lEntries.size(), lHistory + (removed ? 1 : 0));
     if (removed) {
@@ -144,9 +157,10 @@ private slots:
     QTest::addColumn<bool>("wow64");
     QTest::addColumn<TProcessorArchitecture>("architecture");
     QTest::addColumn<quint64>("wuapiVersion");
-    QTest::newRow("64-bit program on x64") << QJsonObject() << false << paAMD64 << Q_UINT64_C(0x000A00004A610E34);
-    QTest::newRow("32-bit program on x64") << QJsonObject{{"os", QJsonObject{{"processBits", 32}}}} << true << paAMD64
-                                           << Q_UINT64_C(0x000A00004A610E34);
+    QTest::newRow("64-bit program on x64")
+        << QJsonObject() << false << paAMD64 << Q_UINT64_C(0x000A00004A610E34);
+    QTest::newRow("32-bit program on x64") << QJsonObject{{"os", QJsonObject{{"processBits", 32}}}}
+                                           << true << paAMD64 << Q_UINT64_C(0x000A00004A610E34);
     QTest::newRow("x86 with agent 7.6")
         << QJsonObject{{"os", QJsonObject{{"architecture", "x86"}, {"processBits", 32}}},
                        {"agent", QJsonObject{{"wuapiVersion", "7.6.7600.320"}}}}
@@ -173,10 +187,12 @@ private slots:
 
   void MessageTableKnowsTheCodesTheProgramShows() {
     TMachineFixture lFixture;
-    for (const quint32 lCode : {0u, 2u, 5u, 87u, 1223u, 0x643u, 1618u, 3010u, 0x80070002u, 0x80070005u, 0x80070422u,
-                                0x80240022u, 0x80240032u, 0x8024200Du, 0x80242004u, 0x8024402Cu, 0x80244022u, 2359303u}) {
+    for (const quint32 lCode :
+         {0u, 2u, 5u, 87u, 1223u, 0x643u, 1618u, 3010u, 0x80070002u, 0x80070005u, 0x80070422u,
+          0x80240022u, 0x80240032u, 0x8024200Du, 0x80242004u, 0x8024402Cu, 0x80244022u, 2359303u}) {
       const QString lText = Platform().SystemMessage(lCode);
-      QVERIFY2(lText.size() > 10 && lText.endsWith(".\r\n"), qPrintable(QString::number(lCode, 16)));
+      QVERIFY2(lText.size() > 10 && lText.endsWith(".\r\n"),
+               qPrintable(QString::number(lCode, 16)));
     }
     QCOMPARE(Platform().SystemMessage(0x80070005), Platform().SystemMessage(5));
     QCOMPARE(Platform().SystemMessage(0x12345678), QString());

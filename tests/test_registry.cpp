@@ -92,11 +92,14 @@ private slots:
     QTest::addColumn<QJsonValue>("data");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("REG_SZ") << "REG_SZ" << QJsonValue("Hé") << QByteArray("H\0\xe9\0\0\0", 6);
-    QTest::newRow("REG_EXPAND_SZ") << "REG_EXPAND_SZ" << QJsonValue("%A%")
-                                   << QByteArray("%\0A\0%\0\0\0", 8);
-    QTest::newRow("REG_DWORD") << "REG_DWORD" << QJsonValue(4294967295.0) << QByteArray("\xff\xff\xff\xff", 4);
-    QTest::newRow("REG_QWORD") << "REG_QWORD" << QJsonValue(258) << QByteArray("\x02\x01\0\0\0\0\0\0", 8);
-    QTest::newRow("REG_BINARY") << "REG_BINARY" << QJsonValue("00ff10") << QByteArray("\0\xff\x10", 3);
+    QTest::newRow("REG_EXPAND_SZ")
+        << "REG_EXPAND_SZ" << QJsonValue("%A%") << QByteArray("%\0A\0%\0\0\0", 8);
+    QTest::newRow("REG_DWORD") << "REG_DWORD" << QJsonValue(4294967295.0)
+                               << QByteArray("\xff\xff\xff\xff", 4);
+    QTest::newRow("REG_QWORD") << "REG_QWORD" << QJsonValue(258)
+                               << QByteArray("\x02\x01\0\0\0\0\0\0", 8);
+    QTest::newRow("REG_BINARY") << "REG_BINARY" << QJsonValue("00ff10")
+                                << QByteArray("\0\xff\x10", 3);
     QTest::newRow("REG_MULTI_SZ") << "REG_MULTI_SZ" << QJsonValue(QJsonArray{"a", "b"})
                                   << QByteArray("a\0\0\0b\0\0\0\0\0", 10);
   }

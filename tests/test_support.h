@@ -31,7 +31,8 @@ inline const QStringList AllIconNames{icon_cancel,
 
 // Where a screenshot goes: build/screenshots/, beside the tests' own folder.
 inline QString ScreenshotPath(const QString& aFileName) {
-  const QString lFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+  const QString lFolder =
+      QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
   QDir().mkpath(lFolder);
   return QDir(lFolder).absoluteFilePath(aFileName);
 }

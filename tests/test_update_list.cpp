@@ -40,7 +40,7 @@ QStringList Rows(TListBox* aList, bool aVisibleOnly = false) {
     if (aVisibleOnly && !lItem->Visible())
       continue;
     lRows << (lItem->StyleLookup() == item_update_group_style ? "[" + lItem->TagString() + "]"
-                                                               : lItem->TagString());
+                                                              : lItem->TagString());
   }
   return lRows;
 }
@@ -193,8 +193,8 @@ private slots:
     TListBox* lList = Built({1});
     AddUpdateItem(lList, TWindowsUpdate::GetUpdate(Id(2)));
     AddUpdateItem(lList, TWindowsUpdate::GetUpdate(Id(3)));
-    QCOMPARE(Rows(lList), QStringList({"[" + Security + "]", Id(2), Id(1), "[" + Drivers + "]",
-                                       Id(3)}));
+    QCOMPARE(Rows(lList),
+             QStringList({"[" + Security + "]", Id(2), Id(1), "[" + Drivers + "]", Id(3)}));
     QCOMPARE(Text(Header(lList, Security), ItemPart::CountText), QStringLiteral("2"));
 
     RemoveUpdateItem(lList, TWindowsUpdate::GetUpdate(Id(1)));
@@ -336,8 +336,8 @@ private slots:
     ClickPart(lList, lHeader, QStringLiteral("checkbox"));
     const int lRefreshes = lHost.Refreshes;
     ClickPart(lList, lHeader, QStringLiteral("icon_expand"));
-    QCOMPARE(Rows(lList, true), QStringList({"[" + Security + "]", "[" + Drivers + "]", Id(3),
-                                             "[]", Id(4)}));
+    QCOMPARE(Rows(lList, true),
+             QStringList({"[" + Security + "]", "[" + Drivers + "]", Id(3), "[]", Id(4)}));
     QCOMPARE(Text(lHeader, ItemPart::CountText), QStringLiteral("2"));
     QVERIFY(lHeader->IsChecked());
     QCOMPARE(Text(lHeader, ItemPart::ExpandIconData), LoadIconPath(icon_expand_arrow));
@@ -365,10 +365,9 @@ private slots:
   void HandlersOutsideARowDoNothing() {
     TRecordingHost lHost;
     QObject lOutside;
-    for (const auto lHandler :
-         {TItemUpdate::CheckboxClick, TItemUpdate::IconInformationClick,
-          TItemUpdate::KBArticleClick, TItemUpdateGroup::CheckboxClick,
-          TItemUpdateGroup::IconExpandClick})
+    for (const auto lHandler : {TItemUpdate::CheckboxClick, TItemUpdate::IconInformationClick,
+                                TItemUpdate::KBArticleClick, TItemUpdateGroup::CheckboxClick,
+                                TItemUpdateGroup::IconExpandClick})
       lHandler(&lOutside);
     QCOMPARE(lHost.Refreshes, 0);
     QVERIFY(lHost.Panels.isEmpty());
@@ -431,7 +430,8 @@ private slots:
     QCOMPARE(lRow->Data(ItemPart::ProgressValue).toInt(), 30);
     QCOMPARE(lRow->Data(item_status).value<TItemUpdateStatus>(), usInstalling);
     TItemUpdate::SetItemResult(lRow, orcSucceeded, 0);
-    QCOMPARE(Text(lRow, ItemPart::StatusText), TLanguage::GetLangValue(txt_OperationResult_Succeeded));
+    QCOMPARE(Text(lRow, ItemPart::StatusText),
+             TLanguage::GetLangValue(txt_OperationResult_Succeeded));
     QCOMPARE(lRow->Data(ItemPart::ProgressValue).toInt(), 100);
 
     TItemUpdate::SetItemStatus(lRow, usPending);

@@ -7,7 +7,9 @@
 
 namespace {
 
-QString UpdateId(int aNumber) { return QStringLiteral("%1-0000-4000-8000-000000000000").arg(aNumber, 8, 10, QLatin1Char('0')); }
+QString UpdateId(int aNumber) {
+  return QStringLiteral("%1-0000-4000-8000-000000000000").arg(aNumber, 8, 10, QLatin1Char('0'));
+}
 
 QStringList Titles(const std::shared_ptr<IUpdateCollection>& aUpdates) {
   QStringList lTitles;
@@ -33,14 +35,23 @@ struct TEvents {
 // facade goes back to its start state afterwards.
 class TFacade {
 public:
-  explicit TFacade(const QJsonObject& aChanges = {}) : FMachine(aChanges, QStringLiteral("facade.json")) {
-    TWindowsUpdate::OnSearchCompleted = [this](const auto&, int aCode) { Events.Add("search completed", aCode); };
-    TWindowsUpdate::OnDownloadProgressChanged = [this](const auto&) { Events.Add("download progress"); };
-    TWindowsUpdate::OnDownloadCompleted = [this](const auto&, int aCode) { Events.Add("download completed", aCode); };
-    TWindowsUpdate::OnInstallationProgressChanged = [this](const auto&, TInstallationOperation aOperation) {
+  explicit TFacade(const QJsonObject& aChanges = {})
+      : FMachine(aChanges, QStringLiteral("facade.json")) {
+    TWindowsUpdate::OnSearchCompleted = [this](const auto&, int aCode) {
+      Events.Add("search completed", aCode);
+    };
+    TWindowsUpdate::OnDownloadProgressChanged = [this](const auto&) {
+      Events.Add("download progress");
+    };
+    TWindowsUpdate::OnDownloadCompleted = [this](const auto&, int aCode) {
+      Events.Add("download completed", aCode);
+    };
+    TWindowsUpdate::OnInstallationProgressChanged = [this](const auto&,
+                                                           TInstallationOperation aOperation) {
       Events.Add(aOperation == ioInstallation ? "install progress" : "uninstall progress");
     };
-    TWindowsUpdate::OnInstallationCompleted = [this](const auto&, int aCode, TInstallationOperation aOperation) {
+    TWindowsUpdate::OnInstallationCompleted = [this](const auto&, int aCode,
+                                                     TInstallationOperation aOperation) {
       Events.Add(aOperation == ioInstallation ? "install completed" : "uninstall completed", aCode);
     };
   }
@@ -67,7 +78,8 @@ public:
   }
 
   std::shared_ptr<IUpdateCollection> Collection(const QList<int>& aNumbers) {
-    auto lCollection = QueryInterface<IUpdateCollection>(Platform().CreateObject(AgentClass::UpdateColl));
+    auto lCollection =
+        QueryInterface<IUpdateCollection>(Platform().CreateObject(AgentClass::UpdateColl));
     for (const int lNumber : aNumbers)
       lCollection->Add(TWindowsUpdate::GetUpdate(UpdateId(lNumber)));
     return lCollection;
@@ -106,7 +118,8 @@ private slots:
     QCOMPARE(TWindowsUpdate::GetVersionWUA(), 0x000A0000u);
     QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
     // A second call creates nothing: the fault added now would make any creation fail.
-    lFacade.Machine().SetFact("faults", QJsonArray{QJsonObject{{"call", "Microsoft.Update.Session"}, {"hresult", "0x80004005"}}});
+    lFacade.Machine().SetFact("faults", QJsonArray{QJsonObject{{"call", "Microsoft.Update.Session"},
+                                                               {"hresult", "0x80004005"}}});
     QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
     QString lVersion;
     QCOMPARE(TWindowsUpdate::GetVersionAPI(lVersion), 0);
@@ -137,7 +150,8 @@ private slots:
 
   void ServiceCanBeEnabledOrNot() {
     for (const bool lCanBeEnabled : {true, false}) {
-      TFacade lFacade({{"agent", QJsonObject{{"serviceEnabled", false}, {"serviceCanBeEnabled", lCanBeEnabled}}}});
+      TFacade lFacade({{"agent", QJsonObject{{"serviceEnabled", false},
+                                             {"serviceCanBeEnabled", lCanBeEnabled}}}});
       QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
       QCOMPARE(TWindowsUpdate::IsWindowsUpdateServiceEnabled(), false);
       QCOMPARE(TWindowsUpdate::EnableWindowsUpdateService(), lCanBeEnabled ? 0 : int(0x80070422));
@@ -148,7 +162,8 @@ private slots:
   void CommitOnlyOnWindows10() {
     const QJsonObject lFault = TMachineFixture::Fault("IUpdateInstaller.Commit", "0x80240016");
     {
-      TFacade lFacade(TMachineFixture::Merge(lFault, {{"os", QJsonObject{{"major", 6}, {"minor", 3}, {"build", 9600}}}}));
+      TFacade lFacade(TMachineFixture::Merge(
+          lFault, {{"os", QJsonObject{{"major", 6}, {"minor", 3}, {"build", 9600}}}}));
       QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
       QCOMPARE(TWindowsUpdate::Commit(), 0);
     }
@@ -164,10 +179,12 @@ private slots:
     QCOMPARE(TWindowsUpdate::IsMicrosoftUpdateEnabled(), false);
     TWindowsUpdate::SetMicrosoftUpdateEnabled(true);
     QCOMPARE(TWindowsUpdate::IsMicrosoftUpdateEnabled(), true);
-    QCOMPARE(TWindowsUpdate::GetDefaultService()->ServiceID(), TWindowsUpdate::MicrosoftUpdateServiceID);
+    QCOMPARE(TWindowsUpdate::GetDefaultService()->ServiceID(),
+             TWindowsUpdate::MicrosoftUpdateServiceID);
     TWindowsUpdate::SetMicrosoftUpdateEnabled(false);
     QCOMPARE(TWindowsUpdate::IsMicrosoftUpdateEnabled(), false);
-    QVERIFY(!TWindowsUpdate::FindService("9482F4B4-E343-43B6-B170-9A65BC822C77")); // exact text only
+    QVERIFY(
+        !TWindowsUpdate::FindService("9482F4B4-E343-43B6-B170-9A65BC822C77")); // exact text only
   }
 
   void RebootRequiredFromEitherSource_data() {
@@ -175,7 +192,8 @@ private slots:
     QTest::addColumn<bool>("required");
     QTest::newRow("none") << QJsonObject() << false;
     QTest::newRow("system information only") << QJsonObject{{"rebootRequired", true}} << true;
-    QTest::newRow("installer only") << QJsonObject{{"rebootRequiredBeforeInstallation", true}} << true;
+    QTest::newRow("installer only")
+        << QJsonObject{{"rebootRequiredBeforeInstallation", true}} << true;
   }
 
   void RebootRequiredFromEitherSource() {
@@ -191,15 +209,22 @@ private slots:
     QTest::addColumn<QJsonArray>("services");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QStringList>("found");
-    const QJsonObject lWu{{"id", "9482f4b4-e343-43b6-b170-9a65bc822c77"}, {"name", "Windows Update"}, {"setupPrefix", "wu"}, {"isDefaultAUService", true}};
-    const QJsonObject lManaged{{"id", "3da21691-e39d-4da6-8a4b-b43877bcb1b7"}, {"name", "WSUS"}, {"setupPrefix", "ss"}};
-    const QJsonObject lStore{{"id", "117cab2d-82b1-4b5a-a08c-4d62dbee7782"}, {"name", "Store"}, {"setupPrefix", "ws"}};
+    const QJsonObject lWu{{"id", "9482f4b4-e343-43b6-b170-9a65bc822c77"},
+                          {"name", "Windows Update"},
+                          {"setupPrefix", "wu"},
+                          {"isDefaultAUService", true}};
+    const QJsonObject lManaged{
+        {"id", "3da21691-e39d-4da6-8a4b-b43877bcb1b7"}, {"name", "WSUS"}, {"setupPrefix", "ss"}};
+    const QJsonObject lStore{
+        {"id", "117cab2d-82b1-4b5a-a08c-4d62dbee7782"}, {"name", "Store"}, {"setupPrefix", "ws"}};
     const QStringList lWuUpdates{"Available update", "Second available update"};
     QTest::newRow("default service") << QJsonArray{lWu, lManaged, lStore} << "" << lWuUpdates;
-    QTest::newRow("unknown selection falls back to the default") << QJsonArray{lWu, lStore} << "nope" << lWuUpdates;
+    QTest::newRow("unknown selection falls back to the default")
+        << QJsonArray{lWu, lStore} << "nope" << lWuUpdates;
     QTest::newRow("managed server") << QJsonArray{lWu, lManaged} << lManaged.value("id").toString()
                                     << QStringList{"Managed server update"};
-    QTest::newRow("other service") << QJsonArray{lWu, lStore} << lStore.value("id").toString() << QStringList{"Store update"};
+    QTest::newRow("other service")
+        << QJsonArray{lWu, lStore} << lStore.value("id").toString() << QStringList{"Store update"};
     QTest::newRow("no service at all") << QJsonArray() << "" << lWuUpdates;
   }
 
@@ -222,7 +247,8 @@ private slots:
     QVERIFY(lFacade.Search());
     QCOMPARE(Titles(TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate)),
              QStringList({"Available update", "Second available update"}));
-    QCOMPARE(Titles(TWindowsUpdate::GetUpdateCollection(uctInstalled)), QStringList({"Installed update"}));
+    QCOMPARE(Titles(TWindowsUpdate::GetUpdateCollection(uctInstalled)),
+             QStringList({"Installed update"}));
     QCOMPARE(Titles(TWindowsUpdate::GetUpdateCollection(uctHidden)),
              QStringList({"Installed and hidden update", "Hidden update"}));
     QVERIFY(TWindowsUpdate::GetUpdate(UpdateId(1)));
@@ -231,9 +257,10 @@ private slots:
   }
 
   void GetUpdateComparesTheIdExactly() {
-    TFacade lFacade({{"updates", QJsonArray{QJsonObject{{"id", "abcdef00-0000-4000-8000-000000000000"},
-                                                        {"title", "Lower-case id"},
-                                                        {"lastDeploymentChangeTime", "2026-11-11T18:00:00Z"}}}}});
+    TFacade lFacade({{"updates", QJsonArray{QJsonObject{
+                                     {"id", "abcdef00-0000-4000-8000-000000000000"},
+                                     {"title", "Lower-case id"},
+                                     {"lastDeploymentChangeTime", "2026-11-11T18:00:00Z"}}}}});
     QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
     QVERIFY(lFacade.Search());
     QVERIFY(TWindowsUpdate::GetUpdate("abcdef00-0000-4000-8000-000000000000"));
@@ -307,7 +334,8 @@ private slots:
 
   void AbortEndsTheRunningJob() {
     // Slow enough that the first update is still downloading when the abort comes.
-    TFacade lFacade({{"timing", QJsonObject{{"timeScale", 0.05}, {"downloadBytesPerSecond", 1048576}}}});
+    TFacade lFacade(
+        {{"timing", QJsonObject{{"timeScale", 0.05}, {"downloadBytesPerSecond", 1048576}}}});
     QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
     QCOMPARE(TWindowsUpdate::Abort(), 0); // no job: nothing to ask
     QVERIFY(lFacade.Search());

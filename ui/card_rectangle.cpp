@@ -41,10 +41,10 @@ QPointF CornerPoint(const QRectF& aShape, TCardRectangle::TCorner aCorner) {
 // The square that holds a corner's arc.
 QRectF ArcSquare(const QRectF& aShape, TCardRectangle::TCorner aCorner, qreal aRadius) {
   const QPointF lCorner = CornerPoint(aShape, aCorner);
-  const qreal lX = aCorner == cTopLeft || aCorner == cBottomLeft ? lCorner.x()
-                                                                 : lCorner.x() - 2 * aRadius;
-  const qreal lY = aCorner == cTopLeft || aCorner == cTopRight ? lCorner.y()
-                                                               : lCorner.y() - 2 * aRadius;
+  const qreal lX =
+      aCorner == cTopLeft || aCorner == cBottomLeft ? lCorner.x() : lCorner.x() - 2 * aRadius;
+  const qreal lY =
+      aCorner == cTopLeft || aCorner == cTopRight ? lCorner.y() : lCorner.y() - 2 * aRadius;
   return QRectF(lX, lY, 2 * aRadius, 2 * aRadius);
 }
 
@@ -69,10 +69,12 @@ void MoveToCorner(QPainterPath& aPath, const QRectF& aShape, const TCornerWay& a
 // corner is rounded only where both its sides are drawn.
 QPainterPath Outline(const QRectF& aShape, TCardRectangle::TCorners aCorners, qreal aRadius,
                      std::optional<TCardRectangle::TSides> aSides) {
-  const auto lDrawn = [&](TCardRectangle::TSide aSide) { return !aSides || aSides->testFlag(aSide); };
+  const auto lDrawn = [&](TCardRectangle::TSide aSide) {
+    return !aSides || aSides->testFlag(aSide);
+  };
   const auto lRadius = [&](const TCornerWay& aWay) {
     return aCorners.testFlag(aWay.Corner) && lDrawn(aWay.SideIn) && lDrawn(aWay.SideOut) ? aRadius
-                                                                                          : 0;
+                                                                                         : 0;
   };
   QPainterPath lPath;
   bool lDrawing = false;

@@ -55,7 +55,9 @@ void TControl::leaveEvent(QEvent* aEvent) {
   DoMouseLeave();
 }
 
-void TControl::mousePressEvent(QMouseEvent* aEvent) { FClicks.Press(aEvent); }
+void TControl::mousePressEvent(QMouseEvent* aEvent) {
+  FClicks.Press(aEvent);
+}
 
 void TControl::mouseReleaseEvent(QMouseEvent* aEvent) {
   if (FClicks.Release(*this, aEvent) && FOnClick)

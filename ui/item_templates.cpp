@@ -69,7 +69,8 @@ struct TTextLook {
   bool FitsWidth = false;
 };
 
-TItemText* Text(TListItemView* aRow, QWidget* aParent, const QString& aName, const TTextLook& aLook) {
+TItemText* Text(TListItemView* aRow, QWidget* aParent, const QString& aName,
+                const TTextLook& aLook) {
   auto* lText = new TItemText(aParent, aLook.FitsWidth);
   TTextSettings lSettings = lText->TextSettings();
   lSettings.Font.setPixelSize(aLook.FontSize);
@@ -132,7 +133,8 @@ void TitleAndCount(TListItemView* aRow, const QMarginsF& aTitleMargins) {
        alLeft, 0, aTitleMargins);
   Separator(aRow, alLeft, {6, 3, 6, 3});
   Dock(aRow,
-       Text(aRow, aRow, QStringLiteral("text_count"), {.FontSize = TitleFontSize, .FitsWidth = true}),
+       Text(aRow, aRow, QStringLiteral("text_count"),
+            {.FontSize = TitleFontSize, .FitsWidth = true}),
        alLeft);
 }
 
@@ -168,8 +170,7 @@ void BuildUpdateItem(TListItemView* aRow) {
        Text(aRow, lMiddle, QStringLiteral("text_title"),
             {.FontSize = TitleFontSize, .Color = TitleColor}),
        alTop, 20);
-  Dock(lMiddle, Text(aRow, lMiddle, QStringLiteral("text_category"), {}), alTop, 16,
-       {12, 0, 0, 0});
+  Dock(lMiddle, Text(aRow, lMiddle, QStringLiteral("text_category"), {}), alTop, 16, {12, 0, 0, 0});
   QWidget* lKBLine = Block(lMiddle, alTop, 16);
   Dock(lKBLine, Link(aRow, lKBLine, QStringLiteral("text_kb")), alLeft, 0, {12, 0, 0, 0});
 }

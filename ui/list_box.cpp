@@ -152,8 +152,8 @@ void TListBoxItem::Changed(bool aLayout) {
 // event loop outside one); scrolling then only finds the rows in view by their places.
 struct TListBox::TPrivate {
   explicit TPrivate(TListBox* aListBox)
-      : Q(aListBox), FScroll(new QPropertyAnimation(aListBox->verticalScrollBar(), "value",
-                                                    aListBox)) {
+      : Q(aListBox),
+        FScroll(new QPropertyAnimation(aListBox->verticalScrollBar(), "value", aListBox)) {
     FScroll->setDuration(ScrollMs);
     FScroll->setEasingCurve(QEasingCurve::OutCubic);
   }
@@ -369,8 +369,9 @@ void TListBox::wheelEvent(QWheelEvent* aEvent) {
   QScrollBar* lBar = verticalScrollBar();
   if (F->FScroll->state() != QAbstractAnimation::Running)
     F->FScrollTarget = lBar->value();
-  F->FScrollTarget = std::clamp(F->FScrollTarget - aEvent->angleDelta().y() * WheelStep / WheelNotch,
-                                lBar->minimum(), lBar->maximum());
+  F->FScrollTarget =
+      std::clamp(F->FScrollTarget - aEvent->angleDelta().y() * WheelStep / WheelNotch,
+                 lBar->minimum(), lBar->maximum());
   F->FScroll->stop();
   F->FScroll->setStartValue(lBar->value());
   F->FScroll->setEndValue(F->FScrollTarget);

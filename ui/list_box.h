@@ -86,7 +86,9 @@ public:
   TListBoxItem* ItemByIndex(int aIndex) const;
   // Takes the row; aIndex past the end appends. Returns the row.
   TListBoxItem* InsertItem(int aIndex, std::unique_ptr<TListBoxItem> aItem);
-  TListBoxItem* AddItem(std::unique_ptr<TListBoxItem> aItem) { return InsertItem(Count(), std::move(aItem)); }
+  TListBoxItem* AddItem(std::unique_ptr<TListBoxItem> aItem) {
+    return InsertItem(Count(), std::move(aItem));
+  }
   void RemoveItem(int aIndex);
   void Clear();
 

@@ -1,9 +1,9 @@
 #include "list_rows.h"
 
+#include "control.h"
 #include "item_parts.h"
 #include "lang/unit_defines.h"
 #include "platform/platform.h"
-#include "control.h"
 #include "unit_functions_ui.h"
 #include "unit_icons.h"
 

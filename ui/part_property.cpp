@@ -48,7 +48,8 @@ public:
     const QMetaProperty lProperty = Property(aName);
     if (!lProperty.isValid())
       return false;
-    return FObject ? lProperty.write(FObject, aValue) : lProperty.writeOnGadget(FValue->data(), aValue);
+    return FObject ? lProperty.write(FObject, aValue)
+                   : lProperty.writeOnGadget(FValue->data(), aValue);
   }
 
 private:

@@ -18,9 +18,9 @@ constexpr qreal CardGap = 14;
 
 // The shown texts the filter looks in, by template.
 const QList<QString>& FilterFields(const QString& aStyleLookup) {
-  static const QList<QString> sUpdate{ItemPart::TitleText,  ItemPart::CategoryText,
-                                      ItemPart::KBText,     ItemPart::StatusText,
-                                      ItemPart::DateText,   ItemPart::SizeText};
+  static const QList<QString> sUpdate{ItemPart::TitleText, ItemPart::CategoryText,
+                                      ItemPart::KBText,    ItemPart::StatusText,
+                                      ItemPart::DateText,  ItemPart::SizeText};
   static const QList<QString> sHistory{ItemPart::TitleText, ItemPart::CategoryText,
                                        ItemPart::StatusText, ItemPart::DateText,
                                        ItemPart::ClientApplicationIdText};
@@ -33,7 +33,8 @@ const QList<QString>& FilterFields(const QString& aStyleLookup) {
 }
 
 bool IsAscii(QStringView aText) {
-  return std::all_of(aText.begin(), aText.end(), [](QChar aChar) { return aChar.unicode() < 0x80; });
+  return std::all_of(aText.begin(), aText.end(),
+                     [](QChar aChar) { return aChar.unicode() < 0x80; });
 }
 
 char16_t AsciiLower(char16_t aChar) {
@@ -73,8 +74,9 @@ public:
     if (FLowered.isEmpty())
       return false;
     const QList<QString>& lFields = FilterFields(aItem.StyleLookup());
-    return std::any_of(lFields.begin(), lFields.end(),
-                       [&](const QString& aField) { return FoundIn(aItem.Data(aField).toString()); });
+    return std::any_of(lFields.begin(), lFields.end(), [&](const QString& aField) {
+      return FoundIn(aItem.Data(aField).toString());
+    });
   }
 
 private:
@@ -165,9 +167,9 @@ void RefreshCardShape(TListBox* aListBox) {
       UpdateData(*lLastVisible, ItemPart::BackgroundCorners,
                  QVariant::fromValue(TCorners(cBottomLeft | cBottomRight)));
     UpdateData(aHeader, ItemPart::BackgroundCorners,
-               QVariant::fromValue(lLastVisible ? TCorners(cTopLeft | cTopRight)
-                                                : TCorners(cTopLeft | cTopRight | cBottomLeft |
-                                                           cBottomRight)));
+               QVariant::fromValue(
+                   lLastVisible ? TCorners(cTopLeft | cTopRight)
+                                : TCorners(cTopLeft | cTopRight | cBottomLeft | cBottomRight)));
   });
   aListBox->EndUpdate();
 }

@@ -38,8 +38,7 @@ std::unique_ptr<TListBoxItem> NewHistoryGroupHeader(const QString& aTitle) {
   lHeader->SetData(item_group_expanded, true);
   lHeader->SetData(ItemPart::TitleText, aTitle);
   lHeader->SetData(ItemPart::ExpandIconData, IconPath(icon_collapse_arrow));
-  lHeader->SetData(ItemPart::ExpandOnClick,
-                   ClickHandler(TItemHistoryGroup::IconExpandClick));
+  lHeader->SetData(ItemPart::ExpandOnClick, ClickHandler(TItemHistoryGroup::IconExpandClick));
   return lHeader;
 }
 
@@ -56,8 +55,7 @@ std::unique_ptr<TListBoxItem> NewHistoryRow(const std::shared_ptr<IUpdateHistory
   const QString lSupportUrl = GetHistorySupportUrl(aEntry);
   lRow->SetData(item_support_url, lSupportUrl);
   lRow->SetData(ItemPart::UrlText, SupportUrlCaption);
-  lRow->SetData(ItemPart::UrlOnClick,
-                ClickHandler(TItemHistory::SupportUrlClick));
+  lRow->SetData(ItemPart::UrlOnClick, ClickHandler(TItemHistory::SupportUrlClick));
   lRow->SetData(ItemPart::UrlVisible, !lSupportUrl.isEmpty());
   lRow->SetData(ItemPart::TitleText, GetHistoryTitle(aEntry));
   const QString lCategories = GetHistoryCategories(aEntry);

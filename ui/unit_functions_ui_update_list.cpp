@@ -152,8 +152,7 @@ void AddCustomUpdateItem(TListBox* aListBox, const TCustomUpdate& aCustomUpdate)
   lRow->SetData(ItemPart::CategoryText, aCustomUpdate.Category);
   lRow->SetData(ItemPart::KBText, QString());
   lRow->SetData(ItemPart::KBVisible, false);
-  lRow->SetData(ItemPart::StatusText,
-                TLanguage::GetLangValue(txt_UpdateStatus_PendingForDownload));
+  lRow->SetData(ItemPart::StatusText, TLanguage::GetLangValue(txt_UpdateStatus_PendingForDownload));
   lRow->SetData(ItemPart::DateText,
                 QLocale().toString(aCustomUpdate.Date.date(), QLocale::ShortFormat));
   lRow->SetData(ItemPart::SizeText, FormatSize(aCustomUpdate.Size));

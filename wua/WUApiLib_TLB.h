@@ -283,11 +283,14 @@ public:
   virtual void SetServiceID(const QString& aValue) = 0;
   virtual ::ServerSelection ServerSelection() = 0;
   virtual void SetServerSelection(::ServerSelection aValue) = 0;
-  virtual std::shared_ptr<ISearchJob> BeginSearch(const QString& aCriteria, ISearchCompletedCallback* aOnCompleted,
+  virtual std::shared_ptr<ISearchJob> BeginSearch(const QString& aCriteria,
+                                                  ISearchCompletedCallback* aOnCompleted,
                                                   const QVariant& aState) = 0;
-  virtual std::shared_ptr<ISearchResult> EndSearch(const std::shared_ptr<ISearchJob>& aSearchJob) = 0;
+  virtual std::shared_ptr<ISearchResult>
+  EndSearch(const std::shared_ptr<ISearchJob>& aSearchJob) = 0;
   virtual int GetTotalHistoryCount() = 0;
-  virtual std::shared_ptr<IUpdateHistoryEntryCollection> QueryHistory(int aStartIndex, int aCount) = 0;
+  virtual std::shared_ptr<IUpdateHistoryEntryCollection> QueryHistory(int aStartIndex,
+                                                                      int aCount) = 0;
 };
 
 // ---- Download ---------------------------------------------------------------------------------
@@ -334,8 +337,9 @@ class IDownloadCompletedCallbackArgs : public IAgentObject {};
 class IDownloadProgressChangedCallback {
 public:
   virtual ~IDownloadProgressChangedCallback() = default;
-  virtual HRESULT Invoke(const std::shared_ptr<IDownloadJob>& aDownloadJob,
-                         const std::shared_ptr<IDownloadProgressChangedCallbackArgs>& aCallbackArgs) = 0;
+  virtual HRESULT
+  Invoke(const std::shared_ptr<IDownloadJob>& aDownloadJob,
+         const std::shared_ptr<IDownloadProgressChangedCallbackArgs>& aCallbackArgs) = 0;
 };
 
 class IDownloadCompletedCallback {
@@ -349,10 +353,11 @@ class IUpdateDownloader : public IAgentObject {
 public:
   virtual std::shared_ptr<IUpdateCollection> Updates() = 0;
   virtual void SetUpdates(const std::shared_ptr<IUpdateCollection>& aValue) = 0;
-  virtual std::shared_ptr<IDownloadJob> BeginDownload(IDownloadProgressChangedCallback* aOnProgressChanged,
-                                                      IDownloadCompletedCallback* aOnCompleted,
-                                                      const QVariant& aState) = 0;
-  virtual std::shared_ptr<IDownloadResult> EndDownload(const std::shared_ptr<IDownloadJob>& aDownloadJob) = 0;
+  virtual std::shared_ptr<IDownloadJob>
+  BeginDownload(IDownloadProgressChangedCallback* aOnProgressChanged,
+                IDownloadCompletedCallback* aOnCompleted, const QVariant& aState) = 0;
+  virtual std::shared_ptr<IDownloadResult>
+  EndDownload(const std::shared_ptr<IDownloadJob>& aDownloadJob) = 0;
 };
 
 // ---- Installation -----------------------------------------------------------------------------
@@ -396,15 +401,17 @@ class IInstallationCompletedCallbackArgs : public IAgentObject {};
 class IInstallationProgressChangedCallback {
 public:
   virtual ~IInstallationProgressChangedCallback() = default;
-  virtual HRESULT Invoke(const std::shared_ptr<IInstallationJob>& aInstallationJob,
-                         const std::shared_ptr<IInstallationProgressChangedCallbackArgs>& aCallbackArgs) = 0;
+  virtual HRESULT
+  Invoke(const std::shared_ptr<IInstallationJob>& aInstallationJob,
+         const std::shared_ptr<IInstallationProgressChangedCallbackArgs>& aCallbackArgs) = 0;
 };
 
 class IInstallationCompletedCallback {
 public:
   virtual ~IInstallationCompletedCallback() = default;
-  virtual HRESULT Invoke(const std::shared_ptr<IInstallationJob>& aInstallationJob,
-                         const std::shared_ptr<IInstallationCompletedCallbackArgs>& aCallbackArgs) = 0;
+  virtual HRESULT
+  Invoke(const std::shared_ptr<IInstallationJob>& aInstallationJob,
+         const std::shared_ptr<IInstallationCompletedCallbackArgs>& aCallbackArgs) = 0;
 };
 
 class IUpdateInstaller2 : public IAgentObject {
@@ -412,14 +419,16 @@ public:
   virtual std::shared_ptr<IUpdateCollection> Updates() = 0;
   virtual void SetUpdates(const std::shared_ptr<IUpdateCollection>& aValue) = 0;
   virtual bool RebootRequiredBeforeInstallation() = 0;
-  virtual std::shared_ptr<IInstallationJob> BeginInstall(IInstallationProgressChangedCallback* aOnProgressChanged,
-                                                         IInstallationCompletedCallback* aOnCompleted,
-                                                         const QVariant& aState) = 0;
-  virtual std::shared_ptr<IInstallationResult> EndInstall(const std::shared_ptr<IInstallationJob>& aJob) = 0;
-  virtual std::shared_ptr<IInstallationJob> BeginUninstall(IInstallationProgressChangedCallback* aOnProgressChanged,
-                                                           IInstallationCompletedCallback* aOnCompleted,
-                                                           const QVariant& aState) = 0;
-  virtual std::shared_ptr<IInstallationResult> EndUninstall(const std::shared_ptr<IInstallationJob>& aJob) = 0;
+  virtual std::shared_ptr<IInstallationJob>
+  BeginInstall(IInstallationProgressChangedCallback* aOnProgressChanged,
+               IInstallationCompletedCallback* aOnCompleted, const QVariant& aState) = 0;
+  virtual std::shared_ptr<IInstallationResult>
+  EndInstall(const std::shared_ptr<IInstallationJob>& aJob) = 0;
+  virtual std::shared_ptr<IInstallationJob>
+  BeginUninstall(IInstallationProgressChangedCallback* aOnProgressChanged,
+                 IInstallationCompletedCallback* aOnCompleted, const QVariant& aState) = 0;
+  virtual std::shared_ptr<IInstallationResult>
+  EndUninstall(const std::shared_ptr<IInstallationJob>& aJob) = 0;
 };
 
 // Windows 8 and later: commits the updates staged for the next restart.
@@ -456,11 +465,12 @@ public:
 class IUpdateServiceManager2 : public IAgentObject {
 public:
   virtual std::shared_ptr<IUpdateServiceCollection> Services() = 0;
-  virtual std::shared_ptr<IUpdateServiceRegistration> AddService2(const QString& aServiceID, int aFlags,
-                                                                   const QString& aAuthorizationCabPath) = 0;
+  virtual std::shared_ptr<IUpdateServiceRegistration>
+  AddService2(const QString& aServiceID, int aFlags, const QString& aAuthorizationCabPath) = 0;
   virtual void RemoveService(const QString& aServiceID) = 0;
   virtual std::shared_ptr<IUpdateService> AddScanPackageService(const QString& aServiceName,
-                                                                const QString& aScanFileLocation, int aFlags) = 0;
+                                                                const QString& aScanFileLocation,
+                                                                int aFlags) = 0;
 };
 
 class IUpdateSession3 : public IAgentObject {
@@ -471,8 +481,8 @@ public:
   virtual std::shared_ptr<IUpdateDownloader> CreateUpdateDownloader() = 0;
   virtual std::shared_ptr<IUpdateInstaller2> CreateUpdateInstaller() = 0;
   virtual std::shared_ptr<IUpdateServiceManager2> CreateUpdateServiceManager() = 0;
-  virtual std::shared_ptr<IUpdateHistoryEntryCollection> QueryHistory(const QString& aCriteria, int aStartIndex,
-                                                                      int aCount) = 0;
+  virtual std::shared_ptr<IUpdateHistoryEntryCollection>
+  QueryHistory(const QString& aCriteria, int aStartIndex, int aCount) = 0;
 };
 
 class IAutomaticUpdates2 : public IAgentObject {

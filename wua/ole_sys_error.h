@@ -12,7 +12,8 @@ using HRESULT = std::int32_t;
 class EOleSysError : public std::runtime_error {
 public:
   explicit EOleSysError(HRESULT aErrorCode)
-      : std::runtime_error("HRESULT 0x" + QString::number(quint32(aErrorCode), 16).toUpper().toStdString()),
+      : std::runtime_error("HRESULT 0x" +
+                           QString::number(quint32(aErrorCode), 16).toUpper().toStdString()),
         FErrorCode(aErrorCode) {}
   HRESULT ErrorCode() const { return FErrorCode; }
 

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QHash>
 
-const QString TWindowsUpdate::MicrosoftUpdateServiceID = QStringLiteral("7971f918-a847-4430-9279-4a52d1efe18d");
-const QString TWindowsUpdate::ManagedServerServiceID = QStringLiteral("3da21691-e39d-4da6-8a4b-b43877bcb1b7");
+const QString TWindowsUpdate::MicrosoftUpdateServiceID =
+    QStringLiteral("7971f918-a847-4430-9279-4a52d1efe18d");
+const QString TWindowsUpdate::ManagedServerServiceID =
+    QStringLiteral("3da21691-e39d-4da6-8a4b-b43877bcb1b7");
 const QString TWindowsUpdate::SearchCriteria = QStringLiteral(
     "(IsInstalled = 0 and IsHidden = 0) or (IsInstalled = 1 and IsHidden = 0) or (IsHidden = 1) or "
     "(DeploymentAction = *)");
@@ -56,17 +58,19 @@ public:
   }
 };
 
-using TSearchCompletedCallback =
-    TCallback<ISearchCompletedCallback, ISearchJob, ISearchCompletedCallbackArgs, SearchCompletedStep>;
-using TDownloadProgressChangedCallback = TCallback<IDownloadProgressChangedCallback, IDownloadJob,
-                                                   IDownloadProgressChangedCallbackArgs, DownloadProgressStep>;
-using TDownloadCompletedCallback =
-    TCallback<IDownloadCompletedCallback, IDownloadJob, IDownloadCompletedCallbackArgs, DownloadCompletedStep>;
+using TSearchCompletedCallback = TCallback<ISearchCompletedCallback, ISearchJob,
+                                           ISearchCompletedCallbackArgs, SearchCompletedStep>;
+using TDownloadProgressChangedCallback =
+    TCallback<IDownloadProgressChangedCallback, IDownloadJob, IDownloadProgressChangedCallbackArgs,
+              DownloadProgressStep>;
+using TDownloadCompletedCallback = TCallback<IDownloadCompletedCallback, IDownloadJob,
+                                             IDownloadCompletedCallbackArgs, DownloadCompletedStep>;
 using TInstallationProgressChangedCallback =
-    TCallback<IInstallationProgressChangedCallback, IInstallationJob, IInstallationProgressChangedCallbackArgs,
-              InstallationProgressStep>;
-using TInstallationCompletedCallback = TCallback<IInstallationCompletedCallback, IInstallationJob,
-                                                 IInstallationCompletedCallbackArgs, InstallationCompletedStep>;
+    TCallback<IInstallationProgressChangedCallback, IInstallationJob,
+              IInstallationProgressChangedCallbackArgs, InstallationProgressStep>;
+using TInstallationCompletedCallback =
+    TCallback<IInstallationCompletedCallback, IInstallationJob, IInstallationCompletedCallbackArgs,
+              InstallationCompletedStep>;
 
 // The facade's state, one set per process.
 struct TFacadeState {
@@ -119,8 +123,7 @@ std::shared_ptr<TInterface> Query(const std::shared_ptr<IAgentObject>& aObject) 
   return lInterface;
 }
 
-template <class TInterface>
-std::shared_ptr<TInterface> CreateByClass(const QString& aClassName) {
+template <class TInterface> std::shared_ptr<TInterface> CreateByClass(const QString& aClassName) {
   return Query<TInterface>(Platform().CreateObject(aClassName));
 }
 
@@ -145,12 +148,14 @@ void DestroyCallbacks() {
 
 void ChooseServiceAndServer() {
   if (TWindowsUpdate::IsOffline) {
-    G.OfflineService = G.ServiceManager->AddScanPackageService(OfflineServiceName, TWindowsUpdate::OfflineCataloguePath, 0);
+    G.OfflineService = G.ServiceManager->AddScanPackageService(
+        OfflineServiceName, TWindowsUpdate::OfflineCataloguePath, 0);
     G.Searcher->SetServiceID(G.OfflineService->ServiceID());
     G.Searcher->SetServerSelection(ssOthers);
     return;
   }
-  std::shared_ptr<IUpdateService2> lService = TWindowsUpdate::FindService(TWindowsUpdate::SelectedServiceID);
+  std::shared_ptr<IUpdateService2> lService =
+      TWindowsUpdate::FindService(TWindowsUpdate::SelectedServiceID);
   if (!lService)
     lService = TWindowsUpdate::GetDefaultService();
   if (!lService) {
@@ -169,7 +174,8 @@ void ChooseServiceAndServer() {
 
 // A result is read only when its job has completed.
 template <class TJob, class TResult>
-std::shared_ptr<TResult> CompletedResult(const std::shared_ptr<TJob>& aJob, const std::shared_ptr<TResult>& aResult) {
+std::shared_ptr<TResult> CompletedResult(const std::shared_ptr<TJob>& aJob,
+                                         const std::shared_ptr<TResult>& aResult) {
   if (!G.Initialized || !aJob || !aResult || !aJob->IsCompleted())
     return nullptr;
   return aResult;
@@ -210,8 +216,9 @@ void InstallationCompletedStep(const std::shared_ptr<IInstallationJob>& aJob) {
   if (!G.Installer)
     return;
   const int lCode = Guarded([] {
-    G.InstallationResult = G.Operation == ioInstallation ? G.Installer->EndInstall(G.InstallationJob)
-                                                         : G.Installer->EndUninstall(G.InstallationJob);
+    G.InstallationResult = G.Operation == ioInstallation
+                               ? G.Installer->EndInstall(G.InstallationJob)
+                               : G.Installer->EndUninstall(G.InstallationJob);
   });
   if (TWindowsUpdate::OnInstallationCompleted)
     TWindowsUpdate::OnInstallationCompleted(aJob, lCode, G.Operation);
@@ -261,7 +268,8 @@ int TWindowsUpdate::GetVersionAPI(QString& aVersion) {
   return Guarded([&] {
     const int lMajor = G.AgentInformation->GetInfo(QStringLiteral("ApiMajorVersion")).toInt();
     const int lMinor = G.AgentInformation->GetInfo(QStringLiteral("ApiMinorVersion")).toInt();
-    const QString lProduct = G.AgentInformation->GetInfo(QStringLiteral("ProductVersionString")).toString();
+    const QString lProduct =
+        G.AgentInformation->GetInfo(QStringLiteral("ProductVersionString")).toString();
     aVersion = QStringLiteral("%1.%2 (%3)").arg(lMajor).arg(lMinor).arg(lProduct);
   });
 }
@@ -292,7 +300,8 @@ std::shared_ptr<IUpdateService2> TWindowsUpdate::FindService(const QString& aSer
   if (!G.Initialized)
     return nullptr;
   try {
-    return FirstService([&](IUpdateService2& aService) { return aService.ServiceID() == aServiceID; });
+    return FirstService(
+        [&](IUpdateService2& aService) { return aService.ServiceID() == aServiceID; });
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -304,12 +313,15 @@ std::shared_ptr<IUpdateService2> TWindowsUpdate::GetDefaultService() {
   return FirstService([](IUpdateService2& aService) { return aService.IsDefaultAUService(); });
 }
 
-bool TWindowsUpdate::IsMicrosoftUpdateEnabled() { return FindService(MicrosoftUpdateServiceID) != nullptr; }
+bool TWindowsUpdate::IsMicrosoftUpdateEnabled() {
+  return FindService(MicrosoftUpdateServiceID) != nullptr;
+}
 
 void TWindowsUpdate::SetMicrosoftUpdateEnabled(bool aEnabled) {
   if (!G.Initialized)
     return;
-  constexpr int lFlags = asfAllowPendingRegistration | asfAllowOnlineRegistration | asfRegisterServiceWithAU;
+  constexpr int lFlags =
+      asfAllowPendingRegistration | asfAllowOnlineRegistration | asfRegisterServiceWithAU;
   Guarded([&] {
     if (aEnabled)
       G.ServiceManager->AddService2(MicrosoftUpdateServiceID, lFlags, QString());
@@ -340,25 +352,31 @@ int TWindowsUpdate::SearchUpdates() {
     ChooseServiceAndServer();
     if (G.SearchJob)
       G.SearchJob->CleanUp();
-    G.SearchJob = G.Searcher->BeginSearch(SearchCriteria, G.SearchCompleted.get(), QVariant(int(0)));
+    G.SearchJob =
+        G.Searcher->BeginSearch(SearchCriteria, G.SearchCompleted.get(), QVariant(int(0)));
   });
 }
 
-std::shared_ptr<ISearchResult> TWindowsUpdate::GetSearchResult() { return CompletedResult(G.SearchJob, G.SearchResult); }
+std::shared_ptr<ISearchResult> TWindowsUpdate::GetSearchResult() {
+  return CompletedResult(G.SearchJob, G.SearchResult);
+}
 
-std::shared_ptr<IUpdateCollection> TWindowsUpdate::GetUpdateCollection(TUpdateCollectionType aUpdateCollectionType) {
+std::shared_ptr<IUpdateCollection>
+TWindowsUpdate::GetUpdateCollection(TUpdateCollectionType aUpdateCollectionType) {
   if (!G.Initialized || !G.SearchResult)
     return nullptr;
   const std::shared_ptr<IUpdateCollection> lUpdates = G.SearchResult->Updates();
   if (!lUpdates)
     return nullptr;
-  std::shared_ptr<IUpdateCollection> lCollection = CreateByClass<IUpdateCollection>(AgentClass::UpdateColl);
+  std::shared_ptr<IUpdateCollection> lCollection =
+      CreateByClass<IUpdateCollection>(AgentClass::UpdateColl);
   for (int i = 0; i < lUpdates->Count(); ++i) {
     const std::shared_ptr<IUpdate> lUpdate = lUpdates->Item(i);
     const bool lHidden = lUpdate->IsHidden();
     const bool lMember = aUpdateCollectionType == uctHidden ? lHidden
-                         : aUpdateCollectionType == uctInstalled ? lUpdate->IsInstalled() && !lHidden
-                                                                 : !lUpdate->IsInstalled() && !lHidden;
+                         : aUpdateCollectionType == uctInstalled
+                             ? lUpdate->IsInstalled() && !lHidden
+                             : !lUpdate->IsInstalled() && !lHidden;
     if (lMember)
       lCollection->Add(lUpdate);
   }
@@ -423,8 +441,8 @@ int TWindowsUpdate::DownloadUpdates(const std::shared_ptr<IUpdateCollection>& aU
     if (G.DownloadJob)
       G.DownloadJob->CleanUp();
     G.Downloader->SetUpdates(aUpdateCollection);
-    G.DownloadJob =
-        G.Downloader->BeginDownload(G.DownloadProgressChanged.get(), G.DownloadCompleted.get(), QVariant(int(0)));
+    G.DownloadJob = G.Downloader->BeginDownload(G.DownloadProgressChanged.get(),
+                                                G.DownloadCompleted.get(), QVariant(int(0)));
   });
 }
 
@@ -445,7 +463,8 @@ int TWindowsUpdate::InstallationUpdates(const std::shared_ptr<IUpdateCollection>
   });
 }
 
-int TWindowsUpdate::UninstallationUpdates(const std::shared_ptr<IUpdateCollection>& aUpdateCollection) {
+int TWindowsUpdate::UninstallationUpdates(
+    const std::shared_ptr<IUpdateCollection>& aUpdateCollection) {
   return InstallationUpdates(aUpdateCollection, ioUninstallation);
 }
 

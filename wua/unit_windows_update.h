@@ -58,7 +58,8 @@ public:
   // Search and collections.
   static int SearchUpdates();
   static std::shared_ptr<ISearchResult> GetSearchResult();
-  static std::shared_ptr<IUpdateCollection> GetUpdateCollection(TUpdateCollectionType aUpdateCollectionType);
+  static std::shared_ptr<IUpdateCollection>
+  GetUpdateCollection(TUpdateCollectionType aUpdateCollectionType);
   static std::shared_ptr<IUpdate5> GetUpdate(const QString& aID);
   static std::shared_ptr<IUpdateHistoryEntryCollection> GetHistory();
   static int GetHistoryCount();

@@ -16,11 +16,14 @@
 namespace {
 
 const char* const Usage =
-    "usage: corvalle-sim create DIR [--profile FILE]   make a machine (the demo machine by default)\n"
+    "usage: corvalle-sim create DIR [--profile FILE]   make a machine (the demo machine by "
+    "default)\n"
     "       corvalle-sim show DIR                      print the machine's current state as JSON\n"
     "       corvalle-sim reset DIR                     put the machine back to its profile\n"
-    "       corvalle-sim catalog DIR OUT               write the machine's offline update catalogue to OUT\n"
-    "       corvalle-sim installer OUT [--exit-code N] write a simulated agent installer that exits with N (0)\n";
+    "       corvalle-sim catalog DIR OUT               write the machine's offline update "
+    "catalogue to OUT\n"
+    "       corvalle-sim installer OUT [--exit-code N] write a simulated agent installer that "
+    "exits with N (0)\n";
 
 // An exit code as the command line gives it: digits only, within 32 bits.
 std::optional<quint32> ExitCode(const QString& aText) {
@@ -33,12 +36,15 @@ std::optional<quint32> ExitCode(const QString& aText) {
 }
 
 // Output files may go to a folder that is still to be made; the write names any failure.
-void MakeFolderOf(const QString& aFilePath) { QDir().mkpath(QFileInfo(aFilePath).absolutePath()); }
+void MakeFolderOf(const QString& aFilePath) {
+  QDir().mkpath(QFileInfo(aFilePath).absolutePath());
+}
 
 int Run(const QStringList& aArguments) {
   const QString lCommand = aArguments.value(0);
   const QString lFolder = aArguments.value(1);
-  if (lCommand == "create" && (aArguments.size() == 2 || (aArguments.size() == 4 && aArguments[2] == "--profile"))) {
+  if (lCommand == "create" &&
+      (aArguments.size() == 2 || (aArguments.size() == 4 && aArguments[2] == "--profile"))) {
     const QJsonObject lProfile = aArguments.size() == 4 ? sim::TMachineProfile::Load(aArguments[3])
                                                         : sim::TMachineProfile::Demo();
     sim::TMachine::Create(lFolder, lProfile);
@@ -58,16 +64,19 @@ int Run(const QStringList& aArguments) {
   if (lCommand == "catalog" && aArguments.size() == 3) {
     MakeFolderOf(aArguments[2]);
     sim::TOfflineCatalogue::Write(*sim::TMachine::Open(lFolder), aArguments[2]);
-    std::fprintf(stderr, "corvalle-sim: wrote the offline catalogue of %s to %s\n", qPrintable(lFolder),
-                 qPrintable(aArguments[2]));
+    std::fprintf(stderr, "corvalle-sim: wrote the offline catalogue of %s to %s\n",
+                 qPrintable(lFolder), qPrintable(aArguments[2]));
     return 0;
   }
-  if (lCommand == "installer" && (aArguments.size() == 2 || (aArguments.size() == 4 && aArguments[2] == "--exit-code"))) {
-    if (const std::optional<quint32> lExitCode = aArguments.size() == 4 ? ExitCode(aArguments[3]) : 0u) {
+  if (lCommand == "installer" &&
+      (aArguments.size() == 2 || (aArguments.size() == 4 && aArguments[2] == "--exit-code"))) {
+    if (const std::optional<quint32> lExitCode =
+            aArguments.size() == 4 ? ExitCode(aArguments[3]) : 0u) {
       MakeFolderOf(aArguments[1]);
-      sim::TSimulatedPrograms::Write(aArguments[1], sim::TSimulatedPrograms::AgentInstaller(*lExitCode));
-      std::fprintf(stderr, "corvalle-sim: wrote an agent installer that exits with %u to %s\n", *lExitCode,
-                   qPrintable(aArguments[1]));
+      sim::TSimulatedPrograms::Write(aArguments[1],
+                                     sim::TSimulatedPrograms::AgentInstaller(*lExitCode));
+      std::fprintf(stderr, "corvalle-sim: wrote an agent installer that exits with %u to %s\n",
+                   *lExitCode, qPrintable(aArguments[1]));
       return 0;
     }
   }
