@@ -3,8 +3,8 @@
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
 #include "platform/platform.h"
-#include "ui/unit_controls.h"
-#include "ui/unit_functions_ui.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/unit_functions_ui_rows.h"
 #include "wua/unit_windows_update.h"
 
 #include <QApplication>

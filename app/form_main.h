@@ -3,7 +3,7 @@
 #include "operation_list.h"
 
 #include "download/unit_functions_offline.h"
-#include "ui/list_host.h"
+#include "ui/lists/list_host.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -101,13 +101,13 @@ public:
   void IconSearchClick(QObject* aSender);
   void SearchCompleted(const std::shared_ptr<ISearchJob>& aJob, int aCode);
   void IconDownloadClick(QObject* aSender);
-  void FileCheckCompleted(const QString& aId, const QString& aUrl, const QString& aFilePath,
-                          TCheckResult aResult, const std::optional<THttpResponse>& aResponse,
-                          const QString& aErrorText);
-  void FileDownloadCompleted(const QString& aId, TDownloadResult aResult,
+  void FileCheckCompleted(const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
+                          const QString& aFilePath, TCheckResult aResult,
+                          const std::optional<THttpResponse>& aResponse, const QString& aErrorText);
+  void FileDownloadCompleted(const QString& aId, TFilePurpose aPurpose, TDownloadResult aResult,
                              const QString& aErrorText);
   void FileDownloadProgress(const QString& aId, qint64 aBytesRead, qint64 aContentLength);
-  void AddCustomUpdate(const QString& aId, const QString& aUrl,
+  void AddCustomUpdate(const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
                        const std::optional<THttpResponse>& aResponse, const QString& aFilePath);
 
   void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) override;
@@ -226,8 +226,9 @@ private:
   // Search and the pseudo-updates.
   void ShowSearchResult();
   void DownloadPseudoUpdate(QObject* aSender);
-  void ShowFileCheck(TListBoxItem* aItem, const QString& aFilePath, TCheckResult aResult,
-                     const std::optional<THttpResponse>& aResponse, const QString& aErrorText);
+  void ShowFileCheck(TListBoxItem* aItem, TFilePurpose aPurpose, const QString& aFilePath,
+                     TCheckResult aResult, const std::optional<THttpResponse>& aResponse,
+                     const QString& aErrorText);
   bool CatalogueChecked(const QString& aId, const QString& aUrl, const QString& aFilePath,
                         TCheckResult aResult, const std::optional<THttpResponse>& aResponse,
                         const QString& aErrorText);

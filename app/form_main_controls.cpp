@@ -8,11 +8,11 @@
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
 #include "policy/unit_windows_update_gpo.h"
-#include "ui/dock_layout.h"
-#include "ui/list_box.h"
-#include "ui/style_sheet.h"
-#include "ui/unit_controls.h"
-#include "ui/unit_icons.h"
+#include "ui/controls/dock_layout.h"
+#include "ui/controls/style_sheet.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/controls/unit_icons.h"
+#include "ui/lists/list_box.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

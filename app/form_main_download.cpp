@@ -6,9 +6,9 @@
 
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
-#include "ui/item_parts.h"
-#include "ui/list_box.h"
-#include "ui/unit_controls.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/item_parts.h"
+#include "ui/lists/list_box.h"
 
 void TFormMain::IconDownloadClick(QObject* aSender) {
   SetOperationState(osDownload);
@@ -35,6 +35,7 @@ void TFormMain::DownloadPseudoUpdate(QObject* aSender) {
   FIsInstallation = aSender == IconInstall;
   AddLogLine(TLanguage::GetLangValue(txt_DownloadProcess));
   lItem->SetData(ItemPart::ProgressValue, -1);
-  TNetUtils::Download(lItem->TagString(), lItem->Data(item_offline_url).toString(),
+  TNetUtils::Download(lItem->TagString(), TFilePurpose(lItem->Data(item_offline_purpose).toInt()),
+                      lItem->Data(item_offline_url).toString(),
                       lItem->Data(item_offline_filepath).toString());
 }

@@ -7,9 +7,9 @@
 #include "lang/unit_defines.h"
 #include "lang/unit_format.h"
 #include "lang/unit_language.h"
-#include "ui/item_parts.h"
-#include "ui/list_box.h"
-#include "ui/unit_controls.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/item_parts.h"
+#include "ui/lists/list_box.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -23,10 +23,6 @@ QString Lang(const QString& aKey) {
 
 QString FileNameOf(const QString& aPath) {
   return QFileInfo(aPath).fileName();
-}
-
-bool IsAgentInstaller(const QString& aFilePath) {
-  return FileNameOf(aFilePath).contains(file_agent_installer_stem);
 }
 
 QString FailedText(const QString& aErrorText) {
@@ -64,13 +60,13 @@ int Percent(qint64 aPart, qint64 aWhole) {
 
 } // namespace
 
-void TFormMain::FileCheckCompleted(const QString& aId, const QString& aUrl,
+void TFormMain::FileCheckCompleted(const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
                                    const QString& aFilePath, TCheckResult aResult,
                                    const std::optional<THttpResponse>& aResponse,
                                    const QString& aErrorText) {
   if (TListBoxItem* lItem = FindItem(ListBoxWindowsUpdate, aId))
-    ShowFileCheck(lItem, aFilePath, aResult, aResponse, aErrorText);
-  if (FileNameOf(aFilePath) == file_offline_catalogue &&
+    ShowFileCheck(lItem, aPurpose, aFilePath, aResult, aResponse, aErrorText);
+  if (aPurpose == fpOfflineCatalogue &&
       CatalogueChecked(aId, aUrl, aFilePath, aResult, aResponse, aErrorText))
     return;
   SetOperationState(osIdle);
@@ -79,11 +75,11 @@ void TFormMain::FileCheckCompleted(const QString& aId, const QString& aUrl,
 
 // The row of a checked file tells what comes next for it; the agent installer's row also shows
 // the file's date and size.
-void TFormMain::ShowFileCheck(TListBoxItem* aItem, const QString& aFilePath, TCheckResult aResult,
-                              const std::optional<THttpResponse>& aResponse,
+void TFormMain::ShowFileCheck(TListBoxItem* aItem, TFilePurpose aPurpose, const QString& aFilePath,
+                              TCheckResult aResult, const std::optional<THttpResponse>& aResponse,
                               const QString& aErrorText) {
   TItemUpdate::SetItemStatus(aItem, aResult <= crOutdated ? usPending : usDownloading);
-  if (!IsAgentInstaller(aFilePath))
+  if (aPurpose != fpAgentInstaller)
     return;
   ShowFileDateAndSize(aItem, aFilePath, aResponse);
   QString lStatus;
@@ -130,7 +126,7 @@ bool TFormMain::CatalogueChecked(const QString& aId, const QString& aUrl, const 
   case crMissing:
   case crOutdated:
     AppendToLogLine(lLine, GetOperationResultText(orcSucceeded, 0));
-    AddCustomUpdate(aId, aUrl, aResponse, aFilePath);
+    AddCustomUpdate(aId, fpOfflineCatalogue, aUrl, aResponse, aFilePath);
     break;
   case crCancelled:
     AppendToLogLine(lLine, GetOperationResultText(orcAborted, 0));
@@ -142,8 +138,8 @@ bool TFormMain::CatalogueChecked(const QString& aId, const QString& aUrl, const 
   return false;
 }
 
-void TFormMain::FileDownloadCompleted(const QString& aId, TDownloadResult aResult,
-                                      const QString& aErrorText) {
+void TFormMain::FileDownloadCompleted(const QString& aId, TFilePurpose aPurpose,
+                                      TDownloadResult aResult, const QString& aErrorText) {
   TListBoxItem* lItem = FindItem(ListBoxWindowsUpdate, aId);
   if (lItem)
     TItemUpdate::SetItemStatus(lItem, usDownloading);
@@ -155,8 +151,7 @@ void TFormMain::FileDownloadCompleted(const QString& aId, TDownloadResult aResul
                                              : GetOperationResultText(lResultCode, 0));
   if (lItem)
     TItemUpdate::SetItemResult(lItem, lResultCode, 0);
-  const QString lFilePath = lItem ? lItem->Data(item_offline_filepath).toString() : QString();
-  if (aResult == drDone && FileNameOf(lFilePath) == file_offline_catalogue) {
+  if (aResult == drDone && aPurpose == fpOfflineCatalogue) {
     FIsOfflineNeedUpdateDatabase = false;
     IconSearchClick(IconSearch);
     return;
@@ -183,7 +178,7 @@ void TFormMain::FileDownloadProgress(const QString& aId, qint64 aBytesRead, qint
   }
 }
 
-void TFormMain::AddCustomUpdate(const QString& aId, const QString& aUrl,
+void TFormMain::AddCustomUpdate(const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
                                 const std::optional<THttpResponse>& aResponse,
                                 const QString& aFilePath) {
   TCustomUpdate lUpdate;
@@ -191,14 +186,14 @@ void TFormMain::AddCustomUpdate(const QString& aId, const QString& aUrl,
   lUpdate.TitleGroup = QStringLiteral("Windows Update");
   lUpdate.Url = aUrl;
   lUpdate.FilePath = aFilePath;
+  lUpdate.Purpose = aPurpose;
   if (aResponse) {
     lUpdate.Date = aResponse->LastModified();
     lUpdate.Size = KnownSize(*aResponse);
   }
   lUpdate.Category = FileNameOf(aFilePath);
-  if (lUpdate.Category == file_offline_catalogue)
-    lUpdate.Title = QStringLiteral("Security-related updates offline database");
-  else if (IsAgentInstaller(aFilePath))
-    lUpdate.Title = QStringLiteral("Windows Update Agent 7.6.7600.320");
+  lUpdate.Title = aPurpose == fpOfflineCatalogue
+                      ? QStringLiteral("Security-related updates offline database")
+                      : QStringLiteral("Windows Update Agent 7.6.7600.320");
   AddCustomUpdateItem(ListBoxWindowsUpdate, lUpdate);
 }

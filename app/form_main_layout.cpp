@@ -6,10 +6,10 @@
 #include "splitter.h"
 #include "window_look.h"
 
-#include "ui/dock_layout.h"
-#include "ui/list_box.h"
-#include "ui/style_sheet.h"
-#include "ui/unit_controls.h"
+#include "ui/controls/dock_layout.h"
+#include "ui/controls/style_sheet.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/list_box.h"
 
 #include <QComboBox>
 #include <QGridLayout>

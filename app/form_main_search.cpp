@@ -8,7 +8,7 @@
 #include "lang/unit_defines.h"
 #include "lang/unit_format.h"
 #include "lang/unit_language.h"
-#include "ui/unit_controls.h"
+#include "ui/controls/unit_controls.h"
 #include "wua/unit_windows_update.h"
 
 #include <QFileInfo>
@@ -27,7 +27,7 @@ void TFormMain::IconSearchClick(QObject* aSender) {
       aSender ? AddLogLine(TLanguage::GetLangValue(txt_SearchProcess)) : LastLogLine();
   FIsOffline = CheckBoxOfflineMode->Checked();
   if (FIsOffline && FIsOfflineNeedUpdateDatabase) {
-    TNetUtils::Check(QUuid::createUuid().toString(QUuid::WithBraces),
+    TNetUtils::Check(QUuid::createUuid().toString(QUuid::WithBraces), fpOfflineCatalogue,
                      TDownloadAddresses::OfflineCatalogue(), TWindowsUpdate::OfflineCataloguePath);
     return;
   }

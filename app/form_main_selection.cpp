@@ -4,9 +4,9 @@
 #include "form_main.h"
 
 #include "lang/unit_defines.h"
-#include "ui/list_box.h"
-#include "ui/list_rows.h"
-#include "ui/unit_controls.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/list_box.h"
+#include "ui/lists/list_rows.h"
 #include "wua/unit_windows_update.h"
 
 namespace {

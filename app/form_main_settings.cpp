@@ -4,7 +4,7 @@
 #include "form_main.h"
 
 #include "policy/unit_windows_update_gpo.h"
-#include "ui/unit_controls.h"
+#include "ui/controls/unit_controls.h"
 #include "wua/unit_windows_update.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
 #include "platform/platform.h"
-#include "ui/unit_controls.h"
+#include "ui/controls/unit_controls.h"
 #include "wua/unit_windows_update.h"
 
 #include <QComboBox>
@@ -48,15 +48,15 @@ void TFormMain::RegisterAgentEvents() {
 }
 
 void TFormMain::RegisterDownloaderEvents() {
-  TNetUtils::OnCheckCompleted = [this](const QString& aId, const QString& aUrl,
-                                       const QString& aFilePath, TCheckResult aResult,
-                                       const std::optional<THttpResponse>& aResponse,
-                                       const QString& aErrorText) {
-    FileCheckCompleted(aId, aUrl, aFilePath, aResult, aResponse, aErrorText);
-  };
-  TNetUtils::OnDownloadFileCompleted = [this](const QString& aId, TDownloadResult aResult,
-                                              const QString& aErrorText) {
-    FileDownloadCompleted(aId, aResult, aErrorText);
+  TNetUtils::OnCheckCompleted =
+      [this](const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
+             const QString& aFilePath, TCheckResult aResult,
+             const std::optional<THttpResponse>& aResponse, const QString& aErrorText) {
+        FileCheckCompleted(aId, aPurpose, aUrl, aFilePath, aResult, aResponse, aErrorText);
+      };
+  TNetUtils::OnDownloadFileCompleted = [this](const QString& aId, TFilePurpose aPurpose,
+                                              TDownloadResult aResult, const QString& aErrorText) {
+    FileDownloadCompleted(aId, aPurpose, aResult, aErrorText);
   };
   TNetUtils::OnDownloadFileProgress = [this](const QString& aId, qint64 aBytesRead,
                                              qint64 aContentLength) {

@@ -6,15 +6,14 @@
 #include "download/unit_functions_offline.h"
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
-#include "ui/item_parts.h"
-#include "ui/list_box.h"
-#include "ui/list_rows.h"
-#include "ui/unit_controls.h"
-#include "ui/unit_icons.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/controls/unit_icons.h"
+#include "ui/lists/item_parts.h"
+#include "ui/lists/list_box.h"
+#include "ui/lists/list_rows.h"
 #include "wua/unit_windows_update.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
@@ -22,9 +21,9 @@ namespace {
 // What the rows of the shown list tell the commands.
 struct TListScan {
   bool AnySelected = false;
-  // A pseudo-update (a file the program fetches itself) is offered: its file's name.
+  // A pseudo-update (a file the program fetches itself) is offered: what its file is for.
   bool HasPseudoUpdate = false;
-  QString PseudoFileName;
+  TFilePurpose PseudoPurpose = fpOfflineCatalogue;
 };
 
 // Scans the rows; on the way, their check boxes can be used exactly while the window is idle.
@@ -35,7 +34,7 @@ TListScan ScanRows(TListBox* aListBox, bool aBusy) {
     const QString lFilePath = lItem->Data(item_offline_filepath).toString();
     if (!lScan.HasPseudoUpdate && !lFilePath.isEmpty()) {
       lScan.HasPseudoUpdate = true;
-      lScan.PseudoFileName = QFileInfo(lFilePath).fileName();
+      lScan.PseudoPurpose = TFilePurpose(lItem->Data(item_offline_purpose).toInt());
     }
     UpdateData(*lItem, ItemPart::CheckBoxEnabled, !aBusy);
     lScan.AnySelected = lScan.AnySelected || (lItem->IsChecked() && !IsFiltered(*lItem));
@@ -162,7 +161,7 @@ void TFormMain::UpdateCommandState() {
   if (lScan.HasPseudoUpdate) {
     // Only the file can be fetched: the offline catalogue, then searched; the agent installer,
     // then installed.
-    const bool lIsCatalogue = lScan.PseudoFileName == file_offline_catalogue;
+    const bool lIsCatalogue = lScan.PseudoPurpose == fpOfflineCatalogue;
     IconSearch->setEnabled(!lBusy && lIsCatalogue);
     IconDownload->setEnabled(lCanFetch);
     IconInstall->setEnabled(lCanFetch && !lIsCatalogue);

@@ -4,8 +4,8 @@
 #include "project_addresses.h"
 
 #include "platform/platform.h"
-#include "ui/list_box.h"
-#include "ui/unit_controls.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/list_box.h"
 
 #include <QLineEdit>
 

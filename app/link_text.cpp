@@ -1,6 +1,6 @@
 #include "link_text.h"
 
-#include "ui/effects.h"
+#include "ui/controls/effects.h"
 
 #include <QMouseEvent>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/click_tracker.h"
-#include "ui/control.h"
-#include "ui/text_label.h"
+#include "ui/controls/click_tracker.h"
+#include "ui/controls/control.h"
+#include "ui/controls/text_label.h"
 
 class TGlowEffect;
 

@@ -1,7 +1,6 @@
 #include "form_main.h"
-#include "platform/simulated_platform.h"
+#include "platform/sim/simulated_platform.h"
 #include "program_units.h"
-#include "sim/machine_error.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +34,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Corvalle"));
   try {
     SetPlatform(TSimulatedPlatform::OpenDefault());
-  } catch (const sim::EMachineError& lError) {
+  } catch (const EPlatformError& lError) {
     std::fprintf(stderr, "corvalle: %s\n", qPrintable(lError.Message()));
     return 1;
   }

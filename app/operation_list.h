@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/unit_functions_ui.h"
+#include "ui/lists/unit_functions_ui_rows.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "splitter.h"
 
-#include "ui/dock_layout.h"
+#include "ui/controls/dock_layout.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/text_label.h"
+#include "ui/controls/text_label.h"
 
 #include <QColor>
 

@@ -7,12 +7,12 @@
 
 #include "lang/unit_defines.h"
 #include "lang/unit_language_strings.h"
-#include "platform/simulated_platform.h"
+#include "platform/sim/simulated_platform.h"
 #include "sim/machine.h"
-#include "ui/list_box.h"
-#include "ui/list_item_view.h"
-#include "ui/list_rows.h"
-#include "ui/unit_functions_ui.h"
+#include "ui/lists/list_box.h"
+#include "ui/lists/list_item_view.h"
+#include "ui/lists/list_rows.h"
+#include "ui/lists/unit_functions_ui_rows.h"
 #include "wua/unit_windows_update.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "benchmark.h"
 #include "process_memory.h"
 
-#include "platform/simulated_platform.h"
+#include "platform/sim/simulated_platform.h"
 #include "sim/machine.h"
 
 #include <QDate>

@@ -14,10 +14,10 @@
 #include <system_error>
 #include <utility>
 
-std::function<void(const QString&, const QString&, const QString&, TCheckResult,
+std::function<void(const QString&, TFilePurpose, const QString&, const QString&, TCheckResult,
                    const std::optional<THttpResponse>&, const QString&)>
     TNetUtils::OnCheckCompleted;
-std::function<void(const QString&, TDownloadResult, const QString&)>
+std::function<void(const QString&, TFilePurpose, TDownloadResult, const QString&)>
     TNetUtils::OnDownloadFileCompleted;
 std::function<void(const QString&, qint64, qint64)> TNetUtils::OnDownloadFileProgress;
 std::chrono::milliseconds TNetUtils::IdleTimeout = std::chrono::seconds(60);
@@ -32,6 +32,7 @@ enum TTransferState { tsIdle, tsChecking, tsDownloading };
 struct TTransfer {
   TTransferState State = tsIdle;
   QString Id;
+  TFilePurpose Purpose = fpOfflineCatalogue;
   QString Url;
   QString FilePath;
   QPointer<QNetworkReply> Reply;
@@ -162,8 +163,8 @@ void CheckEnded(const QNetworkReply* aReply) {
                                    ? CompareWithLocal(lEnded.FilePath, *lEnding.Response)
                                : lEnding.Cancelled ? crCancelled
                                                    : crFailed;
-  TNetUtils::OnCheckCompleted(lEnded.Id, lEnded.Url, lEnded.FilePath, lResult, lEnding.Response,
-                              lEnding.ErrorText);
+  TNetUtils::OnCheckCompleted(lEnded.Id, lEnded.Purpose, lEnded.Url, lEnded.FilePath, lResult,
+                              lEnding.Response, lEnding.ErrorText);
 }
 
 void WriteAvailable(QNetworkReply& aReply) {
@@ -204,7 +205,7 @@ void DownloadEnded(QNetworkReply* aReply) {
   const TDownloadResult lResult = lEnding.Complete    ? drDone
                                   : lEnding.Cancelled ? drCancelled
                                                       : drFailed;
-  TNetUtils::OnDownloadFileCompleted(lEnded.Id, lResult, lEnding.ErrorText);
+  TNetUtils::OnDownloadFileCompleted(lEnded.Id, lEnded.Purpose, lResult, lEnding.ErrorText);
 }
 
 void TransferEnded(QNetworkReply* aReply) {
@@ -266,12 +267,13 @@ void Send(QNetworkReply* aReply) {
   WatchForSilence(*aReply);
 }
 
-bool Begin(TTransferState aState, const QString& aId, const QString& aUrl,
+bool Begin(TTransferState aState, const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
            const QString& aFilePath) {
   if (G.State != tsIdle)
     return false;
   G.State = aState;
   G.Id = aId;
+  G.Purpose = aPurpose;
   G.Url = aUrl;
   G.FilePath = aFilePath;
   return true;
@@ -298,8 +300,9 @@ QString OpenTarget(const QString& aFilePath) {
 
 } // namespace
 
-void TNetUtils::Check(const QString& aId, const QString& aUrl, const QString& aFilePath) {
-  if (!Begin(tsChecking, aId, aUrl, aFilePath))
+void TNetUtils::Check(const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
+                      const QString& aFilePath) {
+  if (!Begin(tsChecking, aId, aPurpose, aUrl, aFilePath))
     return;
   if (const std::optional<QUrl> lUrl = HttpUrl(aUrl))
     Send(Client().head(Request(*lUrl)));
@@ -307,8 +310,9 @@ void TNetUtils::Check(const QString& aId, const QString& aUrl, const QString& aF
     Refuse(NotHttpText(aUrl));
 }
 
-void TNetUtils::Download(const QString& aId, const QString& aUrl, const QString& aFilePath) {
-  if (!Begin(tsDownloading, aId, aUrl, aFilePath))
+void TNetUtils::Download(const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
+                         const QString& aFilePath) {
+  if (!Begin(tsDownloading, aId, aPurpose, aUrl, aFilePath))
     return;
   const std::optional<QUrl> lUrl = HttpUrl(aUrl);
   const QString lError = lUrl ? OpenTarget(aFilePath) : NotHttpText(aUrl);

@@ -9,6 +9,9 @@
 
 enum TCheckResult { crCurrent = 1, crMissing, crOutdated, crCancelled, crFailed };
 enum TDownloadResult { drDone = 1, drCancelled, drFailed };
+// What a transfer fetches; its reports carry it back, so the receiver knows the file by what it
+// asked for.
+enum TFilePurpose { fpOfflineCatalogue = 1, fpAgentInstaller };
 
 // The background HTTP transfers of the files the program fetches itself (the offline catalogue
 // and the agent installer): a check compares a remote file with the local copy by a HEAD
@@ -29,11 +32,13 @@ public:
 
   // Event slots, set once by the window. aResponse is there whenever the server's status line
   // arrived; aErrorText is empty unless the result is a failure.
-  static std::function<void(const QString& aId, const QString& aUrl, const QString& aFilePath,
-                            TCheckResult aResult, const std::optional<THttpResponse>& aResponse,
+  static std::function<void(const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
+                            const QString& aFilePath, TCheckResult aResult,
+                            const std::optional<THttpResponse>& aResponse,
                             const QString& aErrorText)>
       OnCheckCompleted;
-  static std::function<void(const QString& aId, TDownloadResult aResult, const QString& aErrorText)>
+  static std::function<void(const QString& aId, TFilePurpose aPurpose, TDownloadResult aResult,
+                            const QString& aErrorText)>
       OnDownloadFileCompleted;
   // aContentLength is -1 when the server did not say.
   static std::function<void(const QString& aId, qint64 aBytesRead, qint64 aContentLength)>
@@ -42,8 +47,10 @@ public:
   // A transfer that receives nothing for this long fails.
   static std::chrono::milliseconds IdleTimeout;
 
-  static void Check(const QString& aId, const QString& aUrl, const QString& aFilePath);
-  static void Download(const QString& aId, const QString& aUrl, const QString& aFilePath);
+  static void Check(const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
+                    const QString& aFilePath);
+  static void Download(const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
+                       const QString& aFilePath);
   // Stops the running transfer, which then ends as cancelled (unless it had already completed).
   static void Cancel();
   // The unit's end: drops a running transfer without a report and frees the HTTP client.

@@ -7,8 +7,7 @@
 
 #define CORVALLE_DEFINE(aName) inline const QString aName = QStringLiteral(#aName)
 
-// ---- Icon names
-// ----------------------------------------------------------------------------------
+// ---- Icon names ---------------------------------------------------------------------------------
 CORVALLE_DEFINE(icon_cancel);
 CORVALLE_DEFINE(icon_checked_checkbox);
 CORVALLE_DEFINE(icon_unchecked_checkbox);
@@ -29,18 +28,14 @@ CORVALLE_DEFINE(icon_search);
 CORVALLE_DEFINE(icon_synchronize);
 CORVALLE_DEFINE(icon_time_machine);
 
-// ---- Folders and files in the current directory
-// --------------------------------------------------
+// ---- Folders and files in the current directory -------------------------------------------------
 inline const QString folder_languages = QStringLiteral("languages");
 inline const QString folder_offline = QStringLiteral("offline");
 inline const QString folder_redist = QStringLiteral("redist");
 inline const QString file_offline_catalogue = QStringLiteral("wsusscn2.cab");
-// Part of the name of both agent installers, "windowsupdateagent-7.6-x64.exe" and "-x86.exe".
-inline const QString file_agent_installer_stem = QStringLiteral("windowsupdateagent-7.6");
 
-// ---- Text keys, in the order of the built-in tables
-// ---------------------------------------------- The translator's credit, filled only by a language
-// file
+// ---- Text keys, in the order of the built-in tables ---------------------------------------------
+// The translator's credit, filled only by a language file
 CORVALLE_DEFINE(txt_Creator);
 // Start-up
 CORVALLE_DEFINE(txt_IsWOW64);
@@ -118,15 +113,13 @@ CORVALLE_DEFINE(txt_InstallationRequiresExclusive);
 CORVALLE_DEFINE(txt_UninstallationProcess);
 CORVALLE_DEFINE(txt_UninstallationProcessItem);
 
-// ---- Item templates
-// ------------------------------------------------------------------------------
+// ---- Item templates -----------------------------------------------------------------------------
 CORVALLE_DEFINE(item_update_style);
 CORVALLE_DEFINE(item_update_group_style);
 CORVALLE_DEFINE(item_history_style);
 CORVALLE_DEFINE(item_history_group_style);
 
-// ---- Item data keys: plain values kept on a row
-// --------------------------------------------------
+// ---- Item data keys: plain values kept on a row -------------------------------------------------
 CORVALLE_DEFINE(item_status);
 CORVALLE_DEFINE(item_isfiltered);
 CORVALLE_DEFINE(item_group_id);
@@ -134,3 +127,4 @@ CORVALLE_DEFINE(item_group_expanded);
 CORVALLE_DEFINE(item_support_url);
 CORVALLE_DEFINE(item_offline_url);
 CORVALLE_DEFINE(item_offline_filepath);
+CORVALLE_DEFINE(item_offline_purpose);

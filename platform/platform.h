@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 struct TOsVersion {
   quint32 Major = 0;
@@ -56,6 +57,17 @@ public:
   virtual void SetClipboardText(const QString& aText);
   virtual void PlayQuestionSound();
   virtual QLocale UserLocale();
+};
+
+// The platform can't be set up: the system it stands for can't be opened. The message says why.
+class EPlatformError : public std::runtime_error {
+public:
+  explicit EPlatformError(const QString& aMessage)
+      : std::runtime_error(aMessage.toStdString()), FMessage(aMessage) {}
+  const QString& Message() const { return FMessage; }
+
+private:
+  QString FMessage;
 };
 
 // The platform the program runs on; set once at start.

@@ -1,5 +1,5 @@
-# Shared by run.sh and test.sh: installs the Debian packages the project needs when any is
-# missing, then configures and builds into build/.
+# Shared by run.sh, test.sh and CI: installs the Debian packages the project needs when any is
+# missing, then configures and builds.
 set -euo pipefail
 
 CORVALLE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins
@@ -18,7 +18,10 @@ corvalle_install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# corvalle_build [FOLDER [CMAKE-ARGUMENT...]]: configures and builds into FOLDER (build/).
 corvalle_build() {
-  cmake -S . -B build -G Ninja
-  cmake --build build
+  local folder=${1:-build}
+  shift || true
+  cmake -S . -B "$folder" -G Ninja "$@"
+  cmake --build "$folder"
 }

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTest>
 
 TFormMainFixture::TFormMainFixture(const QJsonObject& aChanges, const QString& aProfileName,
                                    const QStringList& aArguments)
@@ -14,6 +15,9 @@ TFormMainFixture::TFormMainFixture(const QJsonObject& aChanges, const QString& a
   QDir::setCurrent(FFolder.path());
   FMachine = std::make_unique<TMachineFixture>(aChanges, aProfileName);
   FForm = std::make_unique<TFormMain>(aArguments);
+  // Shown, so that its tests can click it as a user does.
+  FForm->show();
+  QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
 }
 
 TFormMainFixture::~TFormMainFixture() {

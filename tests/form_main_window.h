@@ -1,13 +1,14 @@
 #pragma once
 
 #include "form_main_fixture.h"
+#include "user_input.h"
 
-#include "ui/list_box.h"
-#include "ui/unit_controls.h"
-#include "ui/unit_functions_ui.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/list_box.h"
+#include "ui/lists/unit_functions_ui_rows.h"
 #include "wua/unit_windows_update.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The id of update number aNumber of tests/data/window.json.
 inline QString UpdateId(int aNumber) {
@@ -22,6 +23,13 @@ inline TCheckBox_* CheckBox(TFormMain& aForm, const QString& aName) {
   return aForm.findChild<TCheckBox_*>(aName);
 }
 
+// Clicks the check box of a row in view, as the user ticks or unticks it.
+inline void UserTick(TListBox* aListBox, TListBoxItem* aItem) {
+  QWidget* lRow = aListBox->ItemWidget(aItem);
+  QVERIFY2(lRow, "the row is not in view");
+  UserClick(lRow->findChild<QWidget*>(QStringLiteral("checkbox")));
+}
+
 // A window on tests/data/window.json, its three update lists filled by a search: four updates to
 // install (A and B under "Security Updates", C and D under "Updates"; B is the one Windows Update
 // would not select), E installed, F hidden.
@@ -33,7 +41,7 @@ public:
   // Searches through the window's search command, as a click does.
   bool Search() {
     TFormMain& lForm = Form();
-    lForm.IconSearchClick(lForm.IconSearch);
+    UserClick(lForm.IconSearch);
     return QTest::qWaitFor([&lForm] { return lForm.LayoutStatus->isHidden(); }, 10000) &&
            LogMessages().last().endsWith(QStringLiteral(" Succeeded"));
   }
@@ -42,16 +50,14 @@ public:
     return FindItem(aListBox, UpdateId(aUpdate));
   }
 
-  // Ticks the updates' rows in the shown list, and the headers whose members are all ticked.
+  // Ticks the updates' rows in the shown list by clicking their check boxes.
   void Tick(const QList<int>& aUpdates) {
     TListBox* lListBox = Form().ShownListBox();
     for (const int lUpdate : aUpdates) {
       TListBoxItem* lItem = Item(lListBox, lUpdate);
-      lItem->SetIsChecked(true);
-      lItem->SetData(QStringLiteral("checkbox.checked"), true);
+      if (!lItem->IsChecked())
+        UserTick(lListBox, lItem);
     }
-    RefreshGroupState(lListBox);
-    Form().RefreshUI();
   }
 
   // Those of the controls whose enabled state the rows and the list decide that are enabled.

@@ -3,13 +3,13 @@
 // What the list tests share: a window side that records what the rows ask of it, a catcher of
 // the addresses the rows open, and clicks on the parts of a shown row.
 
-#include "ui/list_box.h"
-#include "ui/list_host.h"
-#include "ui/unit_controls.h"
-#include "ui/unit_functions_ui.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/list_box.h"
+#include "ui/lists/list_host.h"
+#include "ui/lists/unit_functions_ui_rows.h"
 
 #include <QDesktopServices>
-#include <QtTest>
+#include <QTest>
 
 class TRecordingHost : public IListHost {
 public:

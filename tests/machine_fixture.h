@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/simulated_platform.h"
+#include "platform/sim/simulated_platform.h"
 #include "sim/machine.h"
 
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 #include "machine_fixture.h"
 #include "wua/unit_windows_update.h"
 
-#include <QtTest>
+#include <QTest>
 
 // A simulated machine searched through the facade, so that rows are made from the agent's own
 // update and history objects.

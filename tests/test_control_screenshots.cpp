@@ -3,11 +3,11 @@
 
 #include "lang/unit_defines.h"
 #include "test_support.h"
-#include "ui/dock_layout.h"
-#include "ui/float_animation.h"
-#include "ui/style_sheet.h"
-#include "ui/unit_controls.h"
-#include "ui/unit_icons.h"
+#include "ui/controls/dock_layout.h"
+#include "ui/controls/float_animation.h"
+#include "ui/controls/style_sheet.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/controls/unit_icons.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "lang/unit_defines.h"
-#include "ui/effects.h"
-#include "ui/float_animation.h"
-#include "ui/shapes.h"
-#include "ui/unit_controls.h"
-#include "ui/unit_icons.h"
+#include "ui/controls/effects.h"
+#include "ui/controls/float_animation.h"
+#include "ui/controls/shapes.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/controls/unit_icons.h"
 
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace {

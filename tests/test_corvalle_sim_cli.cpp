@@ -5,7 +5,7 @@
 
 #include <QJsonDocument>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

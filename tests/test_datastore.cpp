@@ -3,7 +3,8 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
+#include <QtEndian>
 #include <csignal>
 #include <sqlite3.h>
 #include <sys/wait.h>

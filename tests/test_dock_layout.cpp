@@ -1,6 +1,6 @@
-#include "ui/dock_layout.h"
+#include "ui/controls/dock_layout.h"
 
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "form_main_fixture.h"
 
-#include "ui/effects.h"
-#include "ui/list_box.h"
-#include "ui/unit_controls.h"
+#include "ui/controls/effects.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/list_box.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -5,14 +5,15 @@
 
 #include "catalogue_server.h"
 #include "form_main_fixture.h"
+#include "user_input.h"
 
-#include "ui/float_animation.h"
-#include "ui/unit_controls.h"
+#include "ui/controls/float_animation.h"
+#include "ui/controls/unit_controls.h"
 #include "wua/unit_windows_update.h"
 
 #include <QDir>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -27,10 +28,8 @@ QString ScreenshotPath(const QString& aFileName) {
   return QDir(lFolder).absoluteFilePath(aFileName);
 }
 
-// Shows the window, lets layouts and animations settle, and saves its picture.
+// Lets layouts and animations settle, and saves the window's picture.
 void Save(TFormMain& aForm, const QString& aFileName) {
-  aForm.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&aForm));
   QTest::qWait(400);
   const QString lPath = ScreenshotPath(aFileName);
   QVERIFY2(aForm.grab().save(lPath), qPrintable(lPath));
@@ -53,8 +52,6 @@ private slots:
     TFormMain& lForm = lFixture.Form();
     lForm.AddLogLine("Searching for updates...");
     lForm.SetOperationState(osSearch);
-    lForm.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&lForm));
     // The busy block caught on its way across the bar.
     auto* lBar = lForm.findChild<TProgressBar_*>("ProgressBarStatus");
     lBar->findChild<TFloatAnimation*>("FloatAnimationBusy")->pause();
@@ -65,7 +62,7 @@ private slots:
   void History() {
     TFormMainFixture lFixture({}, DemoProfile);
     TFormMain& lForm = lFixture.Form();
-    lForm.ButtonUpdateGroupClick(lForm.findChild<TButton_*>("ButtonHistory"));
+    UserClick(lForm.findChild<TButton_*>("ButtonHistory"));
     QVERIFY(lForm.ListBoxHistory->Count() > 0);
     Save(lForm, "main-history.png");
   }
@@ -73,7 +70,7 @@ private slots:
   void SearchDone() {
     TFormMainFixture lFixture(Quick, DemoProfile);
     TFormMain& lForm = lFixture.Form();
-    lForm.IconSearchClick(lForm.IconSearch);
+    UserClick(lForm.IconSearch);
     QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
     QVERIFY(lForm.ListBoxWindowsUpdate->Count() > 0);
     Save(lForm, "search-done.png");
@@ -83,8 +80,8 @@ private slots:
     TFormMainFixture lFixture(Quick, DemoProfile);
     TFormMain& lForm = lFixture.Form();
     const TCatalogueServer lServer(lFixture.Machine().Machine());
-    lForm.CheckBoxOfflineModeClick(lForm.CheckBoxOfflineMode);
-    lForm.IconSearchClick(lForm.IconSearch);
+    UserClick(lForm.CheckBoxOfflineMode);
+    UserClick(lForm.IconSearch);
     QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
     QCOMPARE(lForm.ListBoxWindowsUpdate->Count(), 2);
     Save(lForm, "offline-catalogue.png");

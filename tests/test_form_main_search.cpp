@@ -5,7 +5,7 @@
 #include "form_main_window.h"
 
 #include "lang/unit_defines.h"
-#include "ui/item_parts.h"
+#include "ui/lists/item_parts.h"
 
 #include <QJsonArray>
 
@@ -31,8 +31,8 @@ public:
            TCatalogueServer::SetFileTime(LocalCatalogue(), aTime);
   }
 
-  void SetOffline() { Form().CheckBoxOfflineModeClick(Form().CheckBoxOfflineMode); }
-  void ClickSearch() { Form().IconSearchClick(Form().IconSearch); }
+  void SetOffline() { UserClick(Form().CheckBoxOfflineMode); }
+  void ClickSearch() { UserClick(Form().IconSearch); }
   // Waits until the log holds aCount lines and the window is idle.
   bool WaitForIdle(int aCount) {
     return QTest::qWaitFor(
@@ -128,7 +128,7 @@ private slots:
     TFormMain& lForm = lWindow.Form();
     const int lStart = lWindow.LogMessages().size();
     lWindow.ClickSearch();
-    lForm.IconCancelClick(lForm.IconCancel);
+    UserClick(lForm.IconCancel);
     QVERIFY(lWindow.WaitForIdle(lStart + 2));
     QCOMPARE(lWindow.NewLines(lStart), QStringList({SearchLine, SearchLine + " Aborted"}));
     QCOMPARE(lForm.ListBoxWindowsUpdate->Count(), 0);
@@ -137,7 +137,7 @@ private slots:
   void SearchKeepsTheHistoryShown() {
     TSearchWindow lWindow;
     TFormMain& lForm = lWindow.Form();
-    lForm.ButtonUpdateGroupClick(Button(lForm, "ButtonHistory"));
+    UserClick(Button(lForm, "ButtonHistory"));
     const int lStart = lWindow.LogMessages().size();
     lWindow.ClickSearch();
     QVERIFY(lWindow.WaitForIdle(lStart + 2));
@@ -169,10 +169,9 @@ private slots:
     QCOMPARE(lRow->Data(item_offline_filepath).toString(), lWindow.LocalCatalogue());
     QCOMPARE(Button(lForm, "ButtonWindowsUpdate")->TextCount(), "1");
 
-    lRow->SetIsChecked(true);
-    lForm.RefreshUI();
+    UserTick(lForm.ListBoxWindowsUpdate, lRow);
     QVERIFY(lForm.IconDownload->isEnabled());
-    lForm.IconDownloadClick(lForm.IconDownload);
+    UserClick(lForm.IconDownload);
     QVERIFY(lWindow.WaitForIdle(lStart + 6));
     QCOMPARE(lWindow.NewLines(lStart + 2), QStringList({DownloadLine, DownloadLine + " Succeeded",
                                                         SearchLine, SearchLine + " Succeeded"}));
@@ -278,15 +277,15 @@ private slots:
     lWindow.ClickSearch();
     QVERIFY(lWindow.WaitForIdle(lStart + 2));
     TListBoxItem* lRow = lWindow.CatalogueRow();
-    lRow->SetIsChecked(true);
+    UserTick(lForm.ListBoxWindowsUpdate, lRow);
     if (!cancel)
       QVERIFY(QFile::remove(lWindow.Server.Catalogue()));
-    lForm.IconDownloadClick(lForm.IconDownload);
+    UserClick(lForm.IconDownload);
     if (cancel) {
       QVERIFY(QTest::qWaitFor(
           [&] { return lRow->Data(ItemPart::StatusText).toString().contains('%'); }, WaitLimit));
       QVERIFY(lForm.TextStatus->text().contains('%'));
-      lForm.IconCancelClick(lForm.IconCancel);
+      UserClick(lForm.IconCancel);
     }
     QVERIFY(lWindow.WaitForIdle(lStart + 4));
     const QStringList lLines = lWindow.NewLines(lStart + 2);
@@ -336,7 +335,8 @@ private slots:
       QFile lFile(lInstaller);
       QVERIFY(lFile.open(QIODevice::WriteOnly) && lFile.write("12345") == 5);
     }
-    lForm.AddCustomUpdate("{installer}", "http://127.0.0.1:1/x", std::nullopt, lInstaller);
+    lForm.AddCustomUpdate("{installer}", fpAgentInstaller, "http://127.0.0.1:1/x", std::nullopt,
+                          lInstaller);
     std::optional<THttpResponse> lResponse;
     if (result == crCurrent || result == crMissing) {
       lResponse = THttpResponse{
@@ -345,7 +345,7 @@ private slots:
           {{"Last-Modified", "Tue, 01 Dec 2026 04:00:00 GMT"}, {"Content-Length", "2048"}}};
     }
     const int lStart = lWindow.LogMessages().size();
-    lForm.FileCheckCompleted("{installer}", "http://127.0.0.1:1/x", lInstaller,
+    lForm.FileCheckCompleted("{installer}", fpAgentInstaller, "http://127.0.0.1:1/x", lInstaller,
                              TCheckResult(result), lResponse,
                              result == crFailed ? "Host unreachable" : "");
     TListBoxItem* lRow = FindItem(lForm.ListBoxWindowsUpdate, "{installer}");
@@ -377,7 +377,8 @@ private slots:
     TSearchWindow lWindow;
     TFormMain& lForm = lWindow.Form();
     lForm.SetOperationState(osDownload);
-    lForm.AddCustomUpdate("{file}", "http://127.0.0.1:1/x", std::nullopt, lWindow.LocalCatalogue());
+    lForm.AddCustomUpdate("{file}", fpOfflineCatalogue, "http://127.0.0.1:1/x", std::nullopt,
+                          lWindow.LocalCatalogue());
     lForm.FileDownloadProgress("{file}", read, total);
     QCOMPARE(lForm.TextStatus->text(), text);
     TListBoxItem* lRow = FindItem(lForm.ListBoxWindowsUpdate, "{file}");

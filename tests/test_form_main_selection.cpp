@@ -5,22 +5,17 @@
 
 #include "lang/unit_defines.h"
 #include "policy/unit_windows_update_gpo.h"
-#include "ui/control.h"
+#include "ui/controls/control.h"
 
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
 const QString WindowsUpdateServiceId = "9482f4b4-e343-43b6-b170-9a65bc822c77";
 const QString MicrosoftUpdateServiceId = "7971f918-a847-4430-9279-4a52d1efe18d";
-
-// What the user's click runs.
-void Click(TControl* aControl) {
-  aControl->OnClick()(aControl);
-}
 
 // The rows of a list as they read: headers by title in brackets, updates by their letter in
 // tests/data/window.json. A ticked row is marked "x ", a row whose check box shows otherwise
@@ -108,9 +103,9 @@ private slots:
     QVERIFY(lWindow.Search());
     TFormMain& lForm = lWindow.Form();
     const auto lHideIn = [&](const QString& aButton, const QList<int>& aUpdates) {
-      lForm.ButtonUpdateGroupClick(Button(lForm, aButton));
+      UserClick(Button(lForm, aButton));
       lWindow.Tick(aUpdates);
-      Click(lForm.IconShowHide);
+      UserClick(lForm.IconShowHide);
     };
     QCOMPARE(Rows(lForm.ListBoxWindowsUpdate),
              QStringList({"[Security Updates]", "B", "A", "[Updates]", "D", "C"}));
@@ -146,8 +141,8 @@ private slots:
     QVERIFY(lWindow.Search());
     TFormMain& lForm = lWindow.Form();
     lWindow.Tick({1, 3});
-    lForm.EditFilter->setText("Update C");
-    Click(lForm.IconShowHide);
+    UserType(lForm.EditFilter, "Update C");
+    UserClick(lForm.IconShowHide);
     lForm.EditFilter->clear();
     QCOMPARE(Rows(lForm.ListBoxWindowsUpdate),
              QStringList({"[Security Updates]", "B", "x A", "[Updates]", "D"}));
@@ -185,7 +180,7 @@ private slots:
     TFormMain& lForm = lWindow.Form();
     lWindow.Tick({1, 3, 4});
     const int lBefore = lWindow.LogMessages().size();
-    Click(lForm.IconShowHide);
+    UserClick(lForm.IconShowHide);
     QCOMPARE(Rows(lForm.ListBoxWindowsUpdate), windowsUpdate);
     QCOMPARE(Rows(lForm.ListBoxHidden), hidden);
     QCOMPARE(Counters(lForm), counters);
@@ -200,8 +195,8 @@ private slots:
     QVERIFY(lWindow.Search());
     TFormMain& lForm = lWindow.Form();
     lForm.CheckBoxSelectedByWU->SetChecked(true);
-    lForm.EditFilter->setText("Update C");
-    Click(lForm.CheckBoxSelectAll);
+    UserType(lForm.EditFilter, "Update C");
+    UserClick(lForm.CheckBoxSelectAll);
     QVERIFY(lForm.CheckBoxSelectAll->Checked());
     QVERIFY(!lForm.CheckBoxSelectedByWU->Checked());
     QVERIFY(lForm.IconDownload->isEnabled());
@@ -210,10 +205,10 @@ private slots:
     QCOMPARE(Rows(lForm.ListBoxWindowsUpdate),
              QStringList({"[Security Updates]", "B", "A", "[Updates]", "D", "x C"}));
 
-    Click(lForm.CheckBoxSelectAll);
+    UserClick(lForm.CheckBoxSelectAll);
     QCOMPARE(Rows(lForm.ListBoxWindowsUpdate),
              QStringList({"x [Security Updates]", "x B", "x A", "x [Updates]", "x D", "x C"}));
-    Click(lForm.CheckBoxSelectAll);
+    UserClick(lForm.CheckBoxSelectAll);
     QVERIFY(!lForm.CheckBoxSelectAll->Checked());
     QCOMPARE(Rows(lForm.ListBoxWindowsUpdate),
              QStringList({"[Security Updates]", "B", "A", "[Updates]", "D", "C"}));
@@ -227,9 +222,9 @@ private slots:
     QVERIFY(lWindow.Search());
     TFormMain& lForm = lWindow.Form();
     lWindow.Tick({2});
-    lForm.EditFilter->setText("Update C");
-    Click(lForm.CheckBoxSelectAll);
-    Click(lForm.CheckBoxSelectedByWU);
+    UserType(lForm.EditFilter, "Update C");
+    UserClick(lForm.CheckBoxSelectAll);
+    UserClick(lForm.CheckBoxSelectedByWU);
     QVERIFY(lForm.CheckBoxSelectedByWU->Checked());
     QVERIFY(!lForm.CheckBoxSelectAll->Checked());
     QCOMPARE(Rows(lForm.ListBoxWindowsUpdate),
@@ -238,7 +233,7 @@ private slots:
     QVERIFY(lForm.CheckBoxSelectedByWU->Checked());
     QVERIFY(lForm.IconDownload->isEnabled());
 
-    Click(lForm.CheckBoxSelectedByWU);
+    UserClick(lForm.CheckBoxSelectedByWU);
     QVERIFY(!lForm.CheckBoxSelectedByWU->Checked());
     QCOMPARE(Rows(lForm.ListBoxWindowsUpdate),
              QStringList({"[Security Updates]", "B", "A", "[Updates]", "D", "C"}));
@@ -257,8 +252,8 @@ private slots:
     QVERIFY(lWindow.Search());
     TFormMain& lForm = lWindow.Form();
     lWindow.Tick({1});
-    lForm.ButtonUpdateGroupClick(Button(lForm, "ButtonHistory"));
-    Click(CheckBox(lForm, checkBox));
+    UserClick(Button(lForm, "ButtonHistory"));
+    UserClick(CheckBox(lForm, checkBox));
     QVERIFY(!CheckBox(lForm, checkBox)->Checked());
     for (int i = 0; i < lForm.ListBoxHistory->Count(); ++i)
       QVERIFY(!lForm.ListBoxHistory->ItemByIndex(i)->IsChecked());
@@ -298,7 +293,7 @@ private slots:
     TWindow lWindow(changes);
     TFormMain& lForm = lWindow.Form();
     const int lBefore = lWindow.LogMessages().size();
-    Click(lForm.CheckBoxMicrosoftUpdate);
+    UserClick(lForm.CheckBoxMicrosoftUpdate);
     QCOMPARE(lForm.CheckBoxMicrosoftUpdate->Checked(), checked);
     QCOMPARE(Entries(lForm.ComboBoxServices), services);
     QCOMPARE(TWindowsUpdate::SelectedServiceID, selected);
@@ -309,8 +304,9 @@ private slots:
     TWindow lWindow(BothServices());
     TFormMain& lForm = lWindow.Form();
     QCOMPARE(TWindowsUpdate::SelectedServiceID, WindowsUpdateServiceId);
-    lForm.ComboBoxServices->setCurrentIndex(1);
+    UserChoose(lForm.ComboBoxServices, 1);
     QCOMPARE(TWindowsUpdate::SelectedServiceID, MicrosoftUpdateServiceId);
+    // Emptied as the box is filled anew: the choice stays.
     lForm.ComboBoxServices->setCurrentIndex(-1);
     QCOMPARE(TWindowsUpdate::SelectedServiceID, MicrosoftUpdateServiceId);
   }
@@ -332,7 +328,7 @@ private slots:
     TFormMain& lForm = lWindow.Form();
     TCheckBox_* lCheckBox = CheckBox(lForm, checkBox);
     for (const bool lTicked : {true, false}) {
-      Click(lCheckBox);
+      UserClick(lCheckBox);
       QCOMPARE(lCheckBox->Checked(), lTicked);
       QCOMPARE(*flag, lTicked);
       QCOMPARE(lForm.ComboBoxServices->isEnabled(), lTicked ? servicesWhileTicked : true);
@@ -368,7 +364,7 @@ private slots:
     QComboBox* lBox = lWindow.Form().ComboBoxWindowsUpdateGPO;
     QCOMPARE(lBox->currentIndex(), atStart);
     QCOMPARE(TWindowsUpdateGPO::GetAutomaticUpdates(), atStart);
-    lBox->setCurrentIndex(chosen);
+    UserChoose(lBox, chosen);
     QCOMPARE(lBox->currentIndex(), shown);
     QCOMPARE(TWindowsUpdateGPO::GetAutomaticUpdates(), shown);
   }
@@ -379,7 +375,7 @@ private slots:
     TWindow lWindow;
     TCheckBox_* lCheckBox = lWindow.Form().CheckBoxIncludeDrivers;
     QVERIFY(lCheckBox->Checked());
-    Click(lCheckBox);
+    UserClick(lCheckBox);
     QVERIFY(!lCheckBox->Checked());
     {
       const std::unique_ptr<TRegistryKey> lKey = OpenWindowsUpdatePolicy();
@@ -388,7 +384,7 @@ private slots:
       QCOMPARE(lKey->QueryValue("ExcludeWUDriversInQualityUpdate", lValue), 0u);
       QCOMPARE(lValue.AsDword(), 1u);
     }
-    Click(lCheckBox);
+    UserClick(lCheckBox);
     QVERIFY(lCheckBox->Checked());
     QVERIFY(!OpenWindowsUpdatePolicy());
   }

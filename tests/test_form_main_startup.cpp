@@ -3,11 +3,11 @@
 
 #include "form_main_fixture.h"
 
-#include "ui/unit_controls.h"
+#include "ui/controls/unit_controls.h"
 
 #include <QComboBox>
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include "form_main_window.h"
 
 #include "lang/unit_defines.h"
-#include "ui/list_box.h"
-#include "ui/unit_controls.h"
-#include "ui/unit_icons.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/controls/unit_icons.h"
+#include "ui/lists/list_box.h"
 #include "wua/unit_windows_update.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -64,9 +64,9 @@ private slots:
     QFETCH(QStringList, enabled);
     TWindow lWindow;
     QVERIFY(lWindow.Search());
-    lWindow.Form().ButtonUpdateGroupClick(Button(lWindow.Form(), button));
+    UserClick(Button(lWindow.Form(), button));
     lWindow.Tick(ticked);
-    lWindow.Form().findChild<QLineEdit*>("EditFilter")->setText(filter);
+    UserType(lWindow.Form().findChild<QLineEdit*>("EditFilter"), filter);
     QCOMPARE(lWindow.EnabledCommands(), enabled);
   }
 
@@ -113,7 +113,7 @@ private slots:
     QCOMPARE(Button(lForm, "ButtonWindowsUpdate")->TextCount(), "4");
     QCOMPARE(Button(lForm, "ButtonInstalled")->TextCount(), "1");
     QCOMPARE(Button(lForm, "ButtonHidden")->TextCount(), "1");
-    lForm.ButtonUpdateGroupClick(Button(lForm, "ButtonHistory"));
+    UserClick(Button(lForm, "ButtonHistory"));
     const int lHistoryRows = lForm.ListBoxHistory->Count();
     QVERIFY(lHistoryRows > 0);
     lForm.SetOperationState(osSearch);
@@ -128,18 +128,21 @@ private slots:
   // The agent installer (agent too old) or the offline catalogue offered as the list's row.
   void PseudoUpdateOffersOnlyItsFile_data() {
     QTest::addColumn<QJsonObject>("changes");
+    QTest::addColumn<int>("purpose");
     QTest::addColumn<QString>("filePath");
     QTest::addColumn<QStringList>("untickedEnabled");
     QTest::addColumn<QStringList>("tickedEnabled");
-    QTest::newRow("agent installer") << OutdatedAgent() << "redist/windowsupdateagent-7.6-x64.exe"
-                                     << QStringList() << QStringList{"IconDownload", "IconInstall"};
+    QTest::newRow("agent installer")
+        << OutdatedAgent() << int(fpAgentInstaller) << "redist/windowsupdateagent-7.6-x64.exe"
+        << QStringList() << QStringList{"IconDownload", "IconInstall"};
     QTest::newRow("offline catalogue")
-        << QJsonObject() << "offline/wsusscn2.cab" << QStringList{"IconSearch"}
-        << QStringList{"IconSearch", "IconDownload"};
+        << QJsonObject() << int(fpOfflineCatalogue) << "offline/wsusscn2.cab"
+        << QStringList{"IconSearch"} << QStringList{"IconSearch", "IconDownload"};
   }
 
   void PseudoUpdateOffersOnlyItsFile() {
     QFETCH(QJsonObject, changes);
+    QFETCH(int, purpose);
     QFETCH(QString, filePath);
     QFETCH(QStringList, untickedEnabled);
     QFETCH(QStringList, tickedEnabled);
@@ -150,12 +153,12 @@ private slots:
     lUpdate.TitleGroup = "Windows Update";
     lUpdate.Url = "http://example.org/" + filePath;
     lUpdate.FilePath = QDir(lWindow.Folder()).filePath(filePath);
+    lUpdate.Purpose = purpose;
     AddCustomUpdateItem(lForm.ListBoxWindowsUpdate, lUpdate);
     lForm.RefreshUI();
     const QStringList lSelection{"CheckBoxSelectAll", "CheckBoxSelectedByWU"};
     QCOMPARE(lWindow.EnabledCommands(), untickedEnabled + lSelection);
-    FindItem(lForm.ListBoxWindowsUpdate, lUpdate.Id)->SetIsChecked(true);
-    lForm.RefreshUI();
+    UserTick(lForm.ListBoxWindowsUpdate, FindItem(lForm.ListBoxWindowsUpdate, lUpdate.Id));
     QCOMPARE(lWindow.EnabledCommands(), tickedEnabled + lSelection);
   }
 
@@ -178,7 +181,7 @@ private slots:
     QFETCH(bool, byWindowsUpdate);
     TWindow lWindow;
     QVERIFY(lWindow.Search());
-    lWindow.Form().findChild<QLineEdit*>("EditFilter")->setText(filter);
+    UserType(lWindow.Form().findChild<QLineEdit*>("EditFilter"), filter);
     lWindow.Tick(ticked);
     QCOMPARE(CheckBox(lWindow.Form(), "CheckBoxSelectAll")->Checked(), all);
     QCOMPARE(CheckBox(lWindow.Form(), "CheckBoxSelectedByWU")->Checked(), byWindowsUpdate);
@@ -202,8 +205,8 @@ private slots:
     QFETCH(QString, hint);
     TWindow lWindow;
     TFormMain& lForm = lWindow.Form();
-    lForm.ButtonUpdateGroupClick(Button(lForm, "ButtonHidden"));
-    lForm.ButtonUpdateGroupClick(Button(lForm, button));
+    UserClick(Button(lForm, "ButtonHidden"));
+    UserClick(Button(lForm, button));
     auto* lIcon = lForm.findChild<TIcon_*>("IconShowHide");
     QCOMPARE(lIcon->IconData(), LoadIconPath(icon));
     QCOMPARE(lIcon->toolTip(), hint);
@@ -220,8 +223,8 @@ private slots:
         {"ButtonHistory", lForm.ListBoxHistory},
         {"ButtonWindowsUpdate", lForm.ListBoxWindowsUpdate}};
     for (const auto& [lButton, lListBox] : lViews) {
-      lFilter->setText("KB");
-      lForm.ButtonUpdateGroupClick(Button(lForm, lButton));
+      UserType(lFilter, "KB");
+      UserClick(Button(lForm, lButton));
       QCOMPARE(lForm.ShownListBox(), lListBox);
       QCOMPARE(lFilter->text(), QString());
       for (const auto& [lOther, lOtherList] : lViews) {
@@ -236,8 +239,8 @@ private slots:
     TWindow lWindow({{"faults", QJsonArray{QJsonObject{{"call", "Microsoft.Update.Session"},
                                                        {"hresult", "0x80040154"}}}}});
     TFormMain& lForm = lWindow.Form();
-    lForm.ButtonUpdateGroupClick(Button(lForm, "ButtonInstalled"));
-    lForm.ButtonUpdateGroupClick(Button(lForm, "ButtonHistory"));
+    UserClick(Button(lForm, "ButtonInstalled"));
+    UserClick(Button(lForm, "ButtonHistory"));
     QVERIFY(Button(lForm, "ButtonHistory")->Selected());
     QCOMPARE(lForm.ShownListBox(), lForm.ListBoxInstalled);
     QVERIFY(!lForm.ListBoxInstalled->isHidden());
@@ -261,7 +264,7 @@ private slots:
     lForm.UpdateHistoryCounter();
     QCOMPARE(Button(lForm, "ButtonHistory")->TextCount(), "3");
     QCOMPARE(lForm.ListBoxHistory->Count(), 0);
-    lForm.ButtonUpdateGroupClick(Button(lForm, "ButtonHistory"));
+    UserClick(Button(lForm, "ButtonHistory"));
     QVERIFY(lForm.ListBoxHistory->Count() > 0);
     QCOMPARE(lForm.ListBoxHistory->property("Tag").toInt(), 3);
   }
@@ -284,7 +287,7 @@ private slots:
     lForm.SetOperationState(osDownload);
     const int lBefore = lWindow.LogMessages().size();
     auto* lCancel = lForm.findChild<TIcon_*>("IconCancel");
-    lForm.IconCancelClick(lCancel);
+    UserClick(lCancel);
     QCOMPARE(lWindow.LogMessages().mid(lBefore), logged);
     QCOMPARE(lCancel->isEnabled(), cancelEnabled);
     QVERIFY(!lForm.findChild<QWidget*>("LayoutStatus")->isHidden());

@@ -1,6 +1,6 @@
 #include "format_arguments.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestFormat : public QObject {
   Q_OBJECT

@@ -1,10 +1,10 @@
 #include "lang/unit_language.h"
 #include "lang/unit_language_strings.h"
 #include "machine_fixture.h"
-#include "ui/unit_functions_ui.h"
+#include "ui/texts/unit_functions_ui.h"
 #include "wua/unit_windows_update.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <ctime>
 

@@ -6,10 +6,10 @@
 #include "lang/unit_language_strings.h"
 #include "list_test_support.h"
 #include "searched_machine.h"
-#include "ui/item_parts.h"
-#include "ui/unit_icons.h"
+#include "ui/controls/unit_icons.h"
+#include "ui/lists/item_parts.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "lang/unit_defines.h"
 #include "test_support.h"
-#include "ui/icon_renderer.h"
-#include "ui/unit_icons.h"
+#include "ui/controls/icon_renderer.h"
+#include "ui/controls/unit_icons.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QStringEncoder>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

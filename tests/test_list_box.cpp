@@ -2,13 +2,13 @@
 // how a part finds its row.
 
 #include "lang/unit_defines.h"
-#include "ui/item_parts.h"
-#include "ui/list_box.h"
-#include "ui/unit_controls.h"
-#include "ui/unit_functions_ui.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/item_parts.h"
+#include "ui/lists/list_box.h"
+#include "ui/lists/unit_functions_ui_rows.h"
 
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

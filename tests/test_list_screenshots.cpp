@@ -8,16 +8,16 @@
 #include "lang/unit_language_strings.h"
 #include "list_test_support.h"
 #include "searched_machine.h"
-#include "ui/dock_layout.h"
-#include "ui/item_parts.h"
-#include "ui/list_box.h"
-#include "ui/style_sheet.h"
-#include "ui/unit_controls.h"
-#include "ui/unit_functions_ui.h"
+#include "ui/controls/dock_layout.h"
+#include "ui/controls/style_sheet.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/item_parts.h"
+#include "ui/lists/list_box.h"
+#include "ui/lists/unit_functions_ui_rows.h"
 
 #include <QDir>
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using sim::TMachineProfile;
 

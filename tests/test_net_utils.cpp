@@ -5,7 +5,7 @@
 
 #include <httplib.h>
 
-#include <QtTest>
+#include <QTest>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -40,6 +40,7 @@ QByteArray Pattern(int aSize) {
 
 struct TCheckReport {
   QString Id;
+  int Purpose = 0;
   QString Url;
   QString FilePath;
   int Result = 0;
@@ -49,6 +50,7 @@ struct TCheckReport {
 
 struct TDownloadReport {
   QString Id;
+  int Purpose = 0;
   int Result = 0;
   QString ErrorText;
 };
@@ -57,17 +59,18 @@ struct TDownloadReport {
 class TReports {
 public:
   TReports() {
-    TNetUtils::OnCheckCompleted = [this](const QString& aId, const QString& aUrl,
-                                         const QString& aFilePath, TCheckResult aResult,
-                                         const std::optional<THttpResponse>& aResponse,
-                                         const QString& aErrorText) {
-      Checks << TCheckReport{aId, aUrl, aFilePath, aResult, aResponse, aErrorText};
-      if (AfterCheck)
-        AfterCheck();
-    };
-    TNetUtils::OnDownloadFileCompleted = [this](const QString& aId, TDownloadResult aResult,
+    TNetUtils::OnCheckCompleted =
+        [this](const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
+               const QString& aFilePath, TCheckResult aResult,
+               const std::optional<THttpResponse>& aResponse, const QString& aErrorText) {
+          Checks << TCheckReport{aId, aPurpose, aUrl, aFilePath, aResult, aResponse, aErrorText};
+          if (AfterCheck)
+            AfterCheck();
+        };
+    TNetUtils::OnDownloadFileCompleted = [this](const QString& aId, TFilePurpose aPurpose,
+                                                TDownloadResult aResult,
                                                 const QString& aErrorText) {
-      Downloads << TDownloadReport{aId, aResult, aErrorText};
+      Downloads << TDownloadReport{aId, aPurpose, aResult, aErrorText};
     };
     TNetUtils::OnDownloadFileProgress = [this](const QString& aId, qint64 aBytesRead,
                                                qint64 aContentLength) {
@@ -87,14 +90,14 @@ public:
 
   TCheckReport Check(const QString& aUrl, const QString& aFilePath) {
     const qsizetype lBefore = Checks.size();
-    TNetUtils::Check(QStringLiteral("{check}"), aUrl, aFilePath);
+    TNetUtils::Check(QStringLiteral("{check}"), fpOfflineCatalogue, aUrl, aFilePath);
     return QTest::qWaitFor([&] { return Checks.size() > lBefore; }, WaitLimit) ? Checks.last()
                                                                                : TCheckReport();
   }
 
   TDownloadReport Download(const QString& aUrl, const QString& aFilePath) {
     const qsizetype lBefore = Downloads.size();
-    TNetUtils::Download(QStringLiteral("{download}"), aUrl, aFilePath);
+    TNetUtils::Download(QStringLiteral("{download}"), fpOfflineCatalogue, aUrl, aFilePath);
     return QTest::qWaitFor([&] { return Downloads.size() > lBefore; }, WaitLimit)
                ? Downloads.last()
                : TDownloadReport();
@@ -332,8 +335,8 @@ private slots:
     QVERIFY(lMirror.Serve("g", "other"));
     TReports lReports;
     lReports.AfterProgress = [&] {
-      TNetUtils::Check("{second}", lMirror.Url("g"), lMirror.Local("g"));
-      TNetUtils::Download("{second}", lMirror.Url("g"), lMirror.Local("g"));
+      TNetUtils::Check("{second}", fpOfflineCatalogue, lMirror.Url("g"), lMirror.Local("g"));
+      TNetUtils::Download("{second}", fpOfflineCatalogue, lMirror.Url("g"), lMirror.Local("g"));
     };
 
     QCOMPARE(lReports.Download(lMirror.Url("f"), lMirror.Local("f")).Result, int(drDone));
@@ -344,17 +347,21 @@ private slots:
     QCOMPARE(Entries(lMirror.LocalFolder.path()), QStringList{"f"});
   }
 
-  // The transfer is over before its report, so the receiver can go straight on.
+  // The transfer is over before its report, so the receiver can go straight on; each report
+  // names what its transfer was asked to fetch.
   void ReceiverMayStartTheNextTransfer() {
     TMirrorFixture lMirror;
     QVERIFY(lMirror.Serve("f", "content"));
     TReports lReports;
     lReports.AfterCheck = [&] {
-      TNetUtils::Download("{next}", lMirror.Url("f"), lMirror.Local("f"));
+      TNetUtils::Download("{next}", fpAgentInstaller, lMirror.Url("f"), lMirror.Local("f"));
     };
-    QCOMPARE(lReports.Check(lMirror.Url("f"), lMirror.Local("f")).Result, int(crMissing));
+    const TCheckReport lCheck = lReports.Check(lMirror.Url("f"), lMirror.Local("f"));
+    QCOMPARE(lCheck.Result, int(crMissing));
+    QCOMPARE(lCheck.Purpose, int(fpOfflineCatalogue));
     QVERIFY(QTest::qWaitFor([&] { return !lReports.Downloads.isEmpty(); }, WaitLimit));
     QCOMPARE(lReports.Downloads.first().Id, QStringLiteral("{next}"));
+    QCOMPARE(lReports.Downloads.first().Purpose, int(fpAgentInstaller));
     QCOMPARE(lReports.Downloads.first().Result, int(drDone));
     QCOMPARE(ReadFile(lMirror.Local("f")), QByteArray("content"));
   }
@@ -404,7 +411,7 @@ private slots:
     QVERIFY(QDir().mkpath(lMirror.Local("folder")));
     TReports lReports;
 
-    TNetUtils::Download("{refused}", aUrl == "mirror" ? lMirror.Url("f") : aUrl,
+    TNetUtils::Download("{refused}", fpOfflineCatalogue, aUrl == "mirror" ? lMirror.Url("f") : aUrl,
                         lMirror.Local(aTarget));
     QVERIFY(lReports.Downloads.isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return !lReports.Downloads.isEmpty(); }, WaitLimit));

@@ -5,7 +5,7 @@
 #include "sim/simulated_programs.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 using sim::TOfflineCatalogue;
 

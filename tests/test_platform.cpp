@@ -1,10 +1,10 @@
 #include "machine_fixture.h"
-#include "platform/command_line.h"
 #include "platform/platform_errors.h"
+#include "platform/sim/command_line.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sim/search_criteria.h"
 
-#include <QtTest>
+#include <QTest>
 
 using sim::TCriteriaSubject;
 using sim::TSearchCriteria;

@@ -5,8 +5,8 @@
 
 #include <QJsonArray>
 #include <QScopeGuard>
+#include <QTest>
 #include <QUuid>
-#include <QtTest>
 #include <algorithm>
 #include <atomic>
 #include <functional>

@@ -6,14 +6,14 @@
 #include "lang/unit_language_strings.h"
 #include "list_test_support.h"
 #include "searched_machine.h"
-#include "ui/card_rectangle.h"
-#include "ui/item_parts.h"
-#include "ui/unit_icons.h"
+#include "ui/controls/unit_icons.h"
+#include "ui/lists/card_rectangle.h"
+#include "ui/lists/item_parts.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUuid>
-#include <QtTest>
 
 namespace {
 

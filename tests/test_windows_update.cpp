@@ -2,8 +2,8 @@
 #include "wua/unit_windows_update.h"
 
 #include <QJsonArray>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 
 namespace {
 

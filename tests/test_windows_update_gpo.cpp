@@ -3,7 +3,7 @@
 #include "sim/registry_hive.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WUApiLib_TLB.h"
+#include "wua/WUApiLib_TLB.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control.h"
-#include "text_label.h"
+#include "ui/controls/control.h"
+#include "ui/controls/text_label.h"
 
 // A text part of a list row's template. Its look is one TTextSettings value that can be changed
 // by name ("textsettings.font.size"); with a click handler it is a link. A text that fits its

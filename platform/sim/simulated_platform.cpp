@@ -1,9 +1,10 @@
 #include "simulated_platform.h"
 
 #include "command_line.h"
-#include "platform_errors.h"
+#include "platform/platform_errors.h"
 #include "sim/agent.h"
 #include "sim/machine.h"
+#include "sim/machine_error.h"
 #include "sim/machine_profile.h"
 #include "sim/message_table.h"
 
@@ -53,8 +54,12 @@ QString TSimulatedPlatform::DefaultMachineFolder() {
 std::unique_ptr<TSimulatedPlatform> TSimulatedPlatform::OpenDefault() {
   const QString lNamed = qEnvironmentVariable(MachineVariable);
   const QString lFolder = lNamed.isEmpty() ? DefaultMachineFolder() : lNamed;
-  return std::make_unique<TSimulatedPlatform>(
-      sim::TMachine::OpenOrCreate(lFolder, sim::TMachineProfile::Demo()));
+  try {
+    return std::make_unique<TSimulatedPlatform>(
+        sim::TMachine::OpenOrCreate(lFolder, sim::TMachineProfile::Demo()));
+  } catch (const sim::EMachineError& lError) {
+    throw EPlatformError(lError.Message());
+  }
 }
 
 quint32 TSimulatedPlatform::Launch(const QString& aCommandLine, bool aWait, quint32* aExitCode) {

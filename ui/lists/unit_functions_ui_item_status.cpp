@@ -1,11 +1,11 @@
 // The status area of an update row: its look in each running state, and an operation's outcome.
 
-#include "unit_functions_ui.h"
+#include "unit_functions_ui_rows.h"
 
 #include "item_parts.h"
 #include "lang/unit_defines.h"
 #include "list_rows.h"
-#include "unit_controls.h"
+#include "ui/controls/unit_controls.h"
 
 namespace {
 

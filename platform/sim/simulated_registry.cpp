@@ -1,6 +1,6 @@
 #include "simulated_registry.h"
 
-#include "platform_errors.h"
+#include "platform/platform_errors.h"
 #include "sim/machine.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "side_panel_type.h"
+#include "ui/panels/side_panel_type.h"
 #include "wua/WUApiLib_TLB.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform_registry.h"
+#include "platform/platform_registry.h"
 
 namespace sim {
 class TMachine;

@@ -1,6 +1,6 @@
 // The update history list: the agent's history entries under one header per month.
 
-#include "unit_functions_ui.h"
+#include "unit_functions_ui_rows.h"
 
 #include "item_parts.h"
 #include "lang/unit_defines.h"

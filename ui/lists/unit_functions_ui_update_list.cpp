@@ -1,7 +1,7 @@
 // The three update lists: their rows, their building and editing, the lookups by key, and the
 // services box.
 
-#include "unit_functions_ui.h"
+#include "unit_functions_ui_rows.h"
 
 #include "item_parts.h"
 #include "lang/unit_defines.h"
@@ -147,6 +147,7 @@ void AddCustomUpdateItem(TListBox* aListBox, const TCustomUpdate& aCustomUpdate)
   std::unique_ptr<TListBoxItem> lRow = NewUpdateRowBase(aCustomUpdate.Id, lGroupId);
   lRow->SetData(item_offline_url, aCustomUpdate.Url);
   lRow->SetData(item_offline_filepath, aCustomUpdate.FilePath);
+  lRow->SetData(item_offline_purpose, aCustomUpdate.Purpose);
   lRow->SetData(ItemPart::InformationEnabled, false);
   lRow->SetData(ItemPart::TitleText, aCustomUpdate.Title);
   lRow->SetData(ItemPart::CategoryText, aCustomUpdate.Category);

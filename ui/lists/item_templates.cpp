@@ -6,8 +6,8 @@
 #include "item_text.h"
 #include "lang/unit_defines.h"
 #include "list_item_view.h"
-#include "shapes.h"
-#include "unit_controls.h"
+#include "ui/controls/shapes.h"
+#include "ui/controls/unit_controls.h"
 
 #include <functional>
 

@@ -1,105 +1,19 @@
 #pragma once
 
-// The rows of the update and history lists and the texts that fill them.
-//
-// Every text routine takes an agent object that may be absent and gives the empty text for it
-// (or for an absent collection inside it). A failing read of the agent passes its EOleSysError
-// to the caller. Fixed English words (attributes, types, actions, driver labels) are not
-// translated; size units and result texts come from the language table.
+// The rows of the update and history lists: their building and editing, grouping, filter and
+// status, and the click handlers bound into their parts. Their texts come from
+// ui/texts/unit_functions_ui.h.
 
 #include "list_box.h"
 #include "list_host.h"
+#include "ui/texts/unit_functions_ui.h"
 #include "wua/WUApiLib_TLB.h"
 
 #include <QDateTime>
-#include <QStringList>
 
 #include <memory>
 
 class QComboBox;
-
-// ---- Update description texts ----------------------------------------------------------------
-
-QString GetUpdateTitle(const std::shared_ptr<IUpdate>& aUpdate);
-QString GetUpdateDescription(const std::shared_ptr<IUpdate>& aUpdate);
-QString GetUpdateReleaseNotes(const std::shared_ptr<IUpdate>& aUpdate);
-// The update's identifier: the key of its row and of TWindowsUpdate::GetUpdate.
-QString GetUpdateId(const std::shared_ptr<IUpdate>& aUpdate);
-QString GetUpdateRevision(const std::shared_ptr<IUpdate>& aUpdate);
-QString GetUpdateSeverity(const std::shared_ptr<IUpdate>& aUpdate);
-// One address per line.
-QString GetUpdateInfoUrls(const std::shared_ptr<IUpdate>& aUpdate);
-QString GetUpdateSupportUrl(const std::shared_ptr<IUpdate>& aUpdate);
-// "Software", "Driver" or empty.
-QString GetUpdateType(const std::shared_ptr<IUpdate>& aUpdate);
-// For a driver update, six lines per driver entry (class, hardware id, manufacturer, model,
-// provider, date); empty for any other update.
-QString GetDriverInformation(const std::shared_ptr<IUpdate>& aUpdate);
-// "Installation", "Uninstallation", "Detection", "Optional Installation" or empty.
-QString GetDeploymentAction(const std::shared_ptr<IUpdate>& aUpdate);
-// aFull: every category name, one per line. Otherwise the names after the first (which titles
-// the row's group) on one line.
-QString GetUpdateCategories(const std::shared_ptr<IUpdate>& aUpdate, bool aFull);
-// aFirstOnly: the first KB number alone, without "KB". Otherwise every one as "KB<n>" on one
-// line.
-QString GetUpdateKBArticles(const std::shared_ptr<IUpdate>& aUpdate, bool aFirstOnly);
-QString GetUpdateHandlerId(const std::shared_ptr<IUpdate>& aUpdate);
-// One per line.
-QString GetSecurityBulletins(const std::shared_ptr<IUpdate>& aUpdate);
-// One per line.
-QString GetCveIds(const std::shared_ptr<IUpdate>& aUpdate);
-// The last deployment change as the user's short date.
-QString GetPublishedDate(const std::shared_ptr<IUpdate>& aUpdate);
-// The titles of the bundled updates, one per line.
-QString GetBundledTitles(const std::shared_ptr<IUpdate>& aUpdate);
-// The words of its true flags on one line, e.g. "Present | Downloaded | Installed".
-QString GetUpdateAttributes(const std::shared_ptr<IUpdate>& aUpdate);
-// The sum of the bundled updates that carry download contents, or else the update's own
-// maximum download size.
-QString GetDownloadSize(const std::shared_ptr<IUpdate>& aUpdate);
-// The id and name of the first category: the group the update's row belongs to.
-QString GetGroupId(const std::shared_ptr<IUpdate>& aUpdate);
-QString GetGroupTitle(const std::shared_ptr<IUpdate>& aUpdate);
-// Replaces aList with the download addresses of the bundled updates and then the update's own;
-// tells whether there is at least one. An absent update leaves aList alone.
-bool GetDownloadUrls(const std::shared_ptr<IUpdate>& aUpdate, QStringList& aList);
-
-// ---- History entry texts ---------------------------------------------------------------------
-
-QString GetHistoryTitle(const std::shared_ptr<IUpdateHistoryEntry>& aEntry);
-// Every category name on one line.
-QString GetHistoryCategories(const std::shared_ptr<IUpdateHistoryEntry>& aEntry);
-QString GetHistoryDate(const std::shared_ptr<IUpdateHistoryEntry>& aEntry);
-QString GetHistorySupportUrl(const std::shared_ptr<IUpdateHistoryEntry>& aEntry);
-// The program that ran the operation.
-QString GetHistoryClientId(const std::shared_ptr<IUpdateHistoryEntry>& aEntry);
-
-// ---- Sizes and lists -------------------------------------------------------------------------
-
-// A byte count in powers of 1024 with the language's unit: "1023 b", "1.50 Kb", "5.00 Gb", with
-// the decimal separator of the user's locale.
-QString FormatSize(qint64 aBytes);
-// The agent's byte count: the low 64 bits of its decimal.
-qint64 DecimalBytes(const TDecimal& aDecimal);
-// aText and aElement joined by " | "; while aText is empty, aElement alone.
-QString AppendListText(const QString& aText, const QString& aElement);
-
-// ---- Status and result texts -----------------------------------------------------------------
-
-// What the update waits for: a restart, a download, an installation; empty when installed.
-QString GetPendingStatusText(const std::shared_ptr<IUpdate>& aUpdate);
-// The text of a facade result code: 0 succeeded, 1 failed, else the HRESULT.
-QString GetResultText(int aCode);
-// The exit code of a child process with the system's message for it.
-QString GetExitCodeText(quint32 aCode);
-// The text of an agent's OperationResultCode, followed by the HRESULT when there is one.
-QString GetOperationResultText(int aResultCode, HRESULT aHResult);
-// "<percent>% (<done> / <total>)" of the whole job or of its current update.
-QString GetDownloadProgressText(const std::shared_ptr<IDownloadProgress>& aProgress,
-                                bool aWholeJob);
-// "<percent>%" of the whole job or of its current update.
-QString GetInstallProgressText(const std::shared_ptr<IInstallationProgress>& aProgress,
-                               bool aWholeJob);
 
 // ---- The update lists ------------------------------------------------------------------------
 //
@@ -120,6 +34,7 @@ struct TCustomUpdate {
   qint64 Size = 0;
   QString Url;
   QString FilePath;
+  int Purpose = 0; // what the file is for, as its downloader names it
 };
 
 // The running state of an update row, kept on it under item_status.

@@ -1,6 +1,6 @@
 // The filter, the group state and the card shape of the lists.
 
-#include "unit_functions_ui.h"
+#include "unit_functions_ui_rows.h"
 
 #include "card_rectangle.h"
 #include "item_parts.h"

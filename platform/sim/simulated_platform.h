@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "simulated_registry.h"
 
 #include <functional>
@@ -20,7 +20,8 @@ public:
   explicit TSimulatedPlatform(std::shared_ptr<sim::TMachine> aMachine);
 
   // The machine named by CORVALLE_MACHINE, else the user's own in the data folder; a folder
-  // that holds no machine yet gets the demo machine. Throws sim::EMachineError.
+  // that holds no machine yet gets the demo machine. Throws EPlatformError when the machine
+  // can't be opened or made.
   static std::unique_ptr<TSimulatedPlatform> OpenDefault();
   static QString DefaultMachineFolder();
 
