@@ -8,11 +8,11 @@
 #include <QRegularExpression>
 
 TFormMainFixture::TFormMainFixture(const QJsonObject& aChanges, const QString& aProfileName,
-                                   const QStringList& aArguments)
+                                   const QStringList& aArguments, const TFolderWork& aBeforeOpen)
     : FPreviousFolder(QDir::currentPath()) {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   QDir::setCurrent(FFolder.path());
-  FMachine = std::make_unique<TMachineFixture>(aChanges, aProfileName);
+  FMachine = std::make_unique<TMachineFixture>(aChanges, aProfileName, aBeforeOpen);
   FForm = std::make_unique<TFormMain>(aArguments);
 }
 
