@@ -64,8 +64,12 @@ QString THttpResponse::HeaderValue(const QString& aName) const {
   return {};
 }
 
+// A time from the future is a server's clock or its file gone wrong. Taken as it stands it would
+// make the local copy newer than anything the server sends later (a file system may even store
+// it as some other year), so it counts as unknown; a day covers clocks that are merely off.
 QDateTime THttpResponse::LastModified() const {
-  return ParseHttpDate(HeaderValue("Last-Modified"));
+  const QDateTime lTime = ParseHttpDate(HeaderValue("Last-Modified"));
+  return lTime <= QDateTime::currentDateTimeUtc().addDays(1) ? lTime : QDateTime();
 }
 
 qint64 THttpResponse::ContentLength() const {

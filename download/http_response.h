@@ -14,7 +14,8 @@ struct THttpResponse {
 
   // The value of the first field of that name (names ignore case); empty when there is none.
   QString HeaderValue(const QString& aName) const;
-  // Last-Modified as an HTTP date in UTC; invalid when absent or not a date.
+  // Last-Modified as an HTTP date in UTC; invalid when absent, not a date, or more than a day
+  // ahead of this machine's clock.
   QDateTime LastModified() const;
   // Content-Length; -1 when absent or not a byte count.
   qint64 ContentLength() const;

@@ -46,7 +46,7 @@ TTransfer G;
 
 // How a transfer ended.
 struct TEnding {
-  bool Complete = false; // the whole response arrived, with a 2xx status
+  bool Complete = false; // the whole response arrived, with a 200 status
   bool Cancelled = false;
   QString ErrorText;
   std::optional<THttpResponse> Response;
@@ -58,8 +58,10 @@ QNetworkAccessManager& Client() {
   return *GClient;
 }
 
-bool IsSuccess(int aStatusCode) {
-  return aStatusCode >= 200 && aStatusCode <= 299;
+// Only a 200 answer to a request for the whole file is the whole file; another 2xx status (206
+// Partial Content above all) holds something else.
+bool IsWholeFile(int aStatusCode) {
+  return aStatusCode == 200;
 }
 
 QString PathError(const QString& aPath, const QString& aMessage) {
@@ -100,7 +102,7 @@ std::optional<THttpResponse> ResponseOf(const QNetworkReply* aReply) {
 QString FailureText(const QNetworkReply& aReply, const std::optional<THttpResponse>& aResponse) {
   const bool lTransportError = aReply.error() != QNetworkReply::NoError &&
                                aReply.error() < QNetworkReply::ContentAccessDenied;
-  if (!lTransportError && aResponse && !IsSuccess(aResponse->StatusCode))
+  if (!lTransportError && aResponse && !IsWholeFile(aResponse->StatusCode))
     return QStringLiteral("%1 %2").arg(aResponse->StatusCode).arg(aResponse->StatusText);
   return aReply.errorString();
 }
@@ -110,7 +112,7 @@ TEnding EndingOf(const QNetworkReply* aReply) {
   TEnding lEnding;
   lEnding.Response = ResponseOf(aReply);
   lEnding.Complete = aReply && aReply->error() == QNetworkReply::NoError && G.Failure.isEmpty() &&
-                     lEnding.Response && IsSuccess(lEnding.Response->StatusCode);
+                     lEnding.Response && IsWholeFile(lEnding.Response->StatusCode);
   if (lEnding.Complete)
     return lEnding;
   if (!G.Failure.isEmpty())
@@ -173,16 +175,32 @@ void WriteAvailable(QNetworkReply& aReply) {
     Fail(PathError(G.FilePath, G.File->errorString()));
 }
 
+// Why aBytes of the answer's body are not the file as the server keeps it; empty when they are.
+// The bytes were asked for as stored (identity), so a content coding is refused. The manager
+// reports a chunked body that breaks off (a chunk size that is no number, no last chunk) and a
+// body cut by a reset as complete, so nothing but a Content-Length that was met proves the end.
+QString NotTheFileText(const THttpResponse& aResponse, qint64 aBytes) {
+  const QString lCoding = aResponse.HeaderValue("Content-Encoding").trimmed();
+  if (!lCoding.isEmpty() && lCoding.compare(QLatin1String("identity"), Qt::CaseInsensitive) != 0)
+    return QStringLiteral("Content-Encoding \"%1\" was not asked for").arg(lCoding);
+  const QString lTransferCoding = aResponse.HeaderValue("Transfer-Encoding").trimmed();
+  if (!lTransferCoding.isEmpty())
+    return QStringLiteral("Transfer-Encoding \"%1\": the end of the file can't be verified")
+        .arg(lTransferCoding);
+  const qint64 lContentLength = aResponse.ContentLength();
+  if (lContentLength < 0)
+    return QStringLiteral("No Content-Length: the end of the file can't be verified");
+  if (aBytes != lContentLength)
+    return QStringLiteral("Connection closed after %1 of %2 bytes").arg(aBytes).arg(lContentLength);
+  return {};
+}
+
 // The file gets the server's time stamp (which the next check compares) and then takes the
-// target's place in one step. The byte count is checked first: the manager has been seen to
-// report a body that the server cut short as complete.
+// target's place in one step, once the body is known to be the whole file.
 QString CommitDownload(const THttpResponse& aResponse) {
   QSaveFile& lFile = *G.File;
-  const qint64 lContentLength = aResponse.ContentLength();
-  if (lContentLength >= 0 && lFile.pos() != lContentLength)
-    return QStringLiteral("Connection closed after %1 of %2 bytes")
-        .arg(lFile.pos())
-        .arg(lContentLength);
+  if (const QString lNotTheFile = NotTheFileText(aResponse, lFile.pos()); !lNotTheFile.isEmpty())
+    return lNotTheFile;
   const QDateTime lTime = aResponse.LastModified();
   if (!lFile.flush() ||
       (lTime.isValid() && !lFile.setFileTime(lTime, QFileDevice::FileModificationTime)) ||

@@ -23,9 +23,9 @@ enum TFilePurpose { fpOfflineCatalogue = 1, fpAgentInstaller };
 // started or cancelled it, and the transfer is over (idle) before the event slot runs, so the
 // receiver may start the next one from there.
 //
-// A download goes to a temporary file beside the target, which replaces the target only when the
-// whole response arrived with a 2xx status; a failed or cancelled download leaves the previous
-// file as it was.
+// A download goes to a temporary file beside the target, which replaces the target only when a
+// 200 answer arrived whole: without a content coding, and with a Content-Length that its body
+// met. A failed or cancelled download leaves the previous file as it was.
 class TNetUtils {
 public:
   TNetUtils() = delete;

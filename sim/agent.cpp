@@ -2,7 +2,6 @@
 
 #include "agent_session.h"
 #include "agent_values.h"
-#include "machine.h"
 
 namespace sim {
 
@@ -43,7 +42,7 @@ public:
   explicit TSimAgentInfo(std::shared_ptr<TAgentStore> aStore) : FStore(std::move(aStore)) {}
   QVariant GetInfo(const QString& aName) override {
     FStore->CheckFault("IWindowsUpdateAgentInfo.GetInfo");
-    const QJsonObject lAgent = FStore->Machine().Fact("agent").toObject();
+    const QJsonObject lAgent = FStore->Fact("agent").toObject();
     if (aName == QLatin1String("ApiMajorVersion"))
       return lAgent.value("apiMajorVersion").toInt();
     if (aName == QLatin1String("ApiMinorVersion"))

@@ -1,7 +1,6 @@
 #include "agent_jobs.h"
 
 #include "agent_values.h"
-#include "machine.h"
 #include "system_errors.h"
 
 #include <QtGlobal>
@@ -115,6 +114,17 @@ private:
   std::shared_ptr<TProgressInterface> FProgress;
 };
 
+// Runs a step of a job on the job's own thread, where nothing it throws could be caught: an
+// agent error comes back as its HRESULT (0 when there was none) and becomes the job's result.
+HRESULT Attempt(const std::function<void()>& aStep) {
+  try {
+    aStep();
+    return 0;
+  } catch (const EOleSysError& lError) {
+    return lError.ErrorCode();
+  }
+}
+
 class TSimSearchCompletedArgs : public ISearchCompletedCallbackArgs {};
 class TSimDownloadCompletedArgs : public IDownloadCompletedCallbackArgs {};
 class TSimInstallationCompletedArgs : public IInstallationCompletedCallbackArgs {};
@@ -206,10 +216,12 @@ void TSimSearchJob::Start(double aDelayMs,
   std::shared_ptr<TSimSearchJob> lSelf = shared_from_this();
   FCore.Start([lSelf, aDelayMs, lSearch = std::move(aSearch)] {
     const bool lAborted = !lSelf->FCore.Wait(aDelayMs);
-    std::shared_ptr<ISearchResult> lResult = lSearch(lAborted);
+    std::shared_ptr<ISearchResult> lResult;
+    const HRESULT lError = Attempt([&] { lResult = lSearch(lAborted); });
     {
       std::lock_guard lLock(lSelf->FMutex);
       lSelf->FResult = std::move(lResult);
+      lSelf->FError = lError;
     }
     lSelf->FCore.Finish(
         [&] { lSelf->FCallback->Invoke(lSelf, std::make_shared<TSimSearchCompletedArgs>()); });
@@ -220,6 +232,8 @@ std::shared_ptr<ISearchResult> TSimSearchJob::Result() {
   if (!FCore.Completed())
     throw EOleSysError(WU_E_INVALID_OPERATION);
   std::lock_guard lLock(FMutex);
+  // A search that failed fails its end, as the agent's EndSearch does.
+  OleCheck(FError);
   return FResult;
 }
 
@@ -262,9 +276,13 @@ void TUpdateJobEngine::RunOne(int aIndex, const std::function<void()>& aReport) 
   });
   aReport();
   TSimUpdate& lUpdate = *FUpdates.at(aIndex);
-  TUpdateOutcome lOutcome = FKind == jkDownload  ? Download(lUpdate, aReport)
-                            : FKind == jkInstall ? Install(lUpdate, aReport)
-                                                 : Uninstall(lUpdate, aReport);
+  TUpdateOutcome lOutcome;
+  if (const HRESULT lError = Attempt([&] {
+        lOutcome = FKind == jkDownload  ? Download(lUpdate, aReport)
+                   : FKind == jkInstall ? Install(lUpdate, aReport)
+                                        : Uninstall(lUpdate, aReport);
+      }))
+    lOutcome = TUpdateOutcome{orcFailed, lError, false};
   // Only work an abort cut short comes back without a result. An update whose work was done
   // keeps its result even when the abort came meanwhile: its state and the history show it.
   if (lOutcome.Code == orcNotStarted)
@@ -297,8 +315,7 @@ TUpdateOutcome TUpdateJobEngine::Download(TSimUpdate& aUpdate,
                                           const std::function<void()>& aReport) {
   if (!aUpdate.IsDownloaded()) {
     const qint64 lBytes = aUpdate.DownloadBytes();
-    const double lBandwidth =
-        FStore->Machine().FactField("timing", "downloadBytesPerSecond").toDouble();
+    const double lBandwidth = FStore->FactField("timing", "downloadBytesPerSecond").toDouble();
     const qint64 lStart = Snapshot().TotalBytesDone;
     Change([&](TJobProgress& aProgress) {
       aProgress.Phase = dphDownloading;
@@ -352,7 +369,7 @@ TUpdateOutcome TUpdateJobEngine::Install(TSimUpdate& aUpdate,
   if (lOutcome.HResult == 0) {
     lOutcome.Code = orcSucceeded;
     lOutcome.RebootRequired = aUpdate.Outcome().value("installRebootRequired").toBool();
-    FStore->Machine().Store().Change([&] {
+    FStore->Change([&] {
       aUpdate.ChangeState(usfInstalled, true);
       if (lOutcome.RebootRequired) {
         aUpdate.ChangeState(usfRebootRequired, true);
@@ -385,7 +402,7 @@ TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate,
   if (lOutcome.HResult == 0) {
     lOutcome.Code = orcSucceeded;
     lOutcome.RebootRequired = aUpdate.Outcome().value("uninstallRebootRequired").toBool();
-    FStore->Machine().Store().Change([&] {
+    FStore->Change([&] {
       aUpdate.ChangeState(usfInstalled, false);
       if (lOutcome.RebootRequired)
         FStore->SetFactFlag("agent", "rebootRequired", true);

@@ -96,6 +96,7 @@ private:
   ISearchCompletedCallback* FCallback;
   std::mutex FMutex;
   std::shared_ptr<ISearchResult> FResult;
+  HRESULT FError = 0;
 };
 
 // A download, installation or uninstallation of a list of updates, one after another, on the

@@ -3,7 +3,6 @@
 #include "agent_jobs.h"
 #include "agent_update.h"
 #include "agent_values.h"
-#include "machine.h"
 #include "search_criteria.h"
 
 #include <QJsonArray>
@@ -50,9 +49,9 @@ QSet<QString> Offering(const QString& aServiceId) {
   return {aServiceId};
 }
 
-bool DriversExcluded(TMachine& aMachine) {
+bool DriversExcluded(const TAgentStore& aStore) {
   const std::optional<THiveValue> lValue =
-      aMachine.Registry().Value(PolicyKey, "ExcludeWUDriversInQualityUpdate");
+      aStore.RegistryValue(PolicyKey, "ExcludeWUDriversInQualityUpdate");
   return lValue && lValue->Type == rtDword && lValue->Data.size() == 4 &&
          qFromLittleEndian<quint32>(lValue->Data.constData()) != 0;
 }
@@ -97,7 +96,7 @@ std::shared_ptr<ISearchResult> Search(const std::shared_ptr<TAgentStore>& aStore
     lUpdates << lUpdate;
   }
   QList<std::shared_ptr<IUpdateException>> lWarnings;
-  for (const QJsonValue& lWarning : aStore->Machine().Fact("searchWarnings").toArray())
+  for (const QJsonValue& lWarning : aStore->Fact("searchWarnings").toArray())
     lWarnings << std::make_shared<TSimUpdateException>(
         HResultOf(lWarning.toObject().value("hresult")),
         lWarning.toObject().value("message").toString());
@@ -197,7 +196,7 @@ private:
       lScope.ServiceId = DefaultServiceId();
     }
     lScope.Services = Offering(lScope.ServiceId);
-    lScope.ExcludeDrivers = !lScope.Catalogue && DriversExcluded(Store().Machine());
+    lScope.ExcludeDrivers = !lScope.Catalogue && DriversExcluded(Store());
     return lScope;
   }
 

@@ -3,7 +3,6 @@
 #include "agent_jobs.h"
 #include "agent_search.h"
 #include "agent_values.h"
-#include "machine.h"
 #include "offline_catalogue.h"
 #include "search_criteria.h"
 
@@ -58,7 +57,7 @@ public:
     if (aServiceID.toLower() != MicrosoftUpdateServiceId)
       throw EOleSysError(WU_E_UNKNOWN_SERVICE);
     const bool lDefault = (aFlags & asfRegisterServiceWithAU) != 0;
-    Store().Machine().Store().Change([&] {
+    Store().Change([&] {
       if (lDefault)
         SetDefaultService(QString());
       Store().AddService(QJsonObject{{"id", MicrosoftUpdateServiceId},
@@ -73,7 +72,7 @@ public:
   void RemoveService(const QString& aServiceID) override {
     Store().CheckFault("IUpdateServiceManager.RemoveService");
     const QString lId = aServiceID.toLower();
-    Store().Machine().Store().Change([&] {
+    Store().Change([&] {
       bool lWasDefault = false, lFound = false;
       for (const QJsonObject& lService : Store().Services())
         if (lService.value("id").toString() == lId) {
@@ -302,7 +301,7 @@ public:
   }
   std::shared_ptr<IUpdateInstaller2> CreateUpdateInstaller() override {
     Store().CheckFault("IUpdateSession.CreateUpdateInstaller");
-    const QJsonObject lOs = Store().Machine().Fact("os").toObject();
+    const QJsonObject lOs = Store().Fact("os").toObject();
     if (lOs.value("major").toInt() * 100 + lOs.value("minor").toInt() >= 602)
       return std::make_shared<TSimInstaller4>(FContext);
     return std::make_shared<TSimInstaller>(FContext);

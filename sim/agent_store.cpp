@@ -1,6 +1,8 @@
 #include "agent_store.h"
 
 #include "machine.h"
+#include "machine_error.h"
+#include "system_errors.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -51,13 +53,30 @@ private:
   QHash<QString, QStringList> FLists;
 };
 
+// Runs aWork on the machine; a failure of its datastore becomes the agent's own error for it.
+void AsAgent(const std::function<void()>& aWork) {
+  try {
+    aWork();
+  } catch (const EMachineError&) {
+    throw EOleSysError(HRESULT(WU_E_DS_UNEXPECTED));
+  }
+}
+
 } // namespace
 
 TAgentStore::TAgentStore(std::shared_ptr<TMachine> aMachine) : FMachine(std::move(aMachine)) {
   // Faults don't change while the program runs: read them once.
-  for (const QJsonValue& lFault : FMachine->Fact("faults").toArray())
+  for (const QJsonValue& lFault : Fact("faults").toArray())
     FFaults.insert(lFault.toObject().value("call").toString(),
                    HRESULT(lFault.toObject().value("hresult").toString().toUInt(nullptr, 16)));
+}
+
+void TAgentStore::Read(const std::function<void()>& aWork) const {
+  AsAgent([&] { FMachine->Store().Read(aWork); });
+}
+
+void TAgentStore::Change(const std::function<void()>& aWork) {
+  AsAgent([&] { FMachine->Store().Change(aWork); });
 }
 
 void TAgentStore::CheckFault(const QString& aCall) const {
@@ -73,15 +92,15 @@ void TAgentStore::CheckServiceEnabled() const {
 
 QList<TCatalogueEntry> TAgentStore::Catalogue() const {
   QList<TCatalogueEntry> lEntries;
-  TDatastore& lStore = FMachine->Store();
-  lStore.Read([&] {
-    TStatement lQuery = lStore.Prepare("SELECT u.id, u.revision, u.type, u.deployment_action, "
-                                       "u.browse_only, u.auto_select, u.superseded, "
-                                       "u.services, u.category_ids, u.document, s.installed, "
-                                       "s.hidden, s.downloaded, s.eula_accepted, "
-                                       "s.download_again_once, s.reboot_required, u.title FROM "
-                                       "updates u JOIN update_state s ON s.id = u.id "
-                                       "ORDER BY u.ordinal");
+  Read([&] {
+    TStatement lQuery =
+        FMachine->Store().Prepare("SELECT u.id, u.revision, u.type, u.deployment_action, "
+                                  "u.browse_only, u.auto_select, u.superseded, "
+                                  "u.services, u.category_ids, u.document, s.installed, "
+                                  "s.hidden, s.downloaded, s.eula_accepted, "
+                                  "s.download_again_once, s.reboot_required, u.title FROM "
+                                  "updates u JOIN update_state s ON s.id = u.id "
+                                  "ORDER BY u.ordinal");
     TWordLists lWordLists;
     while (lQuery.Step()) {
       TCatalogueEntry lEntry;
@@ -109,18 +128,17 @@ QList<TCatalogueEntry> TAgentStore::Catalogue() const {
 }
 
 void TAgentStore::SetState(const QString& aUpdateId, TUpdateStateField aField, bool aValue) {
-  TDatastore& lStore = FMachine->Store();
   const QByteArray lSql =
       QByteArray("UPDATE update_state SET ") + StateColumn(aField) + " = ?1 WHERE id = ?2";
-  lStore.Change(
-      [&] { lStore.Prepare(lSql.constData()).Bind(1, qint64(aValue)).Bind(2, aUpdateId).Run(); });
+  Change([&] {
+    FMachine->Store().Prepare(lSql.constData()).Bind(1, qint64(aValue)).Bind(2, aUpdateId).Run();
+  });
 }
 
 int TAgentStore::HistoryCount() const {
   int lCount = 0;
-  TDatastore& lStore = FMachine->Store();
-  lStore.Read([&] {
-    TStatement lQuery = lStore.Prepare("SELECT count(*) FROM history");
+  Read([&] {
+    TStatement lQuery = FMachine->Store().Prepare("SELECT count(*) FROM history");
     lQuery.Step();
     lCount = int(lQuery.Integer(0));
   });
@@ -129,9 +147,9 @@ int TAgentStore::HistoryCount() const {
 
 QList<QJsonObject> TAgentStore::History() const {
   QList<QJsonObject> lEntries;
-  TDatastore& lStore = FMachine->Store();
-  lStore.Read([&] {
-    TStatement lQuery = lStore.Prepare("SELECT document FROM history ORDER BY ordinal DESC");
+  Read([&] {
+    TStatement lQuery =
+        FMachine->Store().Prepare("SELECT document FROM history ORDER BY ordinal DESC");
     while (lQuery.Step())
       lEntries.append(Parse(lQuery.Text(0)));
   });
@@ -139,9 +157,9 @@ QList<QJsonObject> TAgentStore::History() const {
 }
 
 void TAgentStore::AppendHistory(const QJsonObject& aEntry) {
-  TDatastore& lStore = FMachine->Store();
-  lStore.Change([&] {
-    lStore.Prepare("INSERT INTO history(date, document) VALUES (?1, ?2)")
+  Change([&] {
+    FMachine->Store()
+        .Prepare("INSERT INTO history(date, document) VALUES (?1, ?2)")
         .Bind(1, aEntry.value("date").toString())
         .Bind(2, Compact(aEntry))
         .Run();
@@ -150,9 +168,8 @@ void TAgentStore::AppendHistory(const QJsonObject& aEntry) {
 
 QList<QJsonObject> TAgentStore::Services() const {
   QList<QJsonObject> lServices;
-  TDatastore& lStore = FMachine->Store();
-  lStore.Read([&] {
-    TStatement lQuery = lStore.Prepare("SELECT document FROM services ORDER BY ordinal");
+  Read([&] {
+    TStatement lQuery = FMachine->Store().Prepare("SELECT document FROM services ORDER BY ordinal");
     while (lQuery.Step())
       lServices.append(Parse(lQuery.Text(0)));
   });
@@ -160,10 +177,9 @@ QList<QJsonObject> TAgentStore::Services() const {
 }
 
 void TAgentStore::AddService(const QJsonObject& aService) {
-  TDatastore& lStore = FMachine->Store();
-  lStore.Change([&] {
+  Change([&] {
     // An existing service keeps its place in the list.
-    lStore
+    FMachine->Store()
         .Prepare("INSERT INTO services(id, document) VALUES (?1, ?2) "
                  "ON CONFLICT(id) DO UPDATE SET document = excluded.document")
         .Bind(1, aService.value("id").toString())
@@ -173,25 +189,42 @@ void TAgentStore::AddService(const QJsonObject& aService) {
 }
 
 void TAgentStore::RemoveService(const QString& aServiceId) {
-  TDatastore& lStore = FMachine->Store();
-  lStore.Change(
-      [&] { lStore.Prepare("DELETE FROM services WHERE id = ?1").Bind(1, aServiceId).Run(); });
+  Change([&] {
+    FMachine->Store().Prepare("DELETE FROM services WHERE id = ?1").Bind(1, aServiceId).Run();
+  });
+}
+
+QJsonValue TAgentStore::Fact(const QString& aSection) const {
+  QJsonValue lValue;
+  Read([&] { lValue = FMachine->Fact(aSection); });
+  return lValue;
+}
+
+QJsonValue TAgentStore::FactField(const QString& aSection, const QString& aField) const {
+  return Fact(aSection).toObject().value(aField);
 }
 
 bool TAgentStore::FactFlag(const QString& aSection, const QString& aField) const {
-  return FMachine->FactField(aSection, aField).toBool();
+  return FactField(aSection, aField).toBool();
 }
 
 void TAgentStore::SetFactFlag(const QString& aSection, const QString& aField, bool aValue) {
-  FMachine->SetFactField(aSection, aField, aValue);
+  Change([&] { FMachine->SetFactField(aSection, aField, aValue); });
 }
 
 double TAgentStore::TimeScale() const {
-  return FMachine->FactField("timing", "timeScale").toDouble();
+  return FactField("timing", "timeScale").toDouble();
 }
 
 double TAgentStore::DelayMs(const QString& aTimingField) const {
-  return FMachine->FactField("timing", aTimingField).toDouble() * TimeScale() * 1000.0;
+  return FactField("timing", aTimingField).toDouble() * TimeScale() * 1000.0;
+}
+
+std::optional<THiveValue> TAgentStore::RegistryValue(const QString& aKeyPath,
+                                                     const QString& aName) const {
+  std::optional<THiveValue> lValue;
+  Read([&] { lValue = FMachine->Registry().Value(aKeyPath, aName); });
+  return lValue;
 }
 
 } // namespace sim

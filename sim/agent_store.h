@@ -1,5 +1,6 @@
 #pragma once
 
+#include "registry_hive.h"
 #include "wua/ole_sys_error.h"
 
 #include <QHash>
@@ -7,7 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace sim {
 
@@ -49,13 +52,17 @@ enum TUpdateStateField {
   usfRebootRequired
 };
 
-// What the simulated agent reads from and writes to the machine's datastore.
+// What the simulated agent reads from and writes to the machine: the agent's only way to it. A
+// datastore that can't be read or written fails the call with the agent's own datastore error
+// (WU_E_DS_UNEXPECTED) as an EOleSysError, the way the real agent reports a damaged datastore, so
+// no exception of the simulation reaches the program through the agent.
 class TAgentStore {
 public:
   explicit TAgentStore(std::shared_ptr<TMachine> aMachine);
 
-  TMachine& Machine() { return *FMachine; }
-  const std::shared_ptr<TMachine>& MachinePointer() const { return FMachine; }
+  // aWork as one read or one change of the machine; calls inside it join it.
+  void Read(const std::function<void()>& aWork) const;
+  void Change(const std::function<void()>& aWork);
 
   // Throws the HRESULT the profile names for this call ("Interface.Member"), if any.
   void CheckFault(const QString& aCall) const;
@@ -74,11 +81,16 @@ public:
   void AddService(const QJsonObject& aService);
   void RemoveService(const QString& aServiceId);
 
+  // A top-level section of the machine's facts, and one field of it.
+  QJsonValue Fact(const QString& aSection) const;
+  QJsonValue FactField(const QString& aSection, const QString& aField) const;
   bool FactFlag(const QString& aSection, const QString& aField) const;
   void SetFactFlag(const QString& aSection, const QString& aField, bool aValue);
   // The delay of a simulated step in milliseconds: the timing field in seconds times the scale.
   double DelayMs(const QString& aTimingField) const;
   double TimeScale() const;
+
+  std::optional<THiveValue> RegistryValue(const QString& aKeyPath, const QString& aName) const;
 
 private:
   std::shared_ptr<TMachine> FMachine;

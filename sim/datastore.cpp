@@ -129,10 +129,8 @@ TDatastore::TDatastore(const QString& aFilePath) : FFilePath(aFilePath) {
     Execute("PRAGMA foreign_keys = ON");
     Execute("PRAGMA journal_mode = WAL");
     Execute("PRAGMA synchronous = NORMAL");
-    Change([this] {
-      TStatement lVersion = Prepare("PRAGMA user_version");
-      lVersion.Step();
-      const int lStored = int(lVersion.Integer(0));
+    Read([this] {
+      const int lStored = StoredVersion();
       if (lStored > SchemaVersion)
         throw EMachineError(
             QStringLiteral("%1: the datastore has schema version %2, newer than this program's %3; "
@@ -141,7 +139,8 @@ TDatastore::TDatastore(const QString& aFilePath) : FFilePath(aFilePath) {
                 .arg(lStored)
                 .arg(SchemaVersion));
       if (lStored == 0)
-        CreateSchema();
+        RequireNoTables();
+      FIsNew = lStored == 0;
     });
   } catch (const EMachineError& lError) {
     sqlite3_close(FDatabase);
@@ -157,14 +156,26 @@ TDatastore::~TDatastore() {
   sqlite3_close(FDatabase);
 }
 
-void TDatastore::CreateSchema() {
+int TDatastore::StoredVersion() const {
+  TStatement lVersion = Prepare("PRAGMA user_version");
+  lVersion.Step();
+  return int(lVersion.Integer(0));
+}
+
+void TDatastore::RequireNoTables() const {
   TStatement lTables = Prepare("SELECT count(*) FROM sqlite_master");
   lTables.Step();
   if (lTables.Integer(0) != 0)
     throw EMachineError(QStringLiteral("%1: holds tables but no schema version").arg(FFilePath));
+}
+
+// Another process may have made the machine since this one looked; its tables are not made twice.
+void TDatastore::CreateSchemaIfMissing() {
+  if (StoredVersion() != 0)
+    return;
+  RequireNoTables();
   Execute(SchemaSql);
   Execute(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion).toUtf8().constData());
-  FIsNew = true;
 }
 
 void TDatastore::Execute(const char* aSql) const {
@@ -196,7 +207,17 @@ void TDatastore::Transact(const char* aBegin, const std::function<void()>& aWork
 }
 
 void TDatastore::Change(const std::function<void()>& aWork) {
-  Transact("BEGIN IMMEDIATE", aWork);
+  std::lock_guard lLock(FMutex);
+  // A new file gets its tables in the same transaction as its first content, so that a process
+  // killed in between leaves a file without a machine rather than a machine without content.
+  const bool lFirst = FIsNew && FDepth == 0;
+  Transact("BEGIN IMMEDIATE", [&] {
+    if (lFirst)
+      CreateSchemaIfMissing();
+    aWork();
+  });
+  if (lFirst)
+    FIsNew = false;
 }
 
 void TDatastore::Read(const std::function<void()>& aWork) const {

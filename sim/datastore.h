@@ -53,7 +53,8 @@ public:
   TDatastore& operator=(const TDatastore&) = delete;
 
   const QString& FilePath() const { return FFilePath; }
-  // True when the file held no machine yet (its tables were created just now).
+  // True while the file holds no machine: its tables are made with the first change, which is
+  // to bring its whole content.
   bool IsNew() const { return FIsNew; }
 
   // Runs aWork inside one transaction: a write transaction for Change, a read for Read. A throw
@@ -67,7 +68,9 @@ public:
 
 private:
   void Transact(const char* aBegin, const std::function<void()>& aWork) const;
-  void CreateSchema();
+  int StoredVersion() const;
+  void RequireNoTables() const;
+  void CreateSchemaIfMissing();
 
   QString FFilePath;
   sqlite3* FDatabase = nullptr;

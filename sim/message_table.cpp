@@ -14,6 +14,7 @@ const QHash<quint32, QString>& Messages() {
       {5, "Access was refused."},
       {87, "One of the parameters is not valid."},
       {193, "The file is not a program this system can run."},
+      {1015, "The registry is damaged: a file that holds its data can't be read or recovered."},
       {1058, "The service can't be started because it is disabled or has no enabled devices."},
       {1223, "The user cancelled the operation."},
       {1300, "Some of the requested privileges are not held by the caller."},
@@ -30,6 +31,7 @@ const QHash<quint32, QString>& Messages() {
       {0x8024402C, "The name of the update server or of the proxy could not be resolved."},
       {0x80244022, "The update server is unavailable (HTTP status 503)."},
       {0x80247001, "The offline scan package is not valid."},
+      {0x80248FFF, "The update datastore failed in a way no other datastore error describes."},
   };
   return lMessages;
 }

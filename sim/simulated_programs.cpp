@@ -162,11 +162,17 @@ void TSimulatedPrograms::Write(const QString& aFilePath, const TSimulatedExecuta
 
 quint32 TSimulatedPrograms::Run(TMachine& aMachine, const TSimulatedExecutable& aExecutable,
                                 const QStringList& aArguments) {
-  if (aExecutable.Program == QLatin1String("wusa"))
-    return RunWusa(aMachine, aArguments);
-  if (aExecutable.Program == QLatin1String("agentInstaller"))
-    return RunAgentInstaller(aMachine, aExecutable.Settings, aArguments);
-  return ERROR_BAD_EXE_FORMAT;
+  // A program that finds the update datastore damaged ends with the agent's error for it, as a
+  // process ends with its failure instead of taking its caller down.
+  try {
+    if (aExecutable.Program == QLatin1String("wusa"))
+      return RunWusa(aMachine, aArguments);
+    if (aExecutable.Program == QLatin1String("agentInstaller"))
+      return RunAgentInstaller(aMachine, aExecutable.Settings, aArguments);
+    return ERROR_BAD_EXE_FORMAT;
+  } catch (const EMachineError&) {
+    return WU_E_DS_UNEXPECTED;
+  }
 }
 
 } // namespace sim

@@ -19,5 +19,8 @@ constexpr quint32 ERROR_INSTALL_ALREADY_RUNNING = 1618;
 constexpr quint32 ERROR_SUCCESS_REBOOT_REQUIRED = 3010;
 constexpr quint32 WU_S_ALREADY_UNINSTALLED = 0x00240007;
 constexpr quint32 WU_E_UH_DOESNOTSUPPORTACTION = 0x80242004;
+// A data store error not covered by another of the agent's data store codes: what the update
+// machinery answers when its datastore can't be read or written.
+constexpr quint32 WU_E_DS_UNEXPECTED = 0x80248FFF;
 
 } // namespace sim

@@ -9,11 +9,11 @@
 #include <QTest>
 
 TFormMainFixture::TFormMainFixture(const QJsonObject& aChanges, const QString& aProfileName,
-                                   const QStringList& aArguments)
+                                   const QStringList& aArguments, const TFolderWork& aBeforeOpen)
     : FPreviousFolder(QDir::currentPath()) {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   QDir::setCurrent(FFolder.path());
-  FMachine = std::make_unique<TMachineFixture>(aChanges, aProfileName);
+  FMachine = std::make_unique<TMachineFixture>(aChanges, aProfileName, aBeforeOpen);
   FForm = std::make_unique<TFormMain>(aArguments);
   // Shown, so that its tests can click it as a user does.
   FForm->show();

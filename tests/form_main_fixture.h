@@ -13,7 +13,8 @@ class TFormMainFixture {
 public:
   explicit TFormMainFixture(const QJsonObject& aChanges = {},
                             const QString& aProfileName = QStringLiteral("small.json"),
-                            const QStringList& aArguments = {QStringLiteral("corvalle")});
+                            const QStringList& aArguments = {QStringLiteral("corvalle")},
+                            const TFolderWork& aBeforeOpen = {});
   ~TFormMainFixture();
 
   TFormMain& Form() { return *FForm; }

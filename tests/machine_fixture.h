@@ -5,13 +5,19 @@
 
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <functional>
+
+// Work on a machine's folder while no program has the machine open.
+using TFolderWork = std::function<void(const QString& aFolder)>;
 
 // A simulated machine in a temporary folder, made from a profile of tests/data with some
-// fields changed, and installed as the program's platform.
+// fields changed, and installed as the program's platform. aBeforeOpen, when given, works on the
+// folder after the machine is made and before the program opens it.
 class TMachineFixture {
 public:
   explicit TMachineFixture(const QJsonObject& aChanges = {},
-                           const QString& aProfileName = QStringLiteral("small.json"));
+                           const QString& aProfileName = QStringLiteral("small.json"),
+                           const TFolderWork& aBeforeOpen = {});
 
   sim::TMachine& Machine() { return FPlatform->Machine(); }
   TSimulatedPlatform& Platform() { return *FPlatform; }
@@ -23,6 +29,10 @@ public:
   static QJsonObject Fault(const QString& aCall, const QString& aHResult);
   // aBase with aChanges laid over it; objects are merged field by field, anything else replaced.
   static QJsonObject Merge(QJsonObject aBase, const QJsonObject& aChanges);
+  // Overwrites the first page of aTable and of each of its indexes in the datastore of a closed
+  // machine with zeros, as a failing disk would: every use of the table then finds the datastore
+  // malformed.
+  static TFolderWork DamageTable(const QString& aTable);
 
 private:
   QTemporaryDir FTemporary;

@@ -34,6 +34,27 @@ quint32 Counter(sim::TMachine& aMachine, const QString& aKey) {
   return lValue ? qFromLittleEndian<quint32>(lValue->Data.constData()) : 0;
 }
 
+// A process that dies at its commit number GDeathCommit (counted from 1), before the commit is
+// written: every SQLite connection the process opens gets the hook.
+int GDeathCommit = 0;
+
+int CountCommit(void*) {
+  static int sCommits = 0;
+  if (++sCommits == GDeathCommit)
+    raise(SIGKILL);
+  return 0;
+}
+
+int HookCommits(sqlite3* aDatabase, const char**, const sqlite3_api_routines*) {
+  sqlite3_commit_hook(aDatabase, CountCommit, nullptr);
+  return SQLITE_OK;
+}
+
+void DieAtCommit(int aCommit) {
+  GDeathCommit = aCommit;
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(HookCommits));
+}
+
 } // namespace
 
 class TestDatastore : public QObject {
@@ -152,6 +173,36 @@ private slots:
         QCOMPARE(Counter(*lMachine, lKey), lLast);
     }
     QVERIFY(lLast > 0);
+  }
+
+  // Making a machine killed at each of its commits in turn leaves no machine (it can be made
+  // again) or the whole one, never a datastore with tables but no content.
+  void CreateKilledAtAnyCommitLeavesNoHalfMadeMachine() {
+    const QJsonObject lProfile = TMachineFixture::ReadData("small.json");
+    QTemporaryDir lTemporary;
+    const QJsonObject lWhole =
+        sim::TMachine::Create(lTemporary.filePath("whole"), lProfile)->State();
+    for (int lCommit = 1;; ++lCommit) {
+      QVERIFY2(lCommit < 20, "making a machine ends");
+      const QString lFolder = lTemporary.filePath(QString::number(lCommit));
+      const pid_t lChild = fork();
+      QVERIFY(lChild >= 0);
+      if (lChild == 0) {
+        DieAtCommit(lCommit);
+        sim::TMachine::Create(lFolder, lProfile);
+        _exit(0);
+      }
+      int lStatus = 0;
+      waitpid(lChild, &lStatus, 0);
+      const bool lKilled = WIFSIGNALED(lStatus) && WTERMSIG(lStatus) == SIGKILL;
+      QVERIFY(lKilled || (WIFEXITED(lStatus) && WEXITSTATUS(lStatus) == 0));
+
+      if (!QFileInfo::exists(lFolder + "/profile.json"))
+        sim::TMachine::Create(lFolder, lProfile);
+      QCOMPARE(sim::TMachine::Open(lFolder)->State(), lWhole);
+      if (!lKilled)
+        break;
+    }
   }
 };
 

@@ -174,6 +174,17 @@ private slots:
     QCOMPARE(lFixture.Form().findChild<TButton_*>("ButtonHistory")->TextCount(), "1");
   }
 
+  // A datastore that fails under the agent is the agent's failure like any other: logged, and the
+  // window stays.
+  void DamagedDatastoreIsLogged() {
+    TFormMainFixture lFixture({}, QStringLiteral("small.json"), {QStringLiteral("corvalle")},
+                              TMachineFixture::DamageTable("services"));
+    QCOMPARE(lFixture.LogMessages(),
+             (QStringList{VersionLine, ApiLine, "Failed with error code: 0x80248FFF"}));
+    QVERIFY(lFixture.Form().Initialized());
+    QCOMPARE(lFixture.Form().findChild<QComboBox*>("ComboBoxServices")->count(), 0);
+  }
+
   void StoppedStartUpKeepsTheHistoryCountAtZero() {
     TFormMainFixture lFixture(TMachineFixture::Fault("Microsoft.Update.Session", "0x80040154"));
     QCOMPARE(lFixture.Form().findChild<TButton_*>("ButtonHistory")->TextCount(), "0");

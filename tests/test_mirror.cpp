@@ -158,6 +158,20 @@ private slots:
     QVERIFY(!lAnswer.Body.contains(Secret));
   }
 
+  // Clients that connect and send nothing hold up only themselves: another client is answered
+  // while they are all still connected, long before the server gives up on them.
+  void StalledClientsHoldUpNobodyElse() {
+    std::vector<std::unique_ptr<QTcpSocket>> lStalled;
+    for (int i = 0; i < 16; ++i) {
+      lStalled.push_back(std::make_unique<QTcpSocket>());
+      lStalled.back()->connectToHost(QHostAddress::LocalHost, quint16(FMirror->Port));
+      QVERIFY(lStalled.back()->waitForConnected(5000));
+    }
+    QCOMPARE(Ask(FMirror->Port, "GET", "/empty").Status, 200);
+    for (const std::unique_ptr<QTcpSocket>& lSocket : lStalled)
+      QVERIFY(!lSocket->waitForDisconnected(0));
+  }
+
   void BadCommandLinesAreRefused_data() {
     QTest::addColumn<QStringList>("aArguments");
     QTest::addColumn<int>("aExitCode");

@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -187,6 +189,33 @@ private:
   int FPort;
 };
 
+// Answers every request with the same bytes, written as they stand, and closes the connection:
+// for answers that no proper server library would give.
+class TRawServer {
+public:
+  explicit TRawServer(QByteArray aAnswer) : FAnswer(std::move(aAnswer)) {
+    FServer.listen(QHostAddress::LocalHost);
+    QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* lSocket = FServer.nextPendingConnection()) {
+        auto lRequest = std::make_shared<QByteArray>();
+        QObject::connect(lSocket, &QTcpSocket::readyRead, lSocket, [this, lSocket, lRequest] {
+          *lRequest += lSocket->readAll();
+          if (!lRequest->contains("\r\n\r\n"))
+            return;
+          lSocket->write(FAnswer);
+          lSocket->disconnectFromHost();
+        });
+      }
+    });
+  }
+
+  QString Url() const { return QStringLiteral("http://127.0.0.1:%1/f").arg(FServer.serverPort()); }
+
+private:
+  QTcpServer FServer;
+  QByteArray FAnswer;
+};
+
 } // namespace
 
 class TestNetUtils : public QObject {
@@ -327,6 +356,66 @@ private slots:
              qPrintable(lReport.ErrorText));
     QCOMPARE(ReadFile(lLocal.filePath("f")), QByteArray("previous"));
     QCOMPARE(Entries(lLocal.path()), QStringList{"f"});
+  }
+
+  // Only the whole file, as the server keeps it, may replace the previous copy.
+  void AnswersThatAreNotTheWholeFileFail_data() {
+    QTest::addColumn<QByteArray>("aAnswer");
+    QTest::addColumn<QString>("aErrorText"); // a part of it; empty: any
+    QTest::newRow("chunked, broken off by a chunk size that is no number")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                      "zz\r\nabc\r\n0\r\n\r\n")
+        << "Transfer-Encoding \"chunked\"";
+    QTest::newRow("chunked without the last chunk")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n")
+        << ""; // the manager tells it itself, or not, as the timing goes
+    QTest::newRow("no length, ended by closing")
+        << QByteArray("HTTP/1.1 200 OK\r\n\r\nabc") << "No Content-Length";
+    QTest::newRow("a range that was not asked for")
+        << "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-999/102400\r\n"
+           "Content-Length: 1000\r\n\r\n" +
+               Pattern(1000)
+        << "206 Partial Content";
+    QTest::newRow("a coding that was not asked for")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\n"
+                      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03",
+                      80)
+        << "Content-Encoding \"gzip\" was not asked for";
+  }
+
+  void AnswersThatAreNotTheWholeFileFail() {
+    QFETCH(QByteArray, aAnswer);
+    QFETCH(QString, aErrorText);
+    TRawServer lServer(aAnswer);
+    QTemporaryDir lLocal;
+    QVERIFY(WriteFile(lLocal.filePath("f"), "previous", ServedTime));
+    TReports lReports;
+
+    const TDownloadReport lReport = lReports.Download(lServer.Url(), lLocal.filePath("f"));
+    QCOMPARE(lReport.Result, int(drFailed));
+    QVERIFY2(!lReport.ErrorText.isEmpty() && lReport.ErrorText.contains(aErrorText),
+             qPrintable(lReport.ErrorText));
+    QCOMPARE(ReadFile(lLocal.filePath("f")), QByteArray("previous"));
+    QCOMPARE(Entries(lLocal.path()), QStringList{"f"});
+  }
+
+  // A server time from the future is no time: the copy gets the local clock's, and stays
+  // comparable with whatever the server says later. Clocks a little off are believed.
+  void LastModifiedAheadOfTheClockIsUnknown() {
+    TRawServer lServer("HTTP/1.1 200 OK\r\nLast-Modified: Fri, 31 Dec 9999 23:59:59 GMT\r\n"
+                       "Content-Length: 3\r\n\r\nabc");
+    QTemporaryDir lLocal;
+    TReports lReports;
+    QCOMPARE(lReports.Download(lServer.Url(), lLocal.filePath("f")).Result, int(drDone));
+    QCOMPARE(ReadFile(lLocal.filePath("f")), QByteArray("abc"));
+    QVERIFY(QFileInfo(lLocal.filePath("f")).lastModified() <=
+            QDateTime::currentDateTime().addSecs(60));
+
+    const QDateTime lSoon =
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3600, Qt::UTC);
+    const QString lSoonText = QLocale::c().toString(lSoon, "ddd, dd MMM yyyy hh:mm:ss 'GMT'");
+    const THttpResponse lSkewed{200, "OK", {{"Last-Modified", lSoonText.toLatin1()}}};
+    QCOMPARE(lSkewed.LastModified(), lSoon);
   }
 
   void CallsDuringADownloadAreDropped() {

@@ -145,6 +145,27 @@ private slots:
     }
   }
 
+  // A datastore that fails answers as Windows does over a damaged store: the registry with
+  // ERROR_REGISTRY_CORRUPT, the machine's programs with the update agent's datastore error.
+  void DamagedDatastoreAnswersWithWindowsErrors() {
+    {
+      TMachineFixture lFixture({}, "small.json", TMachineFixture::DamageTable("registry_keys"));
+      TRegistry& lRegistry = Platform().LocalMachine();
+      std::unique_ptr<TRegistryKey> lKey;
+      QCOMPARE(lRegistry.OpenKey("SOFTWARE", raRead, lKey), ERROR_REGISTRY_CORRUPT);
+      QCOMPARE(lRegistry.CreateKey("SOFTWARE\\Test", lKey), ERROR_REGISTRY_CORRUPT);
+      QCOMPARE(lRegistry.DeleteTree("SOFTWARE"), ERROR_REGISTRY_CORRUPT);
+    }
+    {
+      TMachineFixture lFixture({}, "small.json", TMachineFixture::DamageTable("update_state"));
+      const QString lWusa = QDir(Platform().SystemFolder()).filePath("wusa.exe");
+      quint32 lExitCode = 0;
+      QCOMPARE(Platform().RunProcess(Quoted(lWusa) + " /uninstall /kb:5071546 /quiet", lExitCode),
+               ERROR_SUCCESS);
+      QCOMPARE(lExitCode, 0x80248FFFu);
+    }
+  }
+
   void SystemFolderHoldsWusaOnlyWhenTheMachineHasIt() {
     for (const bool lPresent : {true, false}) {
       TMachineFixture lFixture({{"os", QJsonObject{{"wusaPresent", lPresent}}}});
@@ -188,8 +209,9 @@ private slots:
   void MessageTableKnowsTheCodesTheProgramShows() {
     TMachineFixture lFixture;
     for (const quint32 lCode :
-         {0u, 2u, 5u, 87u, 1223u, 0x643u, 1618u, 3010u, 0x80070002u, 0x80070005u, 0x80070422u,
-          0x80240022u, 0x80240032u, 0x8024200Du, 0x80242004u, 0x8024402Cu, 0x80244022u, 2359303u}) {
+         {0u,          2u,          5u,          87u,         1223u,       0x643u,      1618u,
+          3010u,       0x80070002u, 0x80070005u, 0x80070422u, 0x80240022u, 0x80240032u, 0x8024200Du,
+          0x80242004u, 0x8024402Cu, 0x80244022u, 2359303u,    1015u,       0x80248FFFu}) {
       const QString lText = Platform().SystemMessage(lCode);
       QVERIFY2(lText.size() > 10 && lText.endsWith(".\r\n"),
                qPrintable(QString::number(lCode, 16)));

@@ -38,6 +38,7 @@ const HRESULT WU_E_UH_DOESNOTSUPPORTACTION = HRESULT(0x80242004);
 const HRESULT HRESULT_FILE_NOT_FOUND = HRESULT(0x80070002);
 const HRESULT HRESULT_SERVICE_DISABLED = HRESULT(0x80070422);
 const HRESULT E_INVALIDARG = HRESULT(0x80070057);
+const HRESULT WU_E_DS_UNEXPECTED = HRESULT(0x80248FFF);
 
 template <class TInterface> std::shared_ptr<TInterface> Create(const QString& aClass) {
   return QueryInterface<TInterface>(Platform().CreateObject(aClass));
@@ -967,6 +968,38 @@ private slots:
       const auto lUpdates = Create<IAutomaticUpdates2>(AgentClass::AutoUpdate);
       QCOMPARE(ErrorOf([&] { lUpdates->EnableService(); }), lExpected);
       QVERIFY(lUpdates->ServiceEnabled());
+    }
+  }
+
+  // A datastore the agent can't read fails the agent's calls with its own datastore error, on
+  // the caller's thread and on a job's thread alike.
+  void DamagedDatastoreFailsWithTheAgentsError() {
+    {
+      TMachineFixture lFixture({}, Profile, TMachineFixture::DamageTable("services"));
+      const auto lManager = NewSession()->CreateUpdateServiceManager();
+      QCOMPARE(ErrorOf([&] { lManager->Services(); }), WU_E_DS_UNEXPECTED);
+      QCOMPARE(ErrorOf([&] { lManager->AddService2(MicrosoftUpdate, 0, QString()); }),
+               WU_E_DS_UNEXPECTED);
+    }
+    {
+      TMachineFixture lFixture({}, Profile, TMachineFixture::DamageTable("updates"));
+      const std::shared_ptr<IUpdateSearcher3> lSearcher = NewSession()->CreateUpdateSearcher();
+      QCOMPARE(ErrorOf([&] { Search(*lSearcher); }), WU_E_DS_UNEXPECTED);
+    }
+    {
+      TMachineFixture lFixture(WithUpdates({{SecurityA, QJsonObject{{"downloaded", true}}}}),
+                               Profile, TMachineFixture::DamageTable("history"));
+      const std::shared_ptr<IUpdateSession3> lSession = NewSession();
+      const std::shared_ptr<IUpdateSearcher3> lSearcher = lSession->CreateUpdateSearcher();
+      QCOMPARE(ErrorOf([&] { lSearcher->GetTotalHistoryCount(); }), WU_E_DS_UNEXPECTED);
+      const std::shared_ptr<ISearchResult> lFound = Search(*lSearcher);
+      QVERIFY(lFound);
+      TJobRecorder lRecorder;
+      const std::shared_ptr<IInstallationResult> lResult =
+          Install(*lSession, Pick(*lFound, {SecurityA}), lRecorder);
+      QVERIFY(lResult);
+      QCOMPARE(int(lResult->GetUpdateResult(0)->ResultCode()), int(orcFailed));
+      QCOMPARE(lResult->GetUpdateResult(0)->HResult(), WU_E_DS_UNEXPECTED);
     }
   }
 

@@ -7,6 +7,7 @@
 #include "sim/machine_error.h"
 #include "sim/machine_profile.h"
 #include "sim/message_table.h"
+#include "simulated_answer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,14 +115,20 @@ quint32 TSimulatedPlatform::RunProcess(const QString& aCommandLine, quint32& aEx
   return Launch(aCommandLine, true, &aExitCode);
 }
 
+// The system's facts live in the machine's datastore. The calls that have no error code to give
+// answer a datastore that can't be read with nothing known: no version, no WOW64, plain x86.
 std::optional<bool> TSimulatedPlatform::IsWow64Process() {
-  return NativeArchitecture() == paAMD64 && FMachine->FactField("os", "processBits").toInt() == 32;
+  return SimulatedAnswer(std::optional<bool>(), [&] {
+    return NativeArchitecture() == paAMD64 &&
+           FMachine->FactField("os", "processBits").toInt() == 32;
+  });
 }
 
 std::optional<quint64> TSimulatedPlatform::FileVersion(const QString& aFileName) {
   if (aFileName.compare(QLatin1String("wuapi.dll"), Qt::CaseInsensitive) != 0)
     return std::nullopt;
-  const QJsonValue lVersion = FMachine->FactField("agent", "wuapiVersion");
+  const QJsonValue lVersion =
+      SimulatedAnswer(QJsonValue(), [&] { return FMachine->FactField("agent", "wuapiVersion"); });
   if (!lVersion.isString())
     return std::nullopt;
   quint64 lPacked = 0;
@@ -131,14 +138,17 @@ std::optional<quint64> TSimulatedPlatform::FileVersion(const QString& aFileName)
 }
 
 TOsVersion TSimulatedPlatform::OsVersion() {
-  const QJsonObject lOs = FMachine->Fact("os").toObject();
+  const QJsonObject lOs =
+      SimulatedAnswer(QJsonObject(), [&] { return FMachine->Fact("os").toObject(); });
   return TOsVersion{quint32(lOs.value("major").toInt()), quint32(lOs.value("minor").toInt()),
                     quint32(lOs.value("build").toInt())};
 }
 
 TProcessorArchitecture TSimulatedPlatform::NativeArchitecture() {
-  return FMachine->FactField("os", "architecture").toString() == QLatin1String("AMD64") ? paAMD64
-                                                                                        : paX86;
+  return SimulatedAnswer(paX86, [&] {
+    return FMachine->FactField("os", "architecture").toString() == QLatin1String("AMD64") ? paAMD64
+                                                                                          : paX86;
+  });
 }
 
 QString TSimulatedPlatform::SystemFolder() {
@@ -149,19 +159,27 @@ QString TSimulatedPlatform::SystemMessage(quint32 aCode) {
   return sim::TMessageTable::Text(aCode);
 }
 
+// The machine keeps what Windows keeps in its registry (the process's rights, what a restart
+// completes) in its datastore: when that fails, these calls answer as over a damaged registry.
 quint32 TSimulatedPlatform::EnableShutdownPrivilege() {
-  // Only an elevated process holds the privilege it could enable.
-  if (!FMachine->FactField("os", "elevated").toBool())
-    return ERROR_NOT_ALL_ASSIGNED;
-  FShutdownPrivilegeEnabled = true;
-  return ERROR_SUCCESS;
+  return SimulatedAnswer(ERROR_REGISTRY_CORRUPT, [&] {
+    // Only an elevated process holds the privilege it could enable.
+    if (!FMachine->FactField("os", "elevated").toBool())
+      return ERROR_NOT_ALL_ASSIGNED;
+    FShutdownPrivilegeEnabled = true;
+    return ERROR_SUCCESS;
+  });
 }
 
 quint32 TSimulatedPlatform::RestartSystem(quint32 aReason) {
   Q_UNUSED(aReason);
   if (!FShutdownPrivilegeEnabled)
     return ERROR_PRIVILEGE_NOT_HELD;
-  FMachine->Restart();
+  if (const quint32 lError = SimulatedAnswer(ERROR_REGISTRY_CORRUPT, [&] {
+        FMachine->Restart();
+        return ERROR_SUCCESS;
+      }))
+    return lError;
   if (FRestartHandler)
     FRestartHandler();
   return ERROR_SUCCESS;

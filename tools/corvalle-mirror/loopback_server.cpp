@@ -8,6 +8,11 @@
 namespace {
 
 const char* const LoopbackHost = "127.0.0.1";
+// A client that connects and sends nothing holds a worker until the read timeout gives up on
+// it. With the library's few workers, a handful of such clients queued everyone else behind
+// them for several timeouts; with this many, they hold up only themselves.
+constexpr size_t Workers = 64;
+constexpr std::chrono::seconds ReadTimeout(5);
 
 // The library's default lets a second server share the port; a busy port must fail instead.
 void ExclusivePort(socket_t aSocket) {
@@ -19,6 +24,9 @@ void ExclusivePort(socket_t aSocket) {
 
 TLoopbackServer::TLoopbackServer() : FServer(std::make_unique<httplib::Server>()) {
   FServer->set_socket_options(ExclusivePort);
+  FServer->new_task_queue = [] { return new httplib::ThreadPool(Workers); };
+  FServer->set_read_timeout(ReadTimeout);
+  FServer->set_keep_alive_timeout(ReadTimeout.count());
 }
 
 TLoopbackServer::~TLoopbackServer() {
