@@ -175,11 +175,12 @@ void WriteAvailable(QNetworkReply& aReply) {
     Fail(PathError(G.FilePath, G.File->errorString()));
 }
 
-// Why aBytes of the answer's body are not the file as the server keeps it; empty when they are.
-// The bytes were asked for as stored (identity), so a content coding is refused. The manager
-// reports a chunked body that breaks off (a chunk size that is no number, no last chunk) and a
-// body cut by a reset as complete, so nothing but a Content-Length that was met proves the end.
-QString NotTheFileText(const THttpResponse& aResponse, qint64 aBytes) {
+// Why the body of this answer can't be taken for the file as the server keeps it, judged by its
+// header alone; empty when it can. The bytes were asked for as stored (identity), so a content
+// coding is refused. The manager reports a chunked body that breaks off (a chunk size that is no
+// number, no last chunk) and a body cut by a reset as complete, so nothing but a Content-Length
+// can prove the end.
+QString UnverifiableText(const THttpResponse& aResponse) {
   const QString lCoding = aResponse.HeaderValue("Content-Encoding").trimmed();
   if (!lCoding.isEmpty() && lCoding.compare(QLatin1String("identity"), Qt::CaseInsensitive) != 0)
     return QStringLiteral("Content-Encoding \"%1\" was not asked for").arg(lCoding);
@@ -187,12 +188,29 @@ QString NotTheFileText(const THttpResponse& aResponse, qint64 aBytes) {
   if (!lTransferCoding.isEmpty())
     return QStringLiteral("Transfer-Encoding \"%1\": the end of the file can't be verified")
         .arg(lTransferCoding);
-  const qint64 lContentLength = aResponse.ContentLength();
-  if (lContentLength < 0)
+  if (aResponse.ContentLength() < 0)
     return QStringLiteral("No Content-Length: the end of the file can't be verified");
+  return {};
+}
+
+// Why aBytes of the answer's body are not the file as the server keeps it; empty when they are.
+QString NotTheFileText(const THttpResponse& aResponse, qint64 aBytes) {
+  if (const QString lUnverifiable = UnverifiableText(aResponse); !lUnverifiable.isEmpty())
+    return lUnverifiable;
+  const qint64 lContentLength = aResponse.ContentLength();
   if (aBytes != lContentLength)
     return QStringLiteral("Connection closed after %1 of %2 bytes").arg(aBytes).arg(lContentLength);
   return {};
+}
+
+// A download whose answer can't be verified stops as soon as its header says so, rather than
+// after the whole body was fetched in vain.
+void CheckHeader(const QNetworkReply* aReply) {
+  const std::optional<THttpResponse> lResponse = ResponseOf(aReply);
+  if (G.State != tsDownloading || !lResponse || !IsWholeFile(lResponse->StatusCode))
+    return;
+  if (const QString lText = UnverifiableText(*lResponse); !lText.isEmpty())
+    Fail(lText);
 }
 
 // The file gets the server's time stamp (which the next check compares) and then takes the
@@ -272,6 +290,10 @@ void Send(QNetworkReply* aReply) {
           TransferEnded(aReply);
       },
       Qt::QueuedConnection);
+  QObject::connect(aReply, &QNetworkReply::metaDataChanged, aReply, [aReply] {
+    if (aReply == G.Reply)
+      CheckHeader(aReply);
+  });
   QObject::connect(aReply, &QNetworkReply::readyRead, aReply, [aReply] {
     if (aReply == G.Reply)
       WriteAvailable(*aReply);

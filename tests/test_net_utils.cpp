@@ -189,11 +189,13 @@ private:
   int FPort;
 };
 
-// Answers every request with the same bytes, written as they stand, and closes the connection:
-// for answers that no proper server library would give.
+// Answers every request with the same bytes, written as they stand, and closes the connection
+// (unless told to keep it open, as a server whose body stalls does): for answers that no proper
+// server library would give.
 class TRawServer {
 public:
-  explicit TRawServer(QByteArray aAnswer) : FAnswer(std::move(aAnswer)) {
+  explicit TRawServer(QByteArray aAnswer, bool aKeepOpen = false)
+      : FAnswer(std::move(aAnswer)), FKeepOpen(aKeepOpen) {
     FServer.listen(QHostAddress::LocalHost);
     QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
       while (QTcpSocket* lSocket = FServer.nextPendingConnection()) {
@@ -203,7 +205,8 @@ public:
           if (!lRequest->contains("\r\n\r\n"))
             return;
           lSocket->write(FAnswer);
-          lSocket->disconnectFromHost();
+          if (!FKeepOpen)
+            lSocket->disconnectFromHost();
         });
       }
     });
@@ -214,6 +217,7 @@ public:
 private:
   QTcpServer FServer;
   QByteArray FAnswer;
+  bool FKeepOpen;
 };
 
 } // namespace
@@ -381,6 +385,17 @@ private slots:
                       "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03",
                       80)
         << "Content-Encoding \"gzip\" was not asked for";
+  }
+
+  // An answer whose header already shows it can't be verified stops there, without waiting for a
+  // body that may never end.
+  void UnverifiableAnswerStopsAtItsHeader() {
+    TRawServer lServer("HTTP/1.1 200 OK\r\n\r\nabc", true);
+    QTemporaryDir lLocal;
+    TReports lReports;
+    const TDownloadReport lReport = lReports.Download(lServer.Url(), lLocal.filePath("f"));
+    QCOMPARE(lReport.Result, int(drFailed));
+    QVERIFY2(lReport.ErrorText.contains("No Content-Length"), qPrintable(lReport.ErrorText));
   }
 
   void AnswersThatAreNotTheWholeFileFail() {
