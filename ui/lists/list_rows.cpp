@@ -1,11 +1,11 @@
 #include "list_rows.h"
 
-#include "ui/controls/control.h"
 #include "item_parts.h"
 #include "lang/unit_defines.h"
 #include "platform/platform.h"
-#include "unit_functions_ui_rows.h"
+#include "ui/controls/control.h"
 #include "ui/controls/unit_icons.h"
+#include "unit_functions_ui_rows.h"
 
 #include <QScopeGuard>
 #include <QUrl>
