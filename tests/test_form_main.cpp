@@ -2,6 +2,7 @@
 
 #include "form_main_fixture.h"
 
+#include "lang/project_version.h"
 #include "ui/controls/effects.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/list_box.h"
@@ -232,13 +233,12 @@ private slots:
                                    << "Find in list";
     QTest::newRow("author") << "TextAuthor"
                             << "text"
-                            << "by Brellan";
+                            << "Corvalle";
     QTest::newRow("donate") << "TextDonate"
                             << "text"
                             << "Donate";
     QTest::newRow("version") << "TextVersion"
-                             << "text"
-                             << "22.04.2022";
+                             << "text" << QString(CORVALLE_PROJECT_VERSION);
   }
 
   void ControlsShowTheirTexts() {
