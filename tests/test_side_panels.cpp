@@ -45,6 +45,7 @@ public:
     auto* lPanel = new TFrameSidePanel(&FWindow);
     lPanel->SetContent(aContent);
     lPanel->SetPanelSizeAlign(aAlign);
+    lPanel->SetOnShow([this](QObject* aSender) { Shown.append(aSender); });
     lPanel->SetOnHide([this](QObject* aSender, int aExitCode) {
       Hidden.append({aSender, aExitCode});
     });
@@ -54,6 +55,7 @@ public:
     return lPanel;
   }
 
+  QList<const void*> Shown;
   QList<std::pair<const void*, int>> Hidden;
 
 private:
@@ -111,6 +113,7 @@ private slots:
                                        : static_cast<QWidget*>(new TFramePanelInformation);
     TFrameSidePanel* lPanel = lHost.Show(lContent, content == 2 ? psaParent : psaContent);
     QTRY_COMPARE(lPanel->geometry(), RightAndCentred(&lHost.Window(), size));
+    QCOMPARE(lHost.Shown, QList<const void*>{lPanel});
     auto* lVeil =
         lHost.Window().findChild<QWidget*>("RectangleParentBackground", Qt::FindDirectChildrenOnly);
     QVERIFY(lVeil && lVeil->isVisible());
