@@ -91,6 +91,17 @@ TTextSettings ValueText(const TText* aText) {
   return lSettings;
 }
 
+// The download addresses; none when there are none or the agent fails to give them.
+QStringList DownloadUrls(const std::shared_ptr<IUpdate>& aUpdate) {
+  QStringList lUrls;
+  try {
+    if (GetDownloadUrls(aUpdate, lUrls))
+      return lUrls;
+  } catch (const EOleSysError&) {
+  }
+  return {};
+}
+
 // The height of a plain text box's content: its lines with the document's margins, and the
 // box's own frame around them.
 qreal ContentHeight(QPlainTextEdit* aMemo) {
@@ -120,14 +131,7 @@ void TFramePanelInformation::Add(const std::shared_ptr<IUpdate5>& aUpdate) {
     return;
   for (const TTextRow& lRow : TextRows)
     AddText(QLatin1String(lRow.Caption), Read([&] { return lRow.Value(aUpdate); }));
-  QStringList lUrls;
-  bool lAdded = false;
-  try {
-    lAdded = GetDownloadUrls(aUpdate, lUrls);
-  } catch (const EOleSysError&) {
-  }
-  if (lAdded)
-    AddList(QStringLiteral("Download Contents"), lUrls);
+  AddList(QStringLiteral("Download Contents"), DownloadUrls(aUpdate));
 }
 
 TRectangle* TFramePanelInformation::AddRow(const QString& aCaption) {
