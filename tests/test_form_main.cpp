@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 
@@ -53,6 +54,17 @@ class TestFormMain : public QObject {
   Q_OBJECT
 
 private slots:
+  // The program answers --version without opening a window; the version is the one the about
+  // line shows.
+  void VersionArgument() {
+    QProcess lProcess;
+    lProcess.start(QStringLiteral(CORVALLE_PROGRAM), {QStringLiteral("--version")});
+    QVERIFY(lProcess.waitForFinished());
+    QCOMPARE(lProcess.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(lProcess.readAllStandardOutput()),
+             QStringLiteral("Corvalle " CORVALLE_PROJECT_VERSION "\n"));
+  }
+
   // ---- Layout ---------------------------------------------------------------------------------
 
   // Each control in its parent, with the window at its first size and the status area shown.
