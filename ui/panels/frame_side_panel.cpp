@@ -58,19 +58,22 @@ TFrameSidePanel::TFrameSidePanel(QWidget* aParent) : QWidget(aParent) {
   connect(FloatAnimationSidePanel, &QAbstractAnimation::finished, this,
           &TFrameSidePanel::SlideFinished);
 
-  FRectangleParentBackground = new TRectangle(this);
-  FRectangleParentBackground->setObjectName(QStringLiteral("RectangleParentBackground"));
-  FRectangleParentBackground->SetFill(Qt::black);
-  FRectangleParentBackground->hide();
-  FRectangleParentBackground->installEventFilter(this);
-  FFloatAnimationParentBackground =
-      new TFloatAnimation(FRectangleParentBackground, "Opacity", SlideMs, this);
+  auto* lVeil = new TRectangle(this);
+  lVeil->setObjectName(QStringLiteral("RectangleParentBackground"));
+  lVeil->SetFill(Qt::black);
+  lVeil->hide();
+  lVeil->installEventFilter(this);
+  FRectangleParentBackground = lVeil;
+  FFloatAnimationParentBackground = new TFloatAnimation(lVeil, "Opacity", SlideMs, this);
   FFloatAnimationParentBackground->SetEasing(QEasingCurve::InOutExpo);
 }
 
 // The veil lies in the parent while the panel is shown, so it goes with the panel explicitly.
 TFrameSidePanel::~TFrameSidePanel() {
-  delete FRectangleParentBackground;
+  if (FRectangleParentBackground) {
+    FRectangleParentBackground->removeEventFilter(this);
+    delete FRectangleParentBackground;
+  }
 }
 
 void TFrameSidePanel::CreateHeader() {
@@ -117,7 +120,7 @@ void TFrameSidePanel::ShowPanel() {
   TDock* lDock = DockLayoutOf(lParent)->Add(this, alNone);
   lDock->SetBounds(CentredAt(lParentSize.width(), lParentSize, lSize));
   show();
-  FRectangleParentBackground->SetOpacity(0);
+  FRectangleParentBackground->setProperty("Opacity", 0.0);
   FRectangleParentBackground->setParent(lParent);
   DockLayoutOf(lParent)->Add(FRectangleParentBackground, alContents);
   FRectangleParentBackground->show();

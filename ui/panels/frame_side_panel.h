@@ -11,7 +11,6 @@
 class TCardRectangle;
 class TFloatAnimation;
 class TIcon_;
-class TRectangle;
 class TText;
 
 // How a side panel takes its size: from its content (plus the header), or as a share of its
@@ -82,7 +81,9 @@ private:
   QSizeF OwnSize(const QSizeF& aParentSize) const;
   void SlideTo(qreal aX, qreal aVeilOpacity);
 
-  QPointer<TRectangle> FRectangleParentBackground;
+  // The veil is watched by the panel, and may be watched while it is being destroyed: it is held
+  // as a plain widget, which it still is then.
+  QPointer<QWidget> FRectangleParentBackground;
   TFloatAnimation* FFloatAnimationParentBackground;
   QPointer<QWidget> FContent;
   QSizeF FContentSize;
