@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/panels/frame_side_panel.h"
 #include "wua/unit_windows_update.h"
 
 #include <QApplication>
@@ -119,7 +120,11 @@ bool TFormMain::FormKeyUp(int aKey, Qt::KeyboardModifiers aShift) {
     return true;
   }
   if (aKey == Qt::Key_Escape && lHeld == Qt::NoModifier) {
-    ClearFilter();
+    // Escape closes an open panel as its close icon does; only without one it clears the filter.
+    if (TFrameSidePanel* lPanel = OpenSidePanel())
+      lPanel->IconHideClick(lPanel->IconHide);
+    else
+      ClearFilter();
     return true;
   }
   return false;

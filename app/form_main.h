@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class TButton_;
 class TCheckBox_;
+class TFrameSidePanel;
 class TIcon_;
 class TLinkText;
 class TListBox;
@@ -110,7 +111,13 @@ public:
   void AddCustomUpdate(const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
                        const std::optional<THttpResponse>& aResponse, const QString& aFilePath);
 
+  // ---- Side panels, and commit and reboot.
+  // aUpdate is the update whose details an sptUpdateInfo panel shows; none for the others.
   void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) override;
+  // The hide event of every side panel the window shows.
+  void RebootPanelHidden(QObject* aSender, int aExitCode);
+  void IconRebootClick(QObject* aSender);
+  void CommitAndReboot();
 
   bool Initialized() const { return FInitialized; }
   bool NeedUpdateWUA() const { return FIsNeedUpdateWUA; }
@@ -187,6 +194,7 @@ private:
   bool FormKeyUp(int aKey, Qt::KeyboardModifiers aShift);
   void ExportLanguageTemplate();
   void ClearFilter();
+  TFrameSidePanel* OpenSidePanel() const;
 
   // Start-up.
   void InitializeFields();

@@ -2,13 +2,14 @@
 // once, at start-up.
 
 #include "form_main.h"
-#include "link_text.h"
 #include "os_features.h"
 
+#include "lang/project_info.h"
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
 #include "policy/unit_windows_update_gpo.h"
 #include "ui/controls/dock_layout.h"
+#include "ui/controls/link_text.h"
 #include "ui/controls/style_sheet.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/controls/unit_icons.h"
@@ -71,9 +72,10 @@ void TFormMain::InitializeControls() {
   ButtonHistory->SetTextCount(QStringLiteral("0"));
   InitializeHints();
   EditFilter->setPlaceholderText(Lang(txt_Prompt_Filter));
-  SetFittedText(TextAuthor, QStringLiteral("by Brellan"));
+  // The about line names this program and its version; the version link leads to its home page.
+  SetFittedText(TextAuthor, ProjectInfo::Name);
   SetFittedText(TextDonate, QStringLiteral("Donate"));
-  SetFittedText(TextVersion, QStringLiteral("22.04.2022"));
+  SetFittedText(TextVersion, ProjectInfo::Version);
 }
 
 void TFormMain::InitializeNavigation() {

@@ -2,11 +2,11 @@
 // given later by InitializeControls, in the current language.
 
 #include "form_main.h"
-#include "link_text.h"
 #include "splitter.h"
-#include "window_look.h"
+#include "ui/controls/window_look.h"
 
 #include "ui/controls/dock_layout.h"
+#include "ui/controls/link_text.h"
 #include "ui/controls/style_sheet.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/list_box.h"
@@ -18,26 +18,6 @@
 #include <QPlainTextEdit>
 
 namespace {
-
-TDockLayout* DockLayoutOf(QWidget* aParent) {
-  if (auto* lLayout = qobject_cast<TDockLayout*>(aParent->layout()))
-    return lLayout;
-  return new TDockLayout(aParent);
-}
-
-// Makes a named widget and docks it in aParent. An empty extent of aSize is left to the docking.
-template <class TWidget>
-TWidget* Place(QWidget* aParent, const char* aName, TAlignLayout aAlign, const QSizeF& aSize = {},
-               const QMarginsF& aMargins = {}) {
-  auto* lWidget = new TWidget(aParent);
-  lWidget->setObjectName(QLatin1String(aName));
-  TDock* lDock = DockLayoutOf(aParent)->Add(lWidget, aAlign, aMargins);
-  if (aSize.width() > 0)
-    lDock->SetWidth(aSize.width());
-  if (aSize.height() > 0)
-    lDock->SetHeight(aSize.height());
-  return lWidget;
-}
 
 TButton_* NavigationButton(QWidget* aParent, const char* aName, qreal aTopMargin) {
   auto* lButton = Place<TButton_>(aParent, aName, alTop, {0, 36}, {0, aTopMargin, 0, 0});
@@ -243,6 +223,7 @@ void TFormMain::AssignEvents() {
   IconDownload->SetOnClick([this](QObject* aSender) { IconDownloadClick(aSender); });
   IconCancel->SetOnClick([this](QObject* aSender) { IconCancelClick(aSender); });
   IconShowHide->SetOnClick([this](QObject* aSender) { IconShowHideClick(aSender); });
+  IconReboot->SetOnClick([this](QObject* aSender) { IconRebootClick(aSender); });
   CheckBoxSelectAll->SetOnClick([this](QObject* aSender) { CheckBoxSelectAllClick(aSender); });
   CheckBoxSelectedByWU->SetOnClick(
       [this](QObject* aSender) { CheckBoxSelectedByWUClick(aSender); });

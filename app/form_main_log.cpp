@@ -4,6 +4,7 @@
 #include "form_main.h"
 
 #include "lang/unit_format.h"
+#include "ui/controls/scroll_bar_margins.h"
 
 #include <QEvent>
 #include <QLocale>
@@ -27,14 +28,6 @@ QString LogTimeFormat(const QLocale& aLocale) {
       lResult += lChar;
   }
   return lResult.simplified();
-}
-
-// The scroll bar's groove keeps clear of the log's corner by aMargin.
-void SetScrollBarMargin(QScrollBar* aScrollBar, const char* aSide, int aMargin) {
-  const QString lStyle =
-      QStringLiteral("QScrollBar { margin-%1: %2px; }").arg(QLatin1String(aSide)).arg(aMargin);
-  if (aScrollBar->styleSheet() != lStyle)
-    aScrollBar->setStyleSheet(lStyle);
 }
 
 } // namespace
@@ -68,12 +61,7 @@ void TFormMain::AppendToLogLine(int aIndex, const QString& aText) {
 
 // The scroll bars keep clear of the log's rounded corner and of each other.
 void TFormMain::MemoLogChangeTracking() {
-  QScrollBar* lVertical = MemoLog->verticalScrollBar();
-  QScrollBar* lHorizontal = MemoLog->horizontalScrollBar();
-  if (lVertical->isVisible())
-    SetScrollBarMargin(lVertical, "bottom", lHorizontal->isVisible() ? 4 : 10);
-  if (lHorizontal->isVisible())
-    SetScrollBarMargin(lHorizontal, "right", 10);
+  ApplyScrollBarMargins(MemoLog);
 }
 
 // The log's size, or one of its scroll bars shown or hidden.

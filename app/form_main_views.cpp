@@ -1,7 +1,7 @@
-// The lists the user looks at, the filter over the shown one, and the links of the about line.
+// The lists the user looks at, the filter over the shown one, and the version link.
 
 #include "form_main.h"
-#include "project_addresses.h"
+#include "lang/project_info.h"
 
 #include "platform/platform.h"
 #include "ui/controls/unit_controls.h"
@@ -38,14 +38,6 @@ void TFormMain::EditFilterChangeTracking() {
   ApplyFilter(FListBox, EditFilter->text());
 }
 
-void TFormMain::TextDonateClick(QObject*) {
-  ShowSidePanel(sptDonate, nullptr);
-}
-
 void TFormMain::TextVersionClick(QObject*) {
-  Platform().OpenAddress(ProjectAddresses::HomePage);
+  Platform().OpenAddress(ProjectInfo::HomePage);
 }
-
-// The side panels (the reboot prompt, an update's details, the donation panel) slide in here
-// once they exist; until then the window carries on as if the panel had not been opened.
-void TFormMain::ShowSidePanel(TSidePanelType, const std::shared_ptr<IUpdate5>&) {}

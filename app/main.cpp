@@ -1,4 +1,5 @@
 #include "form_main.h"
+#include "lang/project_info.h"
 #include "platform/sim/simulated_platform.h"
 #include "program_units.h"
 
@@ -7,7 +8,9 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -30,8 +33,15 @@ void ScheduleScreenshot(QWidget& aWindow) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+  // Answered before the window system is opened, so that it works without a display. Only an
+  // argument of its own asks for it: "-onclose " command lines keep theirs.
+  if (std::find(argv + 1, argv + argc, std::string_view("--version")) != argv + argc) {
+    std::printf("%s %s\n", qPrintable(ProjectInfo::Name), qPrintable(ProjectInfo::Version));
+    return 0;
+  }
   QApplication lApplication(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Corvalle"));
+  QApplication::setApplicationName(ProjectInfo::Name);
+  QApplication::setApplicationVersion(ProjectInfo::Version);
   try {
     SetPlatform(TSimulatedPlatform::OpenDefault());
   } catch (const EPlatformError& lError) {

@@ -86,7 +86,18 @@ TDecimal TSimUpdate::Size(const char* aField) {
   return TDecimal{0, quint64(Document().value(aField).toDouble())};
 }
 
-std::shared_ptr<IStringCollection> TSimUpdate::Strings(const char* aField) {
+void TSimUpdate::CheckRead(const char* aMember) const {
+  if (FStore)
+    FStore->CheckFault(QStringLiteral("IUpdate.") + QLatin1String(aMember));
+}
+
+QString TSimUpdate::Text(const char* aMember, const char* aField) {
+  CheckRead(aMember);
+  return Document().value(aField).toString();
+}
+
+std::shared_ptr<IStringCollection> TSimUpdate::Strings(const char* aMember, const char* aField) {
+  CheckRead(aMember);
   return std::make_shared<TSimStringCollection>(Document().value(aField).toArray());
 }
 

@@ -23,19 +23,23 @@ public:
                                             const TCatalogueEntry& aEntry);
 
   QString Title() override { return FTitle; }
-  QString Description() override { return Text("description"); }
-  QString ReleaseNotes() override { return Text("releaseNotes"); }
-  QString SupportUrl() override { return Text("supportUrl"); }
-  std::shared_ptr<IStringCollection> MoreInfoUrls() override { return Strings("moreInfoUrls"); }
-  std::shared_ptr<IStringCollection> KBArticleIDs() override { return Strings("kbArticleIds"); }
-  std::shared_ptr<IStringCollection> SecurityBulletinIDs() override {
-    return Strings("securityBulletinIds");
+  QString Description() override { return Text("Description", "description"); }
+  QString ReleaseNotes() override { return Text("ReleaseNotes", "releaseNotes"); }
+  QString SupportUrl() override { return Text("SupportUrl", "supportUrl"); }
+  std::shared_ptr<IStringCollection> MoreInfoUrls() override {
+    return Strings("MoreInfoUrls", "moreInfoUrls");
   }
-  std::shared_ptr<IStringCollection> CveIDs() override { return Strings("cveIds"); }
-  QString MsrcSeverity() override { return Text("msrcSeverity"); }
+  std::shared_ptr<IStringCollection> KBArticleIDs() override {
+    return Strings("KBArticleIDs", "kbArticleIds");
+  }
+  std::shared_ptr<IStringCollection> SecurityBulletinIDs() override {
+    return Strings("SecurityBulletinIDs", "securityBulletinIds");
+  }
+  std::shared_ptr<IStringCollection> CveIDs() override { return Strings("CveIDs", "cveIds"); }
+  QString MsrcSeverity() override { return Text("MsrcSeverity", "msrcSeverity"); }
   UpdateType Type() override { return UpdateType(FType); }
   ::DeploymentAction DeploymentAction() override { return ::DeploymentAction(FDeploymentAction); }
-  QString HandlerID() override { return Text("handlerId"); }
+  QString HandlerID() override { return Text("HandlerID", "handlerId"); }
   QDateTime LastDeploymentChangeTime() override;
   TDecimal MaxDownloadSize() override { return Size("maxDownloadSize"); }
   TDecimal MinDownloadSize() override { return Size("minDownloadSize"); }
@@ -57,11 +61,13 @@ public:
   bool PerUser() override { return Flag("perUser"); }
   bool RebootRequired() override { return FRebootRequired; }
   bool EulaAccepted() override { return FEulaAccepted; }
-  QString EulaText() override { return Text("eulaText"); }
+  QString EulaText() override { return Text("EulaText", "eulaText"); }
   void AcceptEula() override;
   std::shared_ptr<IInstallationBehavior> InstallationBehavior() override;
   std::shared_ptr<IInstallationBehavior> UninstallationBehavior() override;
-  QString UninstallationNotes() override { return Text("uninstallationNotes"); }
+  QString UninstallationNotes() override {
+    return Text("UninstallationNotes", "uninstallationNotes");
+  }
 
   // For the agent's jobs.
   const QString& Id() const { return FId; }
@@ -78,10 +84,13 @@ protected:
   const QJsonObject& Document();
 
 private:
-  QString Text(const char* aField) { return Document().value(aField).toString(); }
+  // A member read from the update's document; it fails as the profile's faults say
+  // ("IUpdate.<member>").
+  QString Text(const char* aMember, const char* aField);
+  void CheckRead(const char* aMember) const;
   bool Flag(const char* aField) { return Document().value(aField).toBool(); }
   TDecimal Size(const char* aField);
-  std::shared_ptr<IStringCollection> Strings(const char* aField);
+  std::shared_ptr<IStringCollection> Strings(const char* aMember, const char* aField);
   std::shared_ptr<IInstallationBehavior> Behavior(const char* aField);
 
   std::shared_ptr<TAgentStore> FStore;

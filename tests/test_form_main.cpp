@@ -2,6 +2,7 @@
 
 #include "form_main_fixture.h"
 
+#include "lang/project_version.h"
 #include "ui/controls/effects.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/list_box.h"
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 
@@ -52,6 +54,17 @@ class TestFormMain : public QObject {
   Q_OBJECT
 
 private slots:
+  // The program answers --version without opening a window; the version is the one the about
+  // line shows.
+  void VersionArgument() {
+    QProcess lProcess;
+    lProcess.start(QStringLiteral(CORVALLE_PROGRAM), {QStringLiteral("--version")});
+    QVERIFY(lProcess.waitForFinished());
+    QCOMPARE(lProcess.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(lProcess.readAllStandardOutput()),
+             QStringLiteral("Corvalle " CORVALLE_PROJECT_VERSION "\n"));
+  }
+
   // ---- Layout ---------------------------------------------------------------------------------
 
   // Each control in its parent, with the window at its first size and the status area shown.
@@ -232,13 +245,12 @@ private slots:
                                    << "Find in list";
     QTest::newRow("author") << "TextAuthor"
                             << "text"
-                            << "by Brellan";
+                            << "Corvalle";
     QTest::newRow("donate") << "TextDonate"
                             << "text"
                             << "Donate";
     QTest::newRow("version") << "TextVersion"
-                             << "text"
-                             << "22.04.2022";
+                             << "text" << QString(CORVALLE_PROJECT_VERSION);
   }
 
   void ControlsShowTheirTexts() {

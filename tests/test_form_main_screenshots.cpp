@@ -1,18 +1,26 @@
 // Pictures of the main window for a person to look at, against the demo machine:
 // build/screenshots/main-idle.png (after start-up), main-busy.png (an operation running),
-// main-history.png (the history view), search-done.png (the lists after a search) and
-// offline-catalogue.png (the offline catalogue offered for download).
+// main-history.png (the history view), search-done.png (the lists after a search),
+// offline-catalogue.png (the offline catalogue offered for download), reboot-panel.png (the
+// reboot prompt over the veiled window), update-info.png and update-info-end.png (the details of a
+// driver update with a long description and several download addresses, top and end) and donate.png
+// (the donation panel).
 
 #include "catalogue_server.h"
 #include "form_main_fixture.h"
 #include "user_input.h"
 
 #include "ui/controls/float_animation.h"
+#include "ui/controls/link_text.h"
 #include "ui/controls/unit_controls.h"
+#include "ui/panels/frame_side_panel.h"
 #include "wua/unit_windows_update.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -33,6 +41,47 @@ void Save(TFormMain& aForm, const QString& aFileName) {
   QTest::qWait(400);
   const QString lPath = ScreenshotPath(aFileName);
   QVERIFY2(aForm.grab().save(lPath), qPrintable(lPath));
+}
+
+// Waits until a side panel has slid in.
+bool PanelShown(TFormMain& aForm) {
+  return QTest::qWaitFor([&aForm] {
+    const auto lPanels = aForm.LayoutForm->findChildren<TFrameSidePanel*>();
+    return !lPanels.isEmpty() && lPanels.last()->IsShowed();
+  });
+}
+
+// A driver update that shows every kind of row: long wrapped texts, the driver block and a list
+// of download addresses.
+QJsonObject DetailedDriverUpdate() {
+  const QString lDescription = QStringLiteral(
+      "This update installs the latest graphics driver for the display adapter. It improves "
+      "stability when the machine resumes from sleep, fixes flickering on external monitors "
+      "connected through a docking station, and adds support for the newest display standards. "
+      "Install it when the adapter is listed below; Windows keeps the previous driver so that it "
+      "can be rolled back from Device Manager.");
+  QJsonArray lUrls;
+  for (const char* lFile : {"display-driver-x64.cab", "display-driver-x64-express.psf",
+                            "display-control-panel.cab", "display-driver-catalog.cat"})
+    lUrls.append(QStringLiteral("http://download.windowsupdate.com/d/msdownload/update/driver/"
+                                "drvs/2026/11/") +
+                 QLatin1String(lFile));
+  return {{"id", "0000d001-0000-4000-8000-000000000000"},
+          {"title", "Contoso Ltd. - Display - 31.0.101.5186"},
+          {"description", lDescription},
+          {"type", "driver"},
+          {"supportUrl", "https://support.example.com/drivers"},
+          {"lastDeploymentChangeTime", "2026-11-18T00:00:00Z"},
+          {"maxDownloadSize", 412316860},
+          {"categories", QJsonArray{QJsonObject{{"id", "ebfc1fc5-71a4-4f7b-9aca-3b9a503104a0"},
+                                                {"name", "Drivers"}}}},
+          {"driverEntries", QJsonArray{QJsonObject{{"driverClass", "Display"},
+                                                   {"hardwareId", "PCI\\VEN_8086&DEV_9A49"},
+                                                   {"manufacturer", "Contoso Ltd."},
+                                                   {"model", "Contoso Iris Xe Graphics"},
+                                                   {"provider", "Contoso Ltd."},
+                                                   {"verDate", "2026-10-30T00:00:00Z"}}}},
+          {"downloadContents", lUrls}};
 }
 
 } // namespace
@@ -85,6 +134,37 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
     QCOMPARE(lForm.ListBoxWindowsUpdate->Count(), 2);
     Save(lForm, "offline-catalogue.png");
+  }
+
+  void RebootPanel() {
+    TFormMainFixture lFixture({{"agent", QJsonObject{{"rebootRequired", true}}}}, DemoProfile);
+    QVERIFY(PanelShown(lFixture.Form()));
+    Save(lFixture.Form(), "reboot-panel.png");
+  }
+
+  void UpdateInformation() {
+    TFormMainFixture lFixture(
+        {{"updates", QJsonArray{DetailedDriverUpdate()}}, {"timing", Quick["timing"]}},
+        DemoProfile);
+    TFormMain& lForm = lFixture.Form();
+    UserClick(lForm.IconSearch);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+    QCOMPARE(lForm.ListBoxWindowsUpdate->Count(), 2);
+    UserClick(lForm.ListBoxWindowsUpdate->ItemWidget(lForm.ListBoxWindowsUpdate->ItemByIndex(1))
+                  ->findChild<QWidget*>("icon_information"));
+    QVERIFY(PanelShown(lForm));
+    Save(lForm, "update-info.png");
+    // The rest of the rows: the driver block and the download addresses.
+    QScrollBar* lScroll = lForm.findChild<QScrollArea*>("VertScrollBox")->verticalScrollBar();
+    lScroll->setValue(lScroll->maximum());
+    Save(lForm, "update-info-end.png");
+  }
+
+  void Donate() {
+    TFormMainFixture lFixture({}, DemoProfile);
+    UserClick(lFixture.Form().TextDonate);
+    QVERIFY(PanelShown(lFixture.Form()));
+    Save(lFixture.Form(), "donate.png");
   }
 };
 

@@ -6,8 +6,8 @@
 #include "lang/unit_language_strings.h"
 #include "list_test_support.h"
 #include "searched_machine.h"
+#include "ui/controls/card_rectangle.h"
 #include "ui/controls/unit_icons.h"
-#include "ui/lists/card_rectangle.h"
 #include "ui/lists/item_parts.h"
 
 #include <QComboBox>

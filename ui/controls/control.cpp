@@ -13,6 +13,18 @@ void TControl::SetShowHint(bool aShowHint) {
   FParentShowHint = false;
 }
 
+namespace {
+const char* const TagProperty = "Tag";
+}
+
+int Tag(const QObject* aObject) {
+  return aObject->property(TagProperty).toInt();
+}
+
+void SetTag(QObject* aObject, int aTag) {
+  aObject->setProperty(TagProperty, aTag);
+}
+
 QSize TControl::sizeHint() const {
   return TDockLayout::SnapToPixels(QRectF(QPointF(), Size())).size();
 }

@@ -10,6 +10,11 @@
 using TNotifyEvent = std::function<void(QObject* aSender)>;
 Q_DECLARE_METATYPE(TNotifyEvent)
 
+// The spare integer of every component, by which one handler tells its senders apart (a side
+// panel's purpose, the exit code a button closes a panel with). 0 until set.
+int Tag(const QObject* aObject);
+void SetTag(QObject* aObject, int aTag);
+
 // What the program's own controls share: their place as properties of their TDock, a click
 // event, hover tracking and hints. Every property can be set by name at run time.
 class TControl : public QWidget {

@@ -84,6 +84,12 @@ void TDock::SetSize(const QSizeF& aSize) {
 
 // ---- TDockLayout -----------------------------------------------------------------------------
 
+TDockLayout* DockLayoutOf(QWidget* aParent) {
+  if (auto* lLayout = qobject_cast<TDockLayout*>(aParent->layout()))
+    return lLayout;
+  return new TDockLayout(aParent);
+}
+
 namespace {
 
 bool IsHorizontalEdge(Qt::Edge aEdge) {

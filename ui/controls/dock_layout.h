@@ -116,3 +116,20 @@ private:
   QList<QLayoutItem*> FItems;
   QSizeF FLastSize;
 };
+
+// The parent's docking layout, made when it has none.
+TDockLayout* DockLayoutOf(QWidget* aParent);
+
+// Makes a named widget and docks it in aParent. An empty extent of aSize is left to the docking.
+template <class TWidget>
+TWidget* Place(QWidget* aParent, const char* aName, TAlignLayout aAlign, const QSizeF& aSize = {},
+               const QMarginsF& aMargins = {}) {
+  auto* lWidget = new TWidget(aParent);
+  lWidget->setObjectName(QLatin1String(aName));
+  TDock* lDock = DockLayoutOf(aParent)->Add(lWidget, aAlign, aMargins);
+  if (aSize.width() > 0)
+    lDock->SetWidth(aSize.width());
+  if (aSize.height() > 0)
+    lDock->SetHeight(aSize.height());
+  return lWidget;
+}

@@ -2,10 +2,10 @@
 
 #include "unit_functions_ui_rows.h"
 
-#include "card_rectangle.h"
 #include "item_parts.h"
 #include "lang/unit_defines.h"
 #include "list_rows.h"
+#include "ui/controls/card_rectangle.h"
 
 #include <QLocale>
 

@@ -2,3 +2,7 @@
 
 // What a side panel is opened for.
 enum TSidePanelType { sptReboot, sptRebootNoSearch, sptUpdateInfo, sptDonate };
+
+// What closing a reboot prompt reports: declined (a search follows), accepted, or declined on a
+// prompt that must not search again (Cancel and the close icon of an sptRebootNoSearch prompt).
+enum TRebootExitCode { recDecline, recReboot, recDeclineNoSearch };

@@ -4,7 +4,7 @@
 
 #include <QColor>
 
-// The window's colours and text sizes (in device-independent pixels).
+// The window's colours and text sizes, shared by its side panels (in device-independent pixels).
 namespace Look {
 
 inline const QColor WindowColor = QColor::fromRgba(0xFFF3F3F3);
@@ -20,6 +20,9 @@ inline const QColor ProgressBorderColor = QColor::fromRgba(0xFF868686);
 constexpr int ButtonFontSize = 13;
 constexpr int CheckBoxFontSize = 12;
 constexpr int PlainFontSize = 10;
+// Texts whose size the window doesn't choose.
+constexpr int DefaultFontSize = 12;
+constexpr int PanelFontSize = 14;
 
 inline TTextSettings Text(TTextSettings aSettings, int aPixelSize, const QColor& aColor,
                           Qt::Alignment aHorzAlign, Qt::Alignment aVertAlign = Qt::AlignVCenter) {

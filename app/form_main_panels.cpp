@@ -1,0 +1,93 @@
+// The side panels the window opens: the reboot prompt, an update's details, the donation panel.
+
+#include "form_main.h"
+
+#include "lang/unit_defines.h"
+#include "lang/unit_language.h"
+#include "platform/platform.h"
+#include "ui/controls/dock_layout.h"
+#include "ui/controls/text_label.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/controls/unit_icons.h"
+#include "ui/panels/frame_panel_donate.h"
+#include "ui/panels/frame_panel_information.h"
+#include "ui/panels/frame_panel_reboot.h"
+#include "ui/panels/frame_side_panel.h"
+
+namespace {
+
+void SetHeader(TFrameSidePanel* aPanel, const QString& aIconName, const QString& aTitle) {
+  aPanel->Icon->SetIconData(LoadIconPath(aIconName));
+  aPanel->TextHeaderTitle->setText(aTitle);
+}
+
+void SetButton(TButton_* aButton, const QString& aIconName, const QString& aTextKey) {
+  aButton->SetIconData(LoadIconPath(aIconName));
+  aButton->SetText(TLanguage::GetLangValue(aTextKey));
+}
+
+void FillRebootPanel(TFrameSidePanel* aPanel, TSidePanelType aType) {
+  auto* lContent = new TFramePanelReboot;
+  lContent->TextDescription->setText(TLanguage::GetLangValue(txt_Description_RebootRequired));
+  SetButton(lContent->ButtonReboot, icon_reboot, txt_Button_Reboot);
+  SetButton(lContent->ButtonCancel, icon_cancel, txt_Button_Cancel);
+  for (TButton_* lButton : {lContent->ButtonReboot, lContent->ButtonCancel})
+    lButton->SetOnClick([aPanel](QObject* aSender) { aPanel->IconHideClick(aSender); });
+  aPanel->SetContent(lContent);
+  SetHeader(aPanel, icon_help, TLanguage::GetLangValue(txt_Title_RebootRequired));
+  if (aType == sptRebootNoSearch) {
+    SetTag(lContent->ButtonCancel, recDeclineNoSearch);
+    SetTag(aPanel->IconHide, recDeclineNoSearch);
+    Platform().PlayQuestionSound();
+  }
+}
+
+void FillInformationPanel(TFrameSidePanel* aPanel, const std::shared_ptr<IUpdate5>& aUpdate) {
+  auto* lContent = new TFramePanelInformation;
+  // Filled once in the window, so that its rows are measured in the window's look.
+  aPanel->SetContent(lContent);
+  lContent->Add(aUpdate);
+  aPanel->SetPanelSizeAlign(psaParent);
+  SetHeader(aPanel, icon_info, TLanguage::GetLangValue(txt_Title_UpdateInformation));
+}
+
+void FillDonatePanel(TFrameSidePanel* aPanel) {
+  aPanel->SetContent(new TFramePanelDonate);
+  SetHeader(aPanel, icon_donate, QStringLiteral("Donate"));
+}
+
+} // namespace
+
+void TFormMain::ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) {
+  auto* lPanel = new TFrameSidePanel(LayoutForm);
+  lPanel->setObjectName(QStringLiteral("SidePanel"));
+  switch (aType) {
+  case sptReboot:
+  case sptRebootNoSearch:
+    FillRebootPanel(lPanel, aType);
+    break;
+  case sptUpdateInfo:
+    FillInformationPanel(lPanel, aUpdate);
+    break;
+  case sptDonate:
+    FillDonatePanel(lPanel);
+    break;
+  }
+  lPanel->IconHide->SetIconData(LoadIconPath(icon_close_pane));
+  lPanel->SetOnHide(
+      [this](QObject* aSender, int aExitCode) { RebootPanelHidden(aSender, aExitCode); });
+  SetTag(lPanel, aType);
+  lPanel->ShowPanel();
+}
+
+// The first panel of the window that is not already closing, if any.
+TFrameSidePanel* TFormMain::OpenSidePanel() const {
+  for (auto* lPanel : LayoutForm->findChildren<TFrameSidePanel*>(Qt::FindDirectChildrenOnly))
+    if (!lPanel->IsClosing())
+      return lPanel;
+  return nullptr;
+}
+
+void TFormMain::TextDonateClick(QObject*) {
+  ShowSidePanel(sptDonate, nullptr);
+}

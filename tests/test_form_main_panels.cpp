@@ -1,0 +1,254 @@
+// The window's side panels as the user meets them: the reboot prompt at start-up and its
+// answers, commit and reboot, the reboot icon, Escape, an update's details and the about links.
+
+#include "catalogue_server.h"
+#include "form_main_window.h"
+#include "list_test_support.h"
+
+#include "lang/project_info.h"
+#include "lang/unit_defines.h"
+#include "ui/controls/link_text.h"
+#include "ui/panels/frame_panel_donate.h"
+#include "ui/panels/frame_panel_information.h"
+#include "ui/panels/frame_side_panel.h"
+
+#include <QLineEdit>
+
+namespace {
+
+constexpr int WaitLimit = 10000;
+const QJsonObject RebootPending{{"agent", QJsonObject{{"rebootRequired", true}}}};
+const QString CommitLine = QStringLiteral("Committing updates...");
+const QString RebootLine = QStringLiteral("Reboot system...");
+const QString SearchLine = QStringLiteral("Searching for updates...");
+
+// The panels of the window that have slid in and are not closing.
+QList<TFrameSidePanel*> ShownPanels(TFormMain& aForm) {
+  QList<TFrameSidePanel*> lShown;
+  for (auto* lPanel : aForm.LayoutForm->findChildren<TFrameSidePanel*>(Qt::FindDirectChildrenOnly))
+    if (lPanel->IsShowed() && !lPanel->IsClosing())
+      lShown << lPanel;
+  return lShown;
+}
+
+TFrameSidePanel* WaitForPanel(TFormMain& aForm) {
+  if (!QTest::qWaitFor([&aForm] { return !ShownPanels(aForm).isEmpty(); }, WaitLimit))
+    return nullptr;
+  return ShownPanels(aForm).last();
+}
+
+bool NoPanelLeft(TFormMain& aForm) {
+  return QTest::qWaitFor(
+      [&aForm] { return aForm.LayoutForm->findChildren<TFrameSidePanel*>().isEmpty(); }, WaitLimit);
+}
+
+void PressEscape(TFormMain& aForm, Qt::KeyboardModifiers aModifiers = Qt::NoModifier) {
+  QTest::keyClick(&aForm, Qt::Key_Escape, aModifiers);
+}
+
+enum TCloser { cReboot, cCancel, cCloseIcon, cEscape };
+
+void Close(TFormMain& aForm, TFrameSidePanel* aPanel, TCloser aCloser) {
+  switch (aCloser) {
+  case cReboot:
+    UserClick(aPanel->findChild<QWidget*>("ButtonReboot"));
+    break;
+  case cCancel:
+    UserClick(aPanel->findChild<QWidget*>("ButtonCancel"));
+    break;
+  case cCloseIcon:
+    UserClick(aPanel->IconHide);
+    break;
+  case cEscape:
+    PressEscape(aForm);
+    break;
+  }
+}
+
+} // namespace
+
+class TestFormMainPanels : public QObject {
+  Q_OBJECT
+
+private slots:
+  // Every way of closing every kind of panel, and what the window does then: commit and restart,
+  // or show the reboot icon and search again or go idle; details and donations ask nothing.
+  void ClosingAPanel_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("closer");
+    QTest::addColumn<bool>("restarts");
+    QTest::addColumn<bool>("rebootIcon");
+    QTest::addColumn<bool>("searches");
+    for (const auto& [lType, lName] :
+         {std::pair{sptReboot, "reboot"}, std::pair{sptRebootNoSearch, "reboot, no search"}}) {
+      const bool lSearches = lType == sptReboot;
+      QTest::addRow("%s: Reboot", lName) << int(lType) << int(cReboot) << true << false << false;
+      QTest::addRow("%s: Cancel", lName)
+          << int(lType) << int(cCancel) << false << true << lSearches;
+      QTest::addRow("%s: close icon", lName)
+          << int(lType) << int(cCloseIcon) << false << true << lSearches;
+      QTest::addRow("%s: Escape", lName)
+          << int(lType) << int(cEscape) << false << true << lSearches;
+    }
+    for (const auto& [lType, lName] :
+         {std::pair{sptUpdateInfo, "information"}, std::pair{sptDonate, "donation"}}) {
+      QTest::addRow("%s: close icon", lName)
+          << int(lType) << int(cCloseIcon) << false << false << false;
+      QTest::addRow("%s: Escape", lName) << int(lType) << int(cEscape) << false << false << false;
+    }
+  }
+
+  void ClosingAPanel() {
+    QFETCH(int, type);
+    QFETCH(int, closer);
+    QFETCH(bool, restarts);
+    QFETCH(bool, rebootIcon);
+    QFETCH(bool, searches);
+    // A pending restart opens its prompt at start-up; the others are opened here.
+    TWindow lWindow(type == sptRebootNoSearch ? RebootPending : QJsonObject());
+    TFormMain& lForm = lWindow.Form();
+    if (type == sptUpdateInfo)
+      QVERIFY(lWindow.Search());
+    if (type != sptRebootNoSearch)
+      lForm.ShowSidePanel(TSidePanelType(type), TWindowsUpdate::GetUpdate(UpdateId(1)));
+    TFrameSidePanel* lPanel = WaitForPanel(lForm);
+    QVERIFY(lPanel);
+    QCOMPARE(Tag(lPanel), type);
+    const int lStart = lWindow.LogMessages().size();
+
+    Close(lForm, lPanel, TCloser(closer));
+    QVERIFY(NoPanelLeft(lForm));
+    QVERIFY(QTest::qWaitFor([&] { return lForm.LayoutStatus->isHidden(); }, WaitLimit));
+    const QStringList lNew = lWindow.LogMessages().mid(lStart);
+    QCOMPARE(lWindow.Machine().RestartCount(), restarts ? 1 : 0);
+    if (restarts)
+      QCOMPARE(lNew, QStringList({CommitLine + " Succeeded", RebootLine}));
+    QCOMPARE(lForm.IconReboot->isVisible(), rebootIcon);
+    QCOMPARE(lNew.contains(SearchLine + " Succeeded"), searches);
+    if (!restarts && !searches)
+      QCOMPARE(lNew, QStringList());
+    QVERIFY(lForm.IconSearch->isEnabled());
+  }
+
+  void RebootEndsThePendingRestart() {
+    TWindow lWindow(RebootPending);
+    QCOMPARE(lWindow.LogMessages().last(), "Requires a system reboot to complete");
+    UserClick(WaitForPanel(lWindow.Form())->findChild<QWidget*>("ButtonReboot"));
+    QVERIFY(QTest::qWaitFor([&] { return lWindow.Machine().RestartCount() == 1; }, WaitLimit));
+    lWindow.DestroyForm();
+    TFormMain lNext({QStringLiteral("corvalle")});
+    lNext.show();
+    QVERIFY(lNext.Initialized());
+    QTest::qWait(TFrameSidePanel::SlideMs);
+    QVERIFY(lNext.LayoutForm->findChildren<TFrameSidePanel*>().isEmpty());
+  }
+
+  void EscapeWithAModifierDoesNothing() {
+    TWindow lWindow(RebootPending);
+    TFormMain& lForm = lWindow.Form();
+    TFrameSidePanel* lPanel = WaitForPanel(lForm);
+    UserType(lForm.EditFilter, "KB");
+    for (const Qt::KeyboardModifier lModifier :
+         {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+      PressEscape(lForm, lModifier);
+    QVERIFY(lPanel->IsShowed() && !lPanel->IsClosing());
+    QCOMPARE(lForm.EditFilter->text(), "KB");
+    PressEscape(lForm);
+    QVERIFY(lPanel->IsClosing());
+    QCOMPARE(lForm.EditFilter->text(), "KB");
+    QVERIFY(NoPanelLeft(lForm));
+    PressEscape(lForm);
+    QCOMPARE(lForm.EditFilter->text(), "");
+  }
+
+  void AFailingCommitRestartsNothing() {
+    TWindow lWindow(TMachineFixture::Merge(
+        RebootPending, TMachineFixture::Fault("IUpdateInstaller.Commit", "0x80070005")));
+    TFormMain& lForm = lWindow.Form();
+    const int lStart = lWindow.LogMessages().size();
+    UserClick(WaitForPanel(lForm)->findChild<QWidget*>("ButtonReboot"));
+    QVERIFY(NoPanelLeft(lForm));
+    const QStringList lNew = lWindow.LogMessages().mid(lStart);
+    QCOMPARE(lNew.size(), 1);
+    QVERIFY2(lNew[0].startsWith(CommitLine + " Failed") && lNew[0].contains("0x80070005"),
+             qPrintable(lNew[0]));
+    QCOMPARE(lWindow.Machine().RestartCount(), 0);
+    QVERIFY(lForm.LayoutStatus->isHidden());
+    QVERIFY(lForm.IconSearch->isEnabled());
+  }
+
+  void TheRebootIconCancelsARunningDownloadFirst() {
+    TWindow lWindow(RebootPending);
+    TFormMain& lForm = lWindow.Form();
+    const TCatalogueServer lServer(lWindow.Machine().Machine(), 2000);
+    PressEscape(lForm);
+    QVERIFY(NoPanelLeft(lForm));
+    QVERIFY(lForm.IconReboot->isVisible());
+    UserClick(lForm.CheckBoxOfflineMode);
+    UserClick(lForm.IconSearch);
+    QVERIFY(QTest::qWaitFor([&] { return lForm.LayoutStatus->isHidden(); }, WaitLimit));
+    TListBoxItem* lCatalogue = nullptr;
+    for (int i = 0; i < lForm.ListBoxWindowsUpdate->Count(); ++i)
+      if (!lForm.ListBoxWindowsUpdate->ItemByIndex(i)
+               ->Data(item_offline_filepath)
+               .toString()
+               .isEmpty())
+        lCatalogue = lForm.ListBoxWindowsUpdate->ItemByIndex(i);
+    QVERIFY(lCatalogue);
+    UserTick(lForm.ListBoxWindowsUpdate, lCatalogue);
+    UserClick(lForm.IconDownload);
+    QVERIFY(QTest::qWaitFor([&] { return lForm.TextStatus->text().contains('%'); }, WaitLimit));
+
+    UserClick(lForm.IconReboot);
+    QCOMPARE(lWindow.Machine().RestartCount(), 1);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return lWindow.LogMessages().contains("Downloading updates... Aborted"); },
+        WaitLimit));
+    const QStringList lLog = lWindow.LogMessages();
+    // The cancel is asked for first; the download reports its end after the restart was asked
+    // for, which on a real machine ends the program.
+    QCOMPARE(
+        lLog.mid(lLog.indexOf(CommitLine + " Succeeded")),
+        QStringList({CommitLine + " Succeeded", RebootLine, "Downloading updates... Aborted"}));
+  }
+
+  void TheInformationIconShowsTheUpdatesDetails() {
+    TWindow lWindow;
+    TFormMain& lForm = lWindow.Form();
+    QVERIFY(lWindow.Search());
+    TListBoxItem* lItem = lWindow.Item(lForm.ListBoxWindowsUpdate, 3);
+    UserClick(
+        lForm.ListBoxWindowsUpdate->ItemWidget(lItem)->findChild<QWidget*>("icon_information"));
+    TFrameSidePanel* lPanel = WaitForPanel(lForm);
+    QVERIFY(lPanel);
+    QCOMPARE(lPanel->TextHeaderTitle->text(), "Update information");
+    auto* lValue = lPanel->findChild<TText*>("TextValue");
+    QCOMPARE(lValue->text(), TWindowsUpdate::GetUpdate(UpdateId(3))->Title());
+
+    // The panel follows the window at 0.7 of its layout, flush right and centred.
+    lForm.resize(1400, 760);
+    const QSize lLayout = lForm.LayoutForm->size();
+    const QSize lSize(qRound(lLayout.width() * 0.7), qRound(lLayout.height() * 0.7));
+    QTRY_COMPARE(lPanel->geometry(),
+                 QRect(QPoint(lLayout.width() - lSize.width(),
+                              qRound(lLayout.height() / 2.0 - lSize.height() / 2.0)),
+                       lSize));
+  }
+
+  void TheAboutLinks() {
+    TAddressCatcher lCatcher;
+    TWindow lWindow;
+    TFormMain& lForm = lWindow.Form();
+    UserClick(lForm.TextVersion);
+    QCOMPARE(lCatcher.Opened, QStringList{ProjectInfo::HomePage});
+    UserClick(lForm.TextDonate);
+    TFrameSidePanel* lPanel = WaitForPanel(lForm);
+    QVERIFY(qobject_cast<TFramePanelDonate*>(lPanel->Content()));
+    QCOMPARE(lPanel->TextHeaderTitle->text(), "Donate");
+    UserClick(lPanel->findChild<TLinkText*>("TextPayPalEUR"));
+    QCOMPARE(lCatcher.Opened.last(), ProjectInfo::DonatePayPalEUR);
+  }
+};
+
+QTEST_MAIN(TestFormMainPanels)
+#include "test_form_main_panels.moc"
