@@ -15,9 +15,10 @@ set(CORVALLE_PCH_TESTS ${CORVALLE_PCH_WIDGETS} <QSignalSpy> <QTemporaryDir> <QTe
 # A host of the KIND set that links these libraries.
 function(corvalle_add_pch_host aKind)
   string(TOUPPER ${aKind} lKind)
-  add_library(corvalle_pch_${aKind} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_host.cpp)
-  target_link_libraries(corvalle_pch_${aKind} PRIVATE ${ARGN})
-  target_precompile_headers(corvalle_pch_${aKind} PRIVATE ${CORVALLE_PCH_${lKind}})
+  set(lHost corvalle_pch_${aKind})
+  add_library(${lHost} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_host.cpp)
+  target_link_libraries(${lHost} PRIVATE ${ARGN})
+  target_precompile_headers(${lHost} PRIVATE ${CORVALLE_PCH_${lKind}})
 endfunction()
 
 corvalle_add_pch_host(core Qt6::Core)

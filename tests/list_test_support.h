@@ -3,12 +3,12 @@
 // What the list tests share: a window side that records what the rows ask of it, a catcher of
 // the addresses the rows open, and clicks on the parts of a shown row.
 
+#include "address_catcher.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/list_box.h"
 #include "ui/lists/list_host.h"
 #include "ui/lists/unit_functions_ui_rows.h"
 
-#include <QDesktopServices>
 #include <QTest>
 
 class TRecordingHost : public IListHost {
@@ -23,29 +23,6 @@ public:
 
   int Refreshes = 0;
   QList<std::pair<TSidePanelType, QString>> Panels;
-};
-
-// Takes the addresses that would go to the browser or any other handler of these schemes.
-class TAddressCatcher : public QObject {
-  Q_OBJECT
-
-public:
-  TAddressCatcher() {
-    for (const QString& lScheme : Schemes())
-      QDesktopServices::setUrlHandler(lScheme, this, "Open");
-  }
-  ~TAddressCatcher() override {
-    for (const QString& lScheme : Schemes())
-      QDesktopServices::unsetUrlHandler(lScheme);
-  }
-
-  QStringList Opened;
-
-public slots:
-  void Open(const QUrl& aUrl) { Opened.append(aUrl.toString()); }
-
-private:
-  static QStringList Schemes() { return {"http", "https", "file", "ftp", "mailto"}; }
 };
 
 // A list shown at the width the window gives it, tall enough for a few rows.
