@@ -19,8 +19,8 @@ constexpr quint32 ShutdownReasonPlannedUpgrade = 0x80020003;
 } // namespace
 
 // The staged updates are committed before the restart; when that fails nothing restarts and the
-// window goes back to work. Whether the restart comes is not looked at: if it doesn't, the window
-// simply stays as it is.
+// window goes back to work. A restart the system refuses (a process without the right to shut
+// it down) says why on its line, rather than leaving the user waiting for it.
 void TFormMain::CommitAndReboot() {
   const int lLine = AddLogLine(TLanguage::GetLangValue(txt_CommittingUpdates));
   const int lResult = TWindowsUpdate::Commit();
@@ -29,9 +29,14 @@ void TFormMain::CommitAndReboot() {
     SetOperationState(osIdle);
     return;
   }
-  AddLogLine(TLanguage::GetLangValue(txt_Log_RebootSystem));
-  Platform().EnableShutdownPrivilege();
-  Platform().RestartSystem(ShutdownReasonPlannedUpgrade);
+  const int lRebootLine = AddLogLine(TLanguage::GetLangValue(txt_Log_RebootSystem));
+  quint32 lError = Platform().EnableShutdownPrivilege();
+  if (lError == 0)
+    lError = Platform().RestartSystem(ShutdownReasonPlannedUpgrade);
+  if (lError != 0) {
+    AppendToLogLine(lRebootLine, GetExitCodeText(lError));
+    SetOperationState(osIdle);
+  }
 }
 
 // The reboot icon works at any time: a running operation is cancelled first.

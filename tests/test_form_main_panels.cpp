@@ -177,6 +177,24 @@ private slots:
     QVERIFY(lForm.IconSearch->isEnabled());
   }
 
+  // A process without the right to shut the system down can't restart it: the reboot line says
+  // why and the window goes back to work.
+  void ARefusedRestartSaysWhy() {
+    TWindow lWindow(
+        TMachineFixture::Merge(RebootPending, {{"os", QJsonObject{{"elevated", false}}}}));
+    TFormMain& lForm = lWindow.Form();
+    const int lStart = lWindow.LogMessages().size();
+    UserClick(WaitForPanel(lForm)->findChild<QWidget*>("ButtonReboot"));
+    QVERIFY(NoPanelLeft(lForm));
+    const QStringList lNew = lWindow.LogMessages().mid(lStart);
+    QCOMPARE(lNew.size(), 2);
+    QCOMPARE(lNew[0], CommitLine + " Succeeded");
+    QVERIFY2(lNew[1].startsWith(RebootLine + " 0x00000514"), qPrintable(lNew[1]));
+    QCOMPARE(lWindow.Machine().RestartCount(), 0);
+    QVERIFY(lForm.LayoutStatus->isHidden());
+    QVERIFY(lForm.IconSearch->isEnabled());
+  }
+
   void TheRebootIconCancelsARunningDownloadFirst() {
     TWindow lWindow(RebootPending);
     TFormMain& lForm = lWindow.Form();
