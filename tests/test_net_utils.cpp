@@ -381,9 +381,9 @@ private slots:
                Pattern(1000)
         << "206 Partial Content";
     QTest::newRow("a coding that was not asked for")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\n"
-                      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03",
-                      80)
+        << QByteArrayLiteral(
+               "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\n"
+               "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03")
         << "Content-Encoding \"gzip\" was not asked for";
   }
 
