@@ -360,7 +360,8 @@ TUpdateOutcome TUpdateJobEngine::Install(TSimUpdate& aUpdate,
                },
                aReport))
     return {};
-  else if (aUpdate.TakeDownloadAgainOnce()) {
+  else if (aUpdate.TakeDownloadAgainOnce() ||
+           aUpdate.Outcome().value("needsAnotherDownloadAlways").toBool()) {
     aUpdate.ChangeState(usfDownloaded, false);
     lOutcome.HResult = WU_E_UH_NEEDANOTHERDOWNLOAD;
   } else

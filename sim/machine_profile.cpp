@@ -170,6 +170,7 @@ std::shared_ptr<const TObjectRule> OutcomeRule() {
                    HResult("installHResult"),
                    HResult("uninstallHResult"),
                    Flag("needsAnotherDownloadOnce", false),
+                   Flag("needsAnotherDownloadAlways", false),
                    Flag("installRebootRequired", false),
                    Flag("uninstallRebootRequired", false),
                    HResult("wusaExitCode")};

@@ -641,11 +641,20 @@ private slots:
     QVERIFY(qAbs(lEntry->Date().secsTo(QDateTime::currentDateTimeUtc())) < 60);
   }
 
-  void NeedsAnotherDownloadOnce() {
+  // Once, the second installation after a new download succeeds; always, it asks again.
+  void NeedsAnotherDownload_data() {
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<bool>("secondSucceeds");
+    QTest::newRow("once") << "needsAnotherDownloadOnce" << true;
+    QTest::newRow("always") << "needsAnotherDownloadAlways" << false;
+  }
+
+  void NeedsAnotherDownload() {
+    QFETCH(QString, flag);
+    QFETCH(bool, secondSucceeds);
     TMachineFixture lFixture(
         WithUpdates({{SecurityA,
-                      QJsonObject{{"downloaded", true},
-                                  {"outcome", QJsonObject{{"needsAnotherDownloadOnce", true}}}}}}),
+                      QJsonObject{{"downloaded", true}, {"outcome", QJsonObject{{flag, true}}}}}}),
         Profile);
     const std::shared_ptr<IUpdateSession3> lSession = NewSession();
     const std::shared_ptr<ISearchResult> lFound = Search(*lSession->CreateUpdateSearcher());
@@ -673,12 +682,13 @@ private slots:
     TJobRecorder lSecond;
     const std::shared_ptr<IInstallationResult> lInstalled = Install(*lSession, lUpdates, lSecond);
     QVERIFY(lInstalled);
-    QCOMPARE(lInstalled->ResultCode(), orcSucceeded);
-    QVERIFY(lUpdate->IsInstalled());
+    QCOMPARE(lInstalled->ResultCode(), secondSucceeds ? orcSucceeded : orcFailed);
+    QCOMPARE(lUpdate->IsInstalled(), secondSucceeds);
+    QCOMPARE(lUpdate->IsDownloaded(), secondSucceeds);
 
     const std::shared_ptr<IUpdateHistoryEntryCollection> lHistory =
         lSession->CreateUpdateSearcher()->QueryHistory(0, 2);
-    QCOMPARE(lHistory->Item(0)->ResultCode(), orcSucceeded);
+    QCOMPARE(lHistory->Item(0)->ResultCode(), secondSucceeds ? orcSucceeded : orcFailed);
     QCOMPARE(lHistory->Item(1)->ResultCode(), orcFailed);
     QCOMPARE(lHistory->Item(1)->HResult(), WU_E_UH_NEEDANOTHERDOWNLOAD);
   }
