@@ -102,6 +102,8 @@ public:
   void IconSearchClick(QObject* aSender);
   void SearchCompleted(const std::shared_ptr<ISearchJob>& aJob, int aCode);
   void IconDownloadClick(QObject* aSender);
+  void DownloadProgressChanged(const std::shared_ptr<IDownloadJob>& aJob);
+  void DownloadCompleted(const std::shared_ptr<IDownloadJob>& aJob, int aCode);
   void FileCheckCompleted(const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
                           const QString& aFilePath, TCheckResult aResult,
                           const std::optional<THttpResponse>& aResponse, const QString& aErrorText);
@@ -234,6 +236,12 @@ private:
   // Search and the pseudo-updates.
   void ShowSearchResult();
   void DownloadPseudoUpdate(QObject* aSender);
+  void DownloadAgentUpdates(QObject* aSender);
+  TOperationUse DownloadUse(const std::shared_ptr<IDownloadJob>& aJob) const;
+  void ShowDownloadPhase(const std::shared_ptr<IDownloadProgress>& aProgress,
+                         const QString& aUpdateId);
+  void ShowDownloadResults(const std::shared_ptr<IDownloadJob>& aJob,
+                           const std::shared_ptr<IDownloadResult>& aResult);
   void ShowFileCheck(TListBoxItem* aItem, TFilePurpose aPurpose, const QString& aFilePath,
                      TCheckResult aResult, const std::optional<THttpResponse>& aResponse,
                      const QString& aErrorText);

@@ -45,6 +45,11 @@ void TFormMain::RegisterAgentEvents() {
   TWindowsUpdate::OnSearchCompleted = [this](const std::shared_ptr<ISearchJob>& aJob, int aCode) {
     SearchCompleted(aJob, aCode);
   };
+  TWindowsUpdate::OnDownloadProgressChanged = [this](const std::shared_ptr<IDownloadJob>& aJob) {
+    DownloadProgressChanged(aJob);
+  };
+  TWindowsUpdate::OnDownloadCompleted = [this](const std::shared_ptr<IDownloadJob>& aJob,
+                                               int aCode) { DownloadCompleted(aJob, aCode); };
 }
 
 void TFormMain::RegisterDownloaderEvents() {
@@ -67,6 +72,8 @@ void TFormMain::RegisterDownloaderEvents() {
 // A report that arrives after the window is gone has nobody to tell.
 void TFormMain::UnregisterEvents() {
   TWindowsUpdate::OnSearchCompleted = nullptr;
+  TWindowsUpdate::OnDownloadProgressChanged = nullptr;
+  TWindowsUpdate::OnDownloadCompleted = nullptr;
   TNetUtils::OnCheckCompleted = nullptr;
   TNetUtils::OnDownloadFileCompleted = nullptr;
   TNetUtils::OnDownloadFileProgress = nullptr;
