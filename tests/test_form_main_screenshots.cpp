@@ -1,18 +1,21 @@
 // Pictures of the main window for a person to look at, against the demo machine:
 // build/screenshots/main-idle.png (after start-up), main-busy.png (an operation running),
 // main-history.png (the history view), search-done.png (the lists after a search),
-// offline-catalogue.png (the offline catalogue offered for download), reboot-panel.png (the
+// offline-catalogue.png (the offline catalogue offered for download), download-running.png (two
+// updates downloading through the agent), reboot-panel.png (the
 // reboot prompt over the veiled window), update-info.png and update-info-end.png (the details of a
 // driver update with a long description and several download addresses, top and end) and donate.png
 // (the donation panel).
 
 #include "catalogue_server.h"
-#include "form_main_fixture.h"
+#include "form_main_window.h"
 #include "user_input.h"
 
+#include "lang/unit_defines.h"
 #include "ui/controls/float_animation.h"
 #include "ui/controls/link_text.h"
 #include "ui/controls/unit_controls.h"
+#include "ui/lists/item_parts.h"
 #include "ui/panels/frame_side_panel.h"
 #include "wua/unit_windows_update.h"
 
@@ -134,6 +137,26 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
     QCOMPARE(lForm.ListBoxWindowsUpdate->Count(), 2);
     Save(lForm, "offline-catalogue.png");
+  }
+
+  void DownloadRunning() {
+    TFormMainFixture lFixture({}, DemoProfile);
+    TFormMain& lForm = lFixture.Form();
+    UserClick(lForm.IconSearch);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+    TListBox* lList = lForm.ListBoxWindowsUpdate;
+    QList<TListBoxItem*> lRows;
+    for (int i = 0; i < lList->Count() && lRows.size() < 2; ++i) {
+      if (lList->ItemByIndex(i)->StyleLookup() == item_update_style)
+        lRows << lList->ItemByIndex(i);
+    }
+    for (TListBoxItem* lRow : lRows)
+      UserTick(lList, lRow);
+    UserClick(lForm.IconDownload);
+    QTRY_VERIFY_WITH_TIMEOUT(lRows[0]->Data(ItemPart::StatusText).toString().contains('%'), 10000);
+    Save(lForm, "download-running.png");
+    UserClick(lForm.IconCancel);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
   }
 
   void RebootPanel() {
