@@ -4,6 +4,7 @@
 
 #include "download/unit_functions_offline.h"
 #include "ui/lists/list_host.h"
+#include "wua/unit_windows_update.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -102,6 +103,11 @@ public:
   void IconSearchClick(QObject* aSender);
   void SearchCompleted(const std::shared_ptr<ISearchJob>& aJob, int aCode);
   void IconDownloadClick(QObject* aSender);
+  void IconInstallClick(QObject* aSender);
+  void InstallationProgressChanged(const std::shared_ptr<IInstallationJob>& aJob,
+                                   TInstallationOperation aOperation);
+  void InstallationCompleted(const std::shared_ptr<IInstallationJob>& aJob, int aCode,
+                             TInstallationOperation aOperation);
   void DownloadProgressChanged(const std::shared_ptr<IDownloadJob>& aJob);
   void DownloadCompleted(const std::shared_ptr<IDownloadJob>& aJob, int aCode);
   void FileCheckCompleted(const QString& aId, TFilePurpose aPurpose, const QString& aUrl,
@@ -237,6 +243,15 @@ private:
   void ShowSearchResult();
   void DownloadPseudoUpdate(QObject* aSender);
   void DownloadAgentUpdates(QObject* aSender);
+  void AddDownloadedToInstall(const std::shared_ptr<IDownloadJob>& aJob,
+                              const std::shared_ptr<IDownloadResult>& aResult);
+  bool SplitTickedUpdates();
+  void HoldBackExclusiveUpdates();
+  void InstallAgentInstaller();
+  TOperationUse InstallationUse(const std::shared_ptr<IInstallationJob>& aJob,
+                                TInstallationOperation aOperation) const;
+  void ContinueAfterJob(const std::shared_ptr<IInstallationJob>& aJob,
+                        const std::shared_ptr<IInstallationResult>& aResult);
   TOperationUse DownloadUse(const std::shared_ptr<IDownloadJob>& aJob) const;
   void ShowDownloadPhase(const std::shared_ptr<IDownloadProgress>& aProgress,
                          const QString& aUpdateId);
@@ -259,6 +274,8 @@ private:
 
   bool FInitialized = false;
   bool FIsInstallation = false;
+  // How often the running install command has downloaded updates again because the agent asked.
+  int FDownloadsAgain = 0;
   bool FIsOffline = false;
   bool FIsOfflineNeedUpdateDatabase = true;
   bool FIsNeedUpdateWUA = false;

@@ -116,9 +116,25 @@ void TFormMain::DownloadCompleted(const std::shared_ptr<IDownloadJob>& aJob, int
     return;
   }
   AppendToLogLine(lLine, GetOperationResultText(lResult->ResultCode(), lResult->HResult()));
-  // The installation that follows a download is the install command's; until it takes over, a
-  // download always ends here.
-  SetOperationState(osIdle);
+  const bool lWell =
+      lResult->ResultCode() == orcSucceeded || lResult->ResultCode() == orcSucceededWithErrors;
+  if (FIsInstallation && lWell)
+    RunLogged([&] { AddDownloadedToInstall(aJob, lResult); });
+  if (FIsInstallation && lWell && FUpdatesToInstall->Count() > 0)
+    IconInstallClick(IconDownload);
+  else
+    SetOperationState(osIdle);
+}
+
+// The updates this job did download join those that were downloaded before the install command.
+void TFormMain::AddDownloadedToInstall(const std::shared_ptr<IDownloadJob>& aJob,
+                                       const std::shared_ptr<IDownloadResult>& aResult) {
+  const std::shared_ptr<IUpdateCollection> lUpdates = aJob->Updates();
+  for (int i = 0; i < lUpdates->Count(); ++i) {
+    if (lUpdates->Item(i)->IsDownloaded() &&
+        aResult->GetUpdateResult(i)->ResultCode() == orcSucceeded)
+      FUpdatesToInstall->Add(lUpdates->Item(i));
+  }
 }
 
 // The remaining updates get their results; those that downloaded, or were never started, show

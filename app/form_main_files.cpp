@@ -156,6 +156,11 @@ void TFormMain::FileDownloadCompleted(const QString& aId, TFilePurpose aPurpose,
     IconSearchClick(IconSearch);
     return;
   }
+  // An installer fetched by the install command is installed at once.
+  if (aResult == drDone && aPurpose == fpAgentInstaller && FIsInstallation) {
+    IconInstallClick(IconInstall);
+    return;
+  }
   SetOperationState(osIdle);
 }
 

@@ -221,6 +221,7 @@ void TFormMain::AssignEvents() {
     lButton->SetOnClick([this](QObject* aSender) { ButtonUpdateGroupClick(aSender); });
   IconSearch->SetOnClick([this](QObject* aSender) { IconSearchClick(aSender); });
   IconDownload->SetOnClick([this](QObject* aSender) { IconDownloadClick(aSender); });
+  IconInstall->SetOnClick([this](QObject* aSender) { IconInstallClick(aSender); });
   IconCancel->SetOnClick([this](QObject* aSender) { IconCancelClick(aSender); });
   IconShowHide->SetOnClick([this](QObject* aSender) { IconShowHideClick(aSender); });
   IconReboot->SetOnClick([this](QObject* aSender) { IconRebootClick(aSender); });

@@ -50,6 +50,14 @@ void TFormMain::RegisterAgentEvents() {
   };
   TWindowsUpdate::OnDownloadCompleted = [this](const std::shared_ptr<IDownloadJob>& aJob,
                                                int aCode) { DownloadCompleted(aJob, aCode); };
+  TWindowsUpdate::OnInstallationProgressChanged =
+      [this](const std::shared_ptr<IInstallationJob>& aJob, TInstallationOperation aOperation) {
+        InstallationProgressChanged(aJob, aOperation);
+      };
+  TWindowsUpdate::OnInstallationCompleted = [this](const std::shared_ptr<IInstallationJob>& aJob,
+                                                   int aCode, TInstallationOperation aOperation) {
+    InstallationCompleted(aJob, aCode, aOperation);
+  };
 }
 
 void TFormMain::RegisterDownloaderEvents() {
@@ -74,6 +82,8 @@ void TFormMain::UnregisterEvents() {
   TWindowsUpdate::OnSearchCompleted = nullptr;
   TWindowsUpdate::OnDownloadProgressChanged = nullptr;
   TWindowsUpdate::OnDownloadCompleted = nullptr;
+  TWindowsUpdate::OnInstallationProgressChanged = nullptr;
+  TWindowsUpdate::OnInstallationCompleted = nullptr;
   TNetUtils::OnCheckCompleted = nullptr;
   TNetUtils::OnDownloadFileCompleted = nullptr;
   TNetUtils::OnDownloadFileProgress = nullptr;

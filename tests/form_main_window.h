@@ -8,6 +8,8 @@
 #include "ui/lists/unit_functions_ui_rows.h"
 #include "wua/unit_windows_update.h"
 
+#include <QJsonArray>
+#include <QMap>
 #include <QTest>
 
 // The id of update number aNumber of tests/data/window.json.
@@ -21,6 +23,17 @@ inline TButton_* Button(TFormMain& aForm, const QString& aName) {
 
 inline TCheckBox_* CheckBox(TFormMain& aForm, const QString& aName) {
   return aForm.findChild<TCheckBox_*>(aName);
+}
+
+// The change to tests/data/window.json that changes the fields of these updates, by number.
+inline QJsonObject WithUpdates(const QMap<int, QJsonObject>& aChanges) {
+  QJsonArray lUpdates = TMachineFixture::ReadData("window.json").value("updates").toArray();
+  for (int i = 0; i < lUpdates.size(); ++i) {
+    const int lNumber = lUpdates[i].toObject().value("id").toString().left(8).toInt();
+    if (aChanges.contains(lNumber))
+      lUpdates[i] = TMachineFixture::Merge(lUpdates[i].toObject(), aChanges[lNumber]);
+  }
+  return {{"updates", lUpdates}};
 }
 
 // Clicks the check box of a row in view, as the user ticks or unticks it.

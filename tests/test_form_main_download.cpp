@@ -16,16 +16,6 @@ QString UpdateLine(const QString& aTitle) {
   return QStringLiteral("Downloading \"%1\"...").arg(aTitle);
 }
 
-// tests/data/window.json with one update's fields changed.
-QJsonObject WithUpdate(int aNumber, const QJsonObject& aChanges) {
-  QJsonArray lUpdates = TMachineFixture::ReadData("window.json").value("updates").toArray();
-  for (int i = 0; i < lUpdates.size(); ++i) {
-    if (lUpdates[i].toObject().value("id") == UpdateId(aNumber))
-      lUpdates[i] = TMachineFixture::Merge(lUpdates[i].toObject(), aChanges);
-  }
-  return {{"updates", lUpdates}};
-}
-
 // Ticks the updates, clicks the download icon and waits until the window is idle again.
 bool DownloadAndWait(TWindow& aWindow, const QList<int>& aUpdates) {
   aWindow.Tick(aUpdates);
@@ -66,7 +56,8 @@ private slots:
 
   // A failing update keeps its result on its row and its line; the others go on.
   void AFailingUpdateShowsItsError() {
-    TWindow lWindow(WithUpdate(3, {{"outcome", QJsonObject{{"downloadHResult", "0x80240022"}}}}));
+    TWindow lWindow(
+        WithUpdates({{3, {{"outcome", QJsonObject{{"downloadHResult", "0x80240022"}}}}}}));
     QVERIFY(lWindow.Search());
     const int lStart = lWindow.LogMessages().size();
     QVERIFY(DownloadAndWait(lWindow, {1, 3}));

@@ -1,0 +1,193 @@
+// The install command, and the reports of an agent installation or uninstallation job. Updates
+// not downloaded yet go through the download command first, which hands back here; the end of a
+// job leads to a new download, the reboot prompt, a new search or idle.
+
+#include "form_main.h"
+
+#include "lang/unit_defines.h"
+#include "lang/unit_language.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/item_parts.h"
+#include "ui/lists/list_box.h"
+#include "wua/unit_windows_update.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// What the agent answers for an update that has to be downloaded again.
+constexpr HRESULT NeedAnotherDownload = HRESULT(0x8024200D);
+
+// An update that keeps asking for another download is installed no more often than this per
+// install command; then its failure stands.
+constexpr int MaximumDownloadsAgain = 2;
+
+} // namespace
+
+void TFormMain::IconInstallClick(QObject* aSender) {
+  if (FIsNeedUpdateWUA) {
+    InstallAgentInstaller();
+    return;
+  }
+  if (TWindowsUpdate::IsRebootRequired()) {
+    AddLogLine(TLanguage::GetLangValue(txt_Log_RebootRequired));
+    ShowSidePanel(sptRebootNoSearch, nullptr);
+    return;
+  }
+  SetOperationState(osInstall);
+  ClearOperationList();
+  FUpdatesToDownload->Clear();
+  if (aSender == IconInstall) {
+    FDownloadsAgain = 0;
+    if (SplitTickedUpdates()) {
+      IconDownloadClick(IconInstall);
+      return;
+    }
+  }
+  RunLogged([this] {
+    HoldBackExclusiveUpdates();
+    for (int i = 0; i < FUpdatesToInstall->Count(); ++i) {
+      if (!FUpdatesToInstall->Item(i)->EulaAccepted())
+        FUpdatesToInstall->Item(i)->AcceptEula();
+    }
+  });
+  if (FUpdatesToInstall->Count() == 0) {
+    SetOperationState(osIdle);
+    return;
+  }
+  const int lLine = AddLogLine(TLanguage::GetLangValue(txt_InstallationProcess));
+  if (const int lResult = TWindowsUpdate::InstallationUpdates(FUpdatesToInstall, ioInstallation);
+      lResult != 0) {
+    AppendToLogLine(lLine, GetResultText(lResult));
+    SetOperationState(osIdle);
+  }
+}
+
+// The ticked updates the filter shows: downloaded ones to install, the others to download first.
+// Answers whether any needs downloading.
+bool TFormMain::SplitTickedUpdates() {
+  FUpdatesToInstall->Clear();
+  for (int i = 0; i < ListBoxWindowsUpdate->Count(); ++i) {
+    TListBoxItem* lItem = ListBoxWindowsUpdate->ItemByIndex(i);
+    if (!IsSelectedUpdateRow(lItem))
+      continue;
+    if (const std::shared_ptr<IUpdate> lUpdate = TWindowsUpdate::GetUpdate(lItem->TagString()))
+      (lUpdate->IsDownloaded() ? FUpdatesToInstall : FUpdatesToDownload)->Add(lUpdate);
+  }
+  return FUpdatesToDownload->Count() > 0;
+}
+
+// An update that needs the machine to itself is installed only alone: from the last to the first,
+// each one is skipped while others are left, so of several chosen alone the first stays.
+void TFormMain::HoldBackExclusiveUpdates() {
+  for (int i = FUpdatesToInstall->Count() - 1; i >= 0; --i) {
+    const std::shared_ptr<IUpdate> lUpdate = FUpdatesToInstall->Item(i);
+    if (lUpdate->InstallationBehavior()->Impact() != iiRequiresExclusiveHandling ||
+        FUpdatesToInstall->Count() <= 1)
+      continue;
+    FUpdatesToInstall->RemoveAt(i);
+    AddLogLine(
+        TLanguage::FormatLangValue(txt_InstallationRequiresExclusive, GetUpdateTitle(lUpdate)));
+  }
+}
+
+// The agent's own installer: downloaded first when it isn't on disk yet; the downloader's report
+// brings the command back here once it is.
+void TFormMain::InstallAgentInstaller() {
+  TListBoxItem* lItem = nullptr;
+  for (int i = 0; i < ListBoxWindowsUpdate->Count() && !lItem; ++i) {
+    TListBoxItem* lRow = ListBoxWindowsUpdate->ItemByIndex(i);
+    if (IsSelectedUpdateRow(lRow) &&
+        TFilePurpose(lRow->Data(item_offline_purpose).toInt()) == fpAgentInstaller)
+      lItem = lRow;
+  }
+  if (!lItem)
+    return;
+  if (!QFileInfo::exists(lItem->Data(item_offline_filepath).toString())) {
+    IconDownloadClick(IconInstall);
+    return;
+  }
+  // Running the installer is the agent self-update's work, still to come: until then the command
+  // ends here.
+  SetOperationState(osIdle);
+}
+
+TOperationUse TFormMain::InstallationUse(const std::shared_ptr<IInstallationJob>& aJob,
+                                         TInstallationOperation aOperation) const {
+  return aOperation == ioInstallation
+             ? TOperationUse{ListBoxWindowsUpdate, txt_InstallationProcessItem, usInstalling,
+                             aJob->Updates()}
+             : TOperationUse{ListBoxInstalled, txt_UninstallationProcessItem, usUninstalling,
+                             aJob->Updates()};
+}
+
+void TFormMain::InstallationProgressChanged(const std::shared_ptr<IInstallationJob>& aJob,
+                                            TInstallationOperation aOperation) {
+  RunLogged([&] {
+    const std::shared_ptr<IInstallationProgress> lProgress = aJob->GetProgress();
+    if (!lProgress)
+      return;
+    ProgressBarStatus->SetStyle(pbsProgress);
+    ProgressBarStatus->SetValue(lProgress->PercentComplete());
+    TextStatus->setText(GetInstallProgressText(lProgress, true));
+    const TOperationUse lUse = InstallationUse(aJob, aOperation);
+    const int lCurrent = lProgress->CurrentUpdateIndex();
+    LogReachedUpdates(lUse, lCurrent);
+    if (lProgress->GetUpdateResult(lCurrent)->ResultCode() == orcInProgress) {
+      if (TListBoxItem* lItem = FindItem(lUse.List, GetUpdateId(lUse.Updates->Item(lCurrent)))) {
+        TItemUpdate::SetItemStatus(lItem, lUse.FinishedStatus);
+        lItem->SetData(ItemPart::ProgressValue, lProgress->CurrentUpdatePercentComplete());
+        lItem->SetData(ItemPart::StatusText, GetInstallProgressText(lProgress, false));
+      }
+    }
+    AppendFinishedResults(lUse, UpdateResultsOf(lProgress));
+  });
+}
+
+// A job that ended without a result of its own (ending it failed) shows only the code.
+void TFormMain::InstallationCompleted(const std::shared_ptr<IInstallationJob>& aJob, int aCode,
+                                      TInstallationOperation aOperation) {
+  const std::shared_ptr<IInstallationResult> lResult =
+      aCode == 0 ? TWindowsUpdate::GetInstallationResult() : nullptr;
+  if (lResult)
+    RunLogged([&] {
+      AppendRemainingResults(InstallationUse(aJob, aOperation), UpdateResultsOf(lResult));
+    });
+  UpdateHistoryCounter();
+  const int lLine = AddLogLine(TLanguage::GetLangValue(
+      aOperation == ioInstallation ? txt_InstallationProcess : txt_UninstallationProcess));
+  if (!lResult) {
+    AppendToLogLine(lLine, GetResultText(aCode));
+    SetOperationState(osIdle);
+    return;
+  }
+  AppendToLogLine(lLine, GetOperationResultText(lResult->ResultCode(), lResult->HResult()));
+  ContinueAfterJob(aJob, lResult);
+}
+
+// What comes after a job: updates the agent wants downloaded again go round once more (a
+// bounded number of times), a restart is offered, or a new search shows the new state.
+void TFormMain::ContinueAfterJob(const std::shared_ptr<IInstallationJob>& aJob,
+                                 const std::shared_ptr<IInstallationResult>& aResult) {
+  FUpdatesToDownload->Clear();
+  RunLogged([&] {
+    const std::shared_ptr<IUpdateCollection> lUpdates = aJob->Updates();
+    for (int i = 0; i < lUpdates->Count(); ++i) {
+      if (aResult->GetUpdateResult(i)->HResult() == NeedAnotherDownload)
+        FUpdatesToDownload->Add(lUpdates->Item(i));
+    }
+  });
+  if (FUpdatesToDownload->Count() > 0 && FDownloadsAgain < MaximumDownloadsAgain) {
+    ++FDownloadsAgain;
+    FUpdatesToInstall->Clear();
+    IconDownloadClick(IconInstall);
+  } else if (aResult->RebootRequired()) {
+    AddLogLine(TLanguage::GetLangValue(txt_Log_RebootRequired));
+    ShowSidePanel(sptReboot, nullptr);
+  } else if (aResult->ResultCode() == orcSucceeded ||
+             aResult->ResultCode() == orcSucceededWithErrors) {
+    IconSearchClick(IconSearch);
+  } else {
+    SetOperationState(osIdle);
+  }
+}

@@ -1,0 +1,199 @@
+// The install command through the agent: a download first where needed, exclusive updates held
+// back, a pending restart refusing the command, and what follows the job: a new search, the
+// reboot prompt, idle, or another download when the agent asks for one.
+
+#include "form_main_window.h"
+
+#include "ui/panels/frame_side_panel.h"
+
+#include <QJsonArray>
+
+namespace {
+
+constexpr int WaitLimit = 10000;
+const QString DownloadLine = QStringLiteral("Downloading updates...");
+const QString InstallLine = QStringLiteral("Installing updates...");
+const QString SearchLine = QStringLiteral("Searching for updates...");
+const QString RestartLine = QStringLiteral("Requires a system reboot to complete");
+const QStringList Titles{"", "Security Update A (KB5000001)", "Security Update B (KB5000002)",
+                         "Update C (KB5000003)", "Update D (KB5000004)"};
+
+QString Installing(int aUpdate) {
+  return QStringLiteral("Installing \"%1\"...").arg(Titles[aUpdate]);
+}
+QString Downloading(int aUpdate) {
+  return QStringLiteral("Downloading \"%1\"...").arg(Titles[aUpdate]);
+}
+
+const QJsonObject Downloaded{{"downloaded", true}};
+
+QJsonObject Outcome(const QJsonObject& aOutcome, bool aDownloaded = true) {
+  return {{"downloaded", aDownloaded}, {"outcome", aOutcome}};
+}
+
+QJsonObject Exclusive() {
+  return {{"downloaded", true},
+          {"installationBehavior", QJsonObject{{"impact", "requiresExclusiveHandling"}}}};
+}
+
+bool HasPanel(TFormMain& aForm) {
+  return !aForm.findChildren<TFrameSidePanel*>().isEmpty();
+}
+
+// Ticks the updates, clicks the install icon and waits until the window is idle again.
+bool InstallAndWait(TWindow& aWindow, const QList<int>& aUpdates) {
+  aWindow.Tick(aUpdates);
+  UserClick(aWindow.Form().IconInstall);
+  return QTest::qWaitFor(
+      [&] { return aWindow.Form().LayoutStatus->isHidden() || HasPanel(aWindow.Form()); },
+      WaitLimit);
+}
+
+// The numbers of these updates in the order their rows stand in the Windows Update list.
+QList<int> InListOrder(TWindow& aWindow, const QList<int>& aUpdates) {
+  QList<int> lOrder;
+  TListBox* lList = aWindow.Form().ListBoxWindowsUpdate;
+  for (int i = 0; i < lList->Count(); ++i) {
+    const int lNumber = lList->ItemByIndex(i)->TagString().left(8).toInt();
+    if (aUpdates.contains(lNumber))
+      lOrder << lNumber;
+  }
+  return lOrder;
+}
+
+bool Installed(int aUpdate) {
+  return TWindowsUpdate::GetUpdate(UpdateId(aUpdate))->IsInstalled();
+}
+
+} // namespace
+
+class TestFormMainInstall : public QObject {
+  Q_OBJECT
+
+private slots:
+  // The update that isn't downloaded is downloaded first; then both are installed, and a new
+  // search shows them installed.
+  void DownloadThenInstallThenSearch() {
+    TWindow lWindow(WithUpdates({{1, Downloaded}}));
+    QVERIFY(lWindow.Search());
+    const int lStart = lWindow.LogMessages().size();
+    QVERIFY(InstallAndWait(lWindow, {1, 3}));
+    QCOMPARE(lWindow.LogMessages().mid(lStart),
+             QStringList({DownloadLine, Downloading(3) + " Succeeded", DownloadLine + " Succeeded",
+                          InstallLine, Installing(1) + " Succeeded", Installing(3) + " Succeeded",
+                          InstallLine + " Succeeded", SearchLine, SearchLine + " Succeeded"}));
+    QVERIFY(Installed(1) && Installed(3));
+    QVERIFY(lWindow.Item(lWindow.Form().ListBoxInstalled, 3));
+  }
+
+  // Of the ticked updates an exclusive one is installed only alone; of several exclusive ones
+  // chosen alone the first in the list stays. Positions count the ticked rows in list order.
+  void ExclusiveUpdatesAreHeldBack_data() {
+    QTest::addColumn<QList<int>>("exclusive");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QList<int>>("skipped");   // positions, in the order of their lines
+    QTest::addColumn<QList<int>>("installed"); // positions
+    QTest::newRow("one of two") << QList<int>{3} << QList<int>{1, 3} << QList<int>{1}
+                                << QList<int>{0};
+    QTest::newRow("alone") << QList<int>{3} << QList<int>{3} << QList<int>{} << QList<int>{0};
+    QTest::newRow("three") << QList<int>{1, 2, 3} << QList<int>{1, 2, 3} << QList<int>{2, 1}
+                           << QList<int>{0};
+  }
+  void ExclusiveUpdatesAreHeldBack() {
+    QFETCH(QList<int>, exclusive);
+    QFETCH(QList<int>, ticked);
+    QFETCH(QList<int>, skipped);
+    QFETCH(QList<int>, installed);
+    QMap<int, QJsonObject> lChanges;
+    for (const int lUpdate : ticked)
+      lChanges[lUpdate] = exclusive.contains(lUpdate) ? Exclusive() : Downloaded;
+    TWindow lWindow(WithUpdates(lChanges));
+    QVERIFY(lWindow.Search());
+    const QList<int> lOrder = InListOrder(lWindow, ticked);
+    const int lStart = lWindow.LogMessages().size();
+    QVERIFY(InstallAndWait(lWindow, ticked));
+    QStringList lExpected;
+    for (const int lPosition : skipped)
+      lExpected << QStringLiteral("\"%1\" must be installed exclusive. Skipping")
+                       .arg(Titles[lOrder[lPosition]]);
+    lExpected << InstallLine;
+    QCOMPARE(lWindow.LogMessages().mid(lStart, lExpected.size()), lExpected);
+    for (int lPosition = 0; lPosition < lOrder.size(); ++lPosition)
+      QCOMPARE(Installed(lOrder[lPosition]), installed.contains(lPosition));
+  }
+
+  // A restart already pending refuses the command: one line and the prompt, nothing installed.
+  void APendingRestartRefusesTheCommand() {
+    TWindow lWindow(TMachineFixture::Merge(WithUpdates({{1, Downloaded}}),
+                                           {{"agent", QJsonObject{{"rebootRequired", true}}}}));
+    TFormMain& lForm = lWindow.Form();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return HasPanel(lForm) && lForm.findChild<TFrameSidePanel*>()->IsShowed(); },
+        WaitLimit));
+    UserClick(lForm.findChild<TFrameSidePanel*>()->findChild<QWidget*>("ButtonCancel"));
+    QVERIFY(QTest::qWaitFor([&] { return !HasPanel(lForm); }, WaitLimit));
+    QVERIFY(lWindow.Search());
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.Tick({1});
+    UserClick(lForm.IconInstall);
+    QCOMPARE(lWindow.LogMessages().mid(lStart), QStringList{RestartLine});
+    QVERIFY(HasPanel(lForm));
+    QVERIFY(!Installed(1));
+  }
+
+  // What follows the job: a restart it needs is offered, a failure leaves the window idle.
+  void TheJobsEndDecidesWhatFollows_data() {
+    QTest::addColumn<QJsonObject>("outcome");
+    QTest::addColumn<QStringList>("after"); // the lines after the job's line
+    QTest::addColumn<bool>("prompt");
+    QTest::newRow("needs a restart")
+        << QJsonObject{{"installRebootRequired", true}} << QStringList{RestartLine} << true;
+    QTest::newRow("fails") << QJsonObject{{"installHResult", "0x80070643"}} << QStringList()
+                           << false;
+  }
+  void TheJobsEndDecidesWhatFollows() {
+    QFETCH(QJsonObject, outcome);
+    QFETCH(QStringList, after);
+    QFETCH(bool, prompt);
+    TWindow lWindow(WithUpdates({{1, Outcome(outcome)}}));
+    QVERIFY(lWindow.Search());
+    const int lStart = lWindow.LogMessages().size();
+    QVERIFY(InstallAndWait(lWindow, {1}));
+    const QStringList lLines = lWindow.LogMessages().mid(lStart);
+    int lJobLine = lLines.size() - 1;
+    while (lJobLine > 0 && !lLines[lJobLine].startsWith(InstallLine + " "))
+      --lJobLine;
+    QVERIFY2(lJobLine > 0, qPrintable(lLines.join('\n')));
+    QCOMPARE(lLines.mid(lJobLine + 1), after);
+    QCOMPARE(HasPanel(lWindow.Form()), prompt);
+    // The prompt keeps the window busy until it is answered.
+    QCOMPARE(lWindow.Form().LayoutStatus->isHidden(), !prompt);
+  }
+
+  // The agent asks for another download: the update is downloaded and installed again by itself;
+  // one that always asks is given up after two more downloads.
+  void AnotherDownloadIsFetchedAndInstalled_data() {
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<int>("downloads");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("once") << "needsAnotherDownloadOnce" << 1 << true;
+    QTest::newRow("always") << "needsAnotherDownloadAlways" << 2 << false;
+  }
+  void AnotherDownloadIsFetchedAndInstalled() {
+    QFETCH(QString, flag);
+    QFETCH(int, downloads);
+    QFETCH(bool, installed);
+    TWindow lWindow(WithUpdates({{1, Outcome({{flag, true}})}}));
+    QVERIFY(lWindow.Search());
+    const int lStart = lWindow.LogMessages().size();
+    QVERIFY(InstallAndWait(lWindow, {1}));
+    QVERIFY(QTest::qWaitFor([&] { return lWindow.Form().LayoutStatus->isHidden(); }, WaitLimit));
+    const QStringList lLines = lWindow.LogMessages().mid(lStart);
+    QCOMPARE(lLines.count(DownloadLine + " Succeeded"), downloads);
+    QCOMPARE(lLines.count(Installing(1) + " Failed (0x8024200D)"), downloads + (installed ? 0 : 1));
+    QCOMPARE(Installed(1), installed);
+  }
+};
+
+QTEST_MAIN(TestFormMainInstall)
+#include "test_form_main_install.moc"
