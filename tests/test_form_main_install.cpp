@@ -86,6 +86,15 @@ private slots:
     QVERIFY(lWindow.Item(lWindow.Form().ListBoxInstalled, 3));
   }
 
+  // A licence not yet accepted is accepted for the user, so the update installs.
+  void ALicenceIsAcceptedForTheUser() {
+    TWindow lWindow(WithUpdates({{1, {{"downloaded", true}, {"eulaAccepted", false}}}}));
+    QVERIFY(lWindow.Search());
+    QVERIFY(InstallAndWait(lWindow, {1}));
+    QVERIFY(TWindowsUpdate::GetUpdate(UpdateId(1))->EulaAccepted());
+    QVERIFY(Installed(1));
+  }
+
   // Of the ticked updates an exclusive one is installed only alone; of several exclusive ones
   // chosen alone the first in the list stays. Positions count the ticked rows in list order.
   void ExclusiveUpdatesAreHeldBack_data() {
