@@ -86,6 +86,49 @@ private slots:
     QVERIFY(lWindow.Item(lWindow.Form().ListBoxInstalled, 3));
   }
 
+  // A download that succeeds with errors goes on to install what did download, beside what was
+  // downloaded before; one that fails installs nothing.
+  void TheDownloadDecidesWhatIsInstalled_data() {
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QList<int>>("installed");
+    QTest::newRow("succeeded with errors") << QList<int>{1, 2, 3} << QList<int>{2, 3};
+    QTest::newRow("failed") << QList<int>{1} << QList<int>{};
+  }
+  void TheDownloadDecidesWhatIsInstalled() {
+    QFETCH(QList<int>, ticked);
+    QFETCH(QList<int>, installed);
+    TWindow lWindow(
+        WithUpdates({{1, Outcome({{"downloadHResult", "0x80240022"}}, false)}, {2, Downloaded}}));
+    QVERIFY(lWindow.Search());
+    const int lStart = lWindow.LogMessages().size();
+    QVERIFY(InstallAndWait(lWindow, ticked));
+    QVERIFY(QTest::qWaitFor([&] { return lWindow.Form().LayoutStatus->isHidden(); }, WaitLimit));
+    for (const int lUpdate : ticked)
+      QCOMPARE(Installed(lUpdate), installed.contains(lUpdate));
+    QCOMPARE(lWindow.LogMessages().mid(lStart).contains(InstallLine), !installed.isEmpty());
+  }
+
+  // Cancelled while the first update installs: its line and the job's line end "Aborted".
+  void ACancelledInstallationIsAborted() {
+    QJsonObject lChanges = WithUpdates({{1, Downloaded}, {3, Downloaded}});
+    lChanges.insert("timing", QJsonObject{{"timeScale", 1}, {"installSecondsPerUpdate", 30}});
+    TWindow lWindow(lChanges);
+    QVERIFY(lWindow.Search());
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.Tick({1, 3});
+    UserClick(lWindow.Form().IconInstall);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return lWindow.LogMessages().mid(lStart).filter("Installing \"").size() == 1; },
+        WaitLimit));
+    UserClick(lWindow.Form().IconCancel);
+    QVERIFY(QTest::qWaitFor([&] { return lWindow.Form().LayoutStatus->isHidden(); }, WaitLimit));
+    const QStringList lLines = lWindow.LogMessages().mid(lStart);
+    QVERIFY2(lLines.filter("Installing \"").first().endsWith(" Aborted"),
+             qPrintable(lLines.join('\n')));
+    QCOMPARE(lLines.last(), InstallLine + " Aborted");
+    QVERIFY(!Installed(1) && !Installed(3));
+  }
+
   // A licence not yet accepted is accepted for the user, so the update installs.
   void ALicenceIsAcceptedForTheUser() {
     TWindow lWindow(WithUpdates({{1, {{"downloaded", true}, {"eulaAccepted", false}}}}));
