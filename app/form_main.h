@@ -242,6 +242,9 @@ private:
   // Search and the pseudo-updates.
   void ShowSearchResult();
   void DownloadPseudoUpdate(QObject* aSender);
+  std::vector<std::shared_ptr<IUpdate>> TickedUpdates() const;
+  TListBoxItem* FirstTickedRow() const;
+  void ShowJobProgress(int aPercent, const QString& aText);
   void DownloadAgentUpdates(QObject* aSender);
   void AddDownloadedToInstall(const std::shared_ptr<IDownloadJob>& aJob,
                               const std::shared_ptr<IDownloadResult>& aResult);

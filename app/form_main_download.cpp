@@ -44,13 +44,8 @@ void TFormMain::IconDownloadClick(QObject* aSender) {
 void TFormMain::DownloadAgentUpdates(QObject* aSender) {
   if (aSender == IconDownload) {
     FUpdatesToDownload->Clear();
-    for (int i = 0; i < ListBoxWindowsUpdate->Count(); ++i) {
-      TListBoxItem* lItem = ListBoxWindowsUpdate->ItemByIndex(i);
-      if (!IsSelectedUpdateRow(lItem))
-        continue;
-      if (const std::shared_ptr<IUpdate> lUpdate = TWindowsUpdate::GetUpdate(lItem->TagString()))
-        FUpdatesToDownload->Add(lUpdate);
-    }
+    for (const std::shared_ptr<IUpdate>& lUpdate : TickedUpdates())
+      FUpdatesToDownload->Add(lUpdate);
   }
   if (FUpdatesToDownload->Count() == 0) {
     SetOperationState(osIdle);
@@ -73,9 +68,7 @@ void TFormMain::DownloadProgressChanged(const std::shared_ptr<IDownloadJob>& aJo
     const std::shared_ptr<IDownloadProgress> lProgress = aJob->GetProgress();
     if (!lProgress)
       return;
-    ProgressBarStatus->SetStyle(pbsProgress);
-    ProgressBarStatus->SetValue(lProgress->PercentComplete());
-    TextStatus->setText(GetDownloadProgressText(lProgress, true));
+    ShowJobProgress(lProgress->PercentComplete(), GetDownloadProgressText(lProgress, true));
     const TOperationUse lUse = DownloadUse(aJob);
     const int lCurrent = lProgress->CurrentUpdateIndex();
     LogReachedUpdates(lUse, lCurrent);
@@ -157,11 +150,7 @@ void TFormMain::ShowDownloadResults(const std::shared_ptr<IDownloadJob>& aJob,
 
 // Only the first ticked file is fetched: the list offers one at a time.
 void TFormMain::DownloadPseudoUpdate(QObject* aSender) {
-  TListBoxItem* lItem = nullptr;
-  for (int i = 0; i < ListBoxWindowsUpdate->Count() && !lItem; ++i) {
-    if (IsSelectedUpdateRow(ListBoxWindowsUpdate->ItemByIndex(i)))
-      lItem = ListBoxWindowsUpdate->ItemByIndex(i);
-  }
+  TListBoxItem* lItem = FirstTickedRow();
   if (!lItem) {
     SetOperationState(osIdle);
     return;

@@ -67,13 +67,8 @@ void TFormMain::IconInstallClick(QObject* aSender) {
 // Answers whether any needs downloading.
 bool TFormMain::SplitTickedUpdates() {
   FUpdatesToInstall->Clear();
-  for (int i = 0; i < ListBoxWindowsUpdate->Count(); ++i) {
-    TListBoxItem* lItem = ListBoxWindowsUpdate->ItemByIndex(i);
-    if (!IsSelectedUpdateRow(lItem))
-      continue;
-    if (const std::shared_ptr<IUpdate> lUpdate = TWindowsUpdate::GetUpdate(lItem->TagString()))
-      (lUpdate->IsDownloaded() ? FUpdatesToInstall : FUpdatesToDownload)->Add(lUpdate);
-  }
+  for (const std::shared_ptr<IUpdate>& lUpdate : TickedUpdates())
+    (lUpdate->IsDownloaded() ? FUpdatesToInstall : FUpdatesToDownload)->Add(lUpdate);
   return FUpdatesToDownload->Count() > 0;
 }
 
@@ -94,14 +89,9 @@ void TFormMain::HoldBackExclusiveUpdates() {
 // The agent's own installer: downloaded first when it isn't on disk yet; the downloader's report
 // brings the command back here once it is.
 void TFormMain::InstallAgentInstaller() {
-  TListBoxItem* lItem = nullptr;
-  for (int i = 0; i < ListBoxWindowsUpdate->Count() && !lItem; ++i) {
-    TListBoxItem* lRow = ListBoxWindowsUpdate->ItemByIndex(i);
-    if (IsSelectedUpdateRow(lRow) &&
-        TFilePurpose(lRow->Data(item_offline_purpose).toInt()) == fpAgentInstaller)
-      lItem = lRow;
-  }
-  if (!lItem)
+  // While the agent is outdated the list offers its installer alone.
+  TListBoxItem* lItem = FirstTickedRow();
+  if (!lItem || TFilePurpose(lItem->Data(item_offline_purpose).toInt()) != fpAgentInstaller)
     return;
   if (!QFileInfo::exists(lItem->Data(item_offline_filepath).toString())) {
     IconDownloadClick(IconInstall);
@@ -127,9 +117,7 @@ void TFormMain::InstallationProgressChanged(const std::shared_ptr<IInstallationJ
     const std::shared_ptr<IInstallationProgress> lProgress = aJob->GetProgress();
     if (!lProgress)
       return;
-    ProgressBarStatus->SetStyle(pbsProgress);
-    ProgressBarStatus->SetValue(lProgress->PercentComplete());
-    TextStatus->setText(GetInstallProgressText(lProgress, true));
+    ShowJobProgress(lProgress->PercentComplete(), GetInstallProgressText(lProgress, true));
     const TOperationUse lUse = InstallationUse(aJob, aOperation);
     const int lCurrent = lProgress->CurrentUpdateIndex();
     LogReachedUpdates(lUse, lCurrent);

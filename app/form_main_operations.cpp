@@ -6,6 +6,7 @@
 
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
+#include "ui/controls/unit_controls.h"
 #include "wua/unit_windows_update.h"
 
 namespace {
@@ -68,4 +69,11 @@ void TFormMain::AppendResults(const TOperationUse& aUse, const TUpdateResultRead
     if (aFinishedOnly)
       UpdateHistoryCounter();
   }
+}
+
+// The whole job's progress on the status bar.
+void TFormMain::ShowJobProgress(int aPercent, const QString& aText) {
+  ProgressBarStatus->SetStyle(pbsProgress);
+  ProgressBarStatus->SetValue(aPercent);
+  TextStatus->setText(aText);
 }

@@ -98,3 +98,26 @@ void TFormMain::CheckBoxSelectedByWUClick(QObject*) {
   TickHeadersOfTickedGroups(FListBox);
   UpdateCommandState();
 }
+
+// The agent's updates of the ticked rows of the Windows Update list that the filter shows, in
+// list order; rows whose update the agent doesn't know are left out.
+std::vector<std::shared_ptr<IUpdate>> TFormMain::TickedUpdates() const {
+  std::vector<std::shared_ptr<IUpdate>> lUpdates;
+  for (int i = 0; i < ListBoxWindowsUpdate->Count(); ++i) {
+    const TListBoxItem* lItem = ListBoxWindowsUpdate->ItemByIndex(i);
+    if (!IsSelectedUpdateRow(lItem))
+      continue;
+    if (std::shared_ptr<IUpdate> lUpdate = TWindowsUpdate::GetUpdate(lItem->TagString()))
+      lUpdates.push_back(std::move(lUpdate));
+  }
+  return lUpdates;
+}
+
+// The first ticked row of the Windows Update list that the filter shows; none when there is none.
+TListBoxItem* TFormMain::FirstTickedRow() const {
+  for (int i = 0; i < ListBoxWindowsUpdate->Count(); ++i) {
+    if (IsSelectedUpdateRow(ListBoxWindowsUpdate->ItemByIndex(i)))
+      return ListBoxWindowsUpdate->ItemByIndex(i);
+  }
+  return nullptr;
+}
