@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScreen>
 
 namespace {
 
@@ -31,6 +30,7 @@ TFormMain::TFormMain(const QStringList& aArguments, QWidget* aParent)
   setMinimumSize(MinimumClientSize);
   resize(ClientSize);
   CreateComponents();
+  RestorePlacement();
   SetListHost(this);
   // The window's keys reach it whichever of its controls has the focus, and before that control;
   // the log's scroll bars are watched from here too.
@@ -39,18 +39,11 @@ TFormMain::TFormMain(const QStringList& aArguments, QWidget* aParent)
 }
 
 TFormMain::~TFormMain() {
+  SavePlacement();
   qApp->removeEventFilter(this);
   SetListHost(nullptr);
   UnregisterEvents();
   FormDestroy();
-}
-
-void TFormMain::CenterOnScreen() {
-  if (const QScreen* lScreen = screen()) {
-    QRect lFrame = frameGeometry();
-    lFrame.moveCenter(lScreen->availableGeometry().center());
-    move(lFrame.topLeft());
-  }
 }
 
 // Start-up in its fixed order. A check that fails has logged why and ends it; the window stays

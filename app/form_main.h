@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -37,6 +38,9 @@ enum TOperationState {
   osViewHistory
 };
 
+// What the three update lists hold, which an empty one tells the user.
+enum TListsContent { lcNotSearched, lcSearching, lcSearchFailed, lcSearchResult };
+
 // The program's one window. Its creation runs the whole start-up and leaves the window either
 // idle with the agent ready, or with the reason it can't work in the log. It runs one operation
 // at a time and is busy exactly while its status area is shown.
@@ -53,12 +57,12 @@ public:
                      QWidget* aParent = nullptr);
   ~TFormMain() override;
 
-  // Places the window in the middle of the screen it is on.
-  void CenterOnScreen();
+  // Shows the window where it was when it last closed, or else in the middle of its screen.
+  void ShowPlaced();
 
   // ---- The log: one line per step, a step's result appended to its line later.
   // Adds "[time]: message" and shows it; answers the line's index, which stays valid.
-  int AddLogLine(const QString& aMessage);
+  int AddLogLine(const QString& aMessage) override;
   // Appends " text" to the line; an index that is no line of the log changes nothing.
   void AppendToLogLine(int aIndex, const QString& aText);
 
@@ -68,6 +72,8 @@ public:
   void UpdateCommandState();
   void UpdateSelectionState();
   void UpdateButtonCounters();
+  // What each list says while it shows no row.
+  void UpdateEmptyTexts();
   // The history count on its button; the history list is rebuilt only while it is shown.
   void UpdateHistoryCounter();
   void IconCancelClick(QObject* aSender);
@@ -181,11 +187,15 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* aEvent) override;
+  void showEvent(QShowEvent* aEvent) override;
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
   // Creation and the end.
   void CreateComponents();
+  void RestorePlacement();
+  void SavePlacement();
+  void CenterOnScreen();
   void CreateLeftPanel();
   void CreateCommandIcons();
   void CreateStatus();
@@ -227,6 +237,9 @@ private:
 
   // The log.
   void MemoLogChangeTracking();
+  // aPosition is where the user asked for the menu, in the log's view.
+  void MemoLogContextMenu(const QPoint& aPosition);
+  void SaveLogAs();
   int LastLogLine() const;
   bool ChangesLogLayout(const QObject* aWatched, const QEvent* aEvent) const;
 
@@ -236,6 +249,9 @@ private:
   void ShowBusy(const QString& aTextKey);
   void ShowHideIcon(const QString& aIconName, const QString& aHintKey);
   TOperationState ViewStateOf(const TListBox* aListBox) const;
+  // The list that a search fills with the updates of that kind.
+  TListBox* ListBoxOf(TUpdateCollectionType aType) const;
+  QString EmptyTextOf(const TListBox* aListBox) const;
   void AppendResults(const TOperationUse& aUse, const TUpdateResultReader& aResults,
                      bool aFinishedOnly);
 
@@ -268,7 +284,7 @@ private:
                         const QString& aErrorText);
 
   // Hide/unhide.
-  void ToggleHidden(const std::shared_ptr<IUpdate>& aUpdate);
+  void SetHidden(const QString& aTitle, const std::shared_ptr<IUpdate>& aUpdate, bool aHidden);
 
   // Views and links.
   void EditFilterChangeTracking();
@@ -287,5 +303,10 @@ private:
   std::shared_ptr<IUpdateCollection> FUpdatesToDownload;
   std::shared_ptr<IUpdateCollection> FUpdatesToInstall;
   int FLastIndex = -1;
+  TListsContent FListsContent = lcNotSearched;
+  // The window was put where it was last time rather than where it first opens.
+  bool FPlacementRestored = false;
+  // The log's height from last time, given back when the window is first shown.
+  std::optional<int> FRestoredLogHeight;
   QStringList FArguments;
 };

@@ -27,8 +27,8 @@ TButton_* NavigationButton(QWidget* aParent, const char* aName, qreal aTopMargin
   lButton->SetColorBorder(Look::BorderColor);
   lButton->SetColorIcon(Look::IconColor);
   lButton->SetColorGlowEffect(Look::BorderColor);
-  lButton->SetTextSettings(
-      Look::Text(lButton->TextSettings(), Look::ButtonFontSize, Look::TextColor, Qt::AlignLeading));
+  lButton->SetTextSettings(Look::Elided(Look::Text(lButton->TextSettings(), Look::ButtonFontSize,
+                                                   Look::TextColor, Qt::AlignLeading)));
   lButton->SetTextCountSettings(Look::Text(lButton->TextCountSettings(), Look::ButtonFontSize,
                                            Look::CountColor, Qt::AlignHCenter));
   return lButton;
@@ -141,8 +141,9 @@ void TFormMain::CreateStatus() {
   ProgressBarStatus->SetColorBorder(Look::ProgressBorderColor);
   ProgressBarStatus->SetColorProgress(Look::AccentColor);
   TextStatus = Place<TText>(LayoutStatus, "TextStatus", alClient);
-  TextStatus->SetTextSettings(Look::Text(TextStatus->TextSettings(), Look::PlainFontSize,
-                                         Look::TextColor, Qt::AlignLeading, Qt::AlignTop));
+  TextStatus->SetTextSettings(
+      Look::Elided(Look::Text(TextStatus->TextSettings(), Look::PlainFontSize, Look::TextColor,
+                              Qt::AlignLeading, Qt::AlignTop)));
   IconCancel =
       Icon(Place<TIcon_>(LayoutStatus, "IconCancel", alMostRight, {16, 16}, {0, 0, 0, 14}), 0);
 }
@@ -178,6 +179,7 @@ void TFormMain::CreateDataArea() {
   MemoLog = Place<QPlainTextEdit>(LayoutData, "MemoLog", alBottom, {0, 84});
   MemoLog->setReadOnly(true);
   MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MemoLog->setContextMenuPolicy(Qt::CustomContextMenu);
   // Where the two thin scroll bars meet stays empty, like the rest of the log's background.
   MemoLog->setCornerWidget(new QWidget(MemoLog));
   SetStyleLookup(MemoLog, QStringLiteral("memo_style"));
@@ -243,4 +245,6 @@ void TFormMain::AssignEvents() {
   TextVersion->SetOnClick([this](QObject* aSender) { TextVersionClick(aSender); });
   connect(EditFilter, &QLineEdit::textChanged, this, [this] { EditFilterChangeTracking(); });
   connect(MemoLog, &QPlainTextEdit::textChanged, this, [this] { MemoLogChangeTracking(); });
+  connect(MemoLog, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& aPosition) { MemoLogContextMenu(aPosition); });
 }

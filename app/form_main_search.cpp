@@ -70,12 +70,13 @@ void TFormMain::SearchCompleted(const std::shared_ptr<ISearchJob>&, int aCode) {
 
 // An agent that fails to describe an update leaves the rows made so far and tells why.
 void TFormMain::ShowSearchResult() {
+  FListsContent = lcSearchResult;
   RunLogged([this] {
-    BuildUpdateList(ListBoxWindowsUpdate, TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate));
-    BuildUpdateList(ListBoxInstalled, TWindowsUpdate::GetUpdateCollection(uctInstalled));
-    BuildUpdateList(ListBoxHidden, TWindowsUpdate::GetUpdateCollection(uctHidden));
+    for (const TUpdateCollectionType lType : {uctWindowsUpdate, uctInstalled, uctHidden})
+      BuildUpdateList(ListBoxOf(lType), TWindowsUpdate::GetUpdateCollection(lType));
   });
   UpdateButtonCounters();
+  UpdateEmptyTexts();
   if (FListBox != ListBoxHistory)
     SetOperationState(ViewStateOf(FListBox));
 }

@@ -4,7 +4,9 @@
 #include "form_main.h"
 
 #include "lang/unit_defines.h"
+#include "lang/unit_language.h"
 #include "ui/controls/unit_controls.h"
+#include "ui/lists/item_parts.h"
 #include "ui/lists/list_box.h"
 #include "ui/lists/list_rows.h"
 #include "wua/unit_windows_update.h"
@@ -34,8 +36,10 @@ void TickHeadersOfTickedGroups(TListBox* aListBox) {
 
 // Going from the last row up, a row that leaves the list moves only rows already passed. When a
 // header leaves with its last member, the index lands on the next group's header, already passed,
-// or past the end; both are skipped.
+// or past the end; both are skipped. The list shown says which way: its rows are hidden from the
+// Windows Update list and unhidden from the Hidden list.
 void TFormMain::IconShowHideClick(QObject*) {
+  const bool lHide = FListBox != ListBoxHidden;
   for (int i = FListBox->Count() - 1; i >= 0; --i) {
     if (i >= FListBox->Count())
       continue;
@@ -43,29 +47,30 @@ void TFormMain::IconShowHideClick(QObject*) {
     if (!IsSelectedUpdateRow(lItem))
       continue;
     if (const std::shared_ptr<IUpdate5> lUpdate = TWindowsUpdate::GetUpdate(lItem->TagString()))
-      ToggleHidden(lUpdate);
+      SetHidden(lItem->Data(ItemPart::TitleText).toString(), lUpdate, lHide);
   }
   UpdateButtonCounters();
   RefreshUI();
 }
 
-// The agent stores the flag at once and may refuse it (a mandatory update can't be hidden). The
-// row leaves its list only once the flag is stored, so a refused update keeps its row where it
-// was, ticked as it was, and the refusal is told in the log. Where the agent then says the update
-// is decides the list it goes to.
-void TFormMain::ToggleHidden(const std::shared_ptr<IUpdate>& aUpdate) {
-  bool lStored = false;
-  bool lHidden = false;
-  RunLogged([&] {
-    lHidden = !aUpdate->IsHidden();
-    aUpdate->SetIsHidden(lHidden);
-    lStored = true;
-    lHidden = aUpdate->IsHidden();
-  });
-  if (!lStored)
+// Each update has its line, with the agent's answer. The agent stores the flag at once and may
+// refuse it (a mandatory update can't be hidden): the row leaves its list only once the flag is
+// stored, so a refused update keeps its row where it was, ticked as it was. A stored update goes
+// to the list a search would put it in, so an installed update unhidden goes back to Installed.
+void TFormMain::SetHidden(const QString& aTitle, const std::shared_ptr<IUpdate>& aUpdate,
+                          bool aHidden) {
+  const int lLine = AddLogLine(
+      TLanguage::FormatLangValue(aHidden ? txt_HideProcessItem : txt_UnhideProcessItem, aTitle));
+  try {
+    aUpdate->SetIsHidden(aHidden);
+  } catch (const EOleSysError& lError) {
+    AppendToLogLine(lLine, GetResultText(lError.ErrorCode()));
     return;
+  }
+  AppendToLogLine(lLine, GetResultText(0));
   RemoveUpdateItem(FListBox, aUpdate);
-  AddUpdateItem(lHidden ? ListBoxHidden : ListBoxWindowsUpdate, aUpdate);
+  RunLogged(
+      [&] { AddUpdateItem(ListBoxOf(TWindowsUpdate::GetUpdateCollectionType(aUpdate)), aUpdate); });
 }
 
 // Rows the filter hides keep their state.

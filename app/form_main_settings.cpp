@@ -1,8 +1,12 @@
 // The search settings, which the facade keeps for the next search, and the two policy controls,
-// which write the registry at once.
+// which write the registry at once. A change to the machine (Microsoft Update, drivers, automatic
+// updates) has its line in the log, with whether the machine took it: the writes answer nothing,
+// so what the machine has afterwards is read back.
 
 #include "form_main.h"
 
+#include "lang/unit_defines.h"
+#include "lang/unit_language.h"
 #include "policy/unit_windows_update_gpo.h"
 #include "ui/controls/unit_controls.h"
 #include "wua/unit_windows_update.h"
@@ -20,13 +24,26 @@ bool FlipChecked(TCheckBox_* aCheckBox) {
   return aCheckBox->Checked();
 }
 
+// The line of a setting turned on or off, named by its caption.
+int AddTurningLine(TFormMain& aForm, const QString& aCaptionKey, bool aOn) {
+  return aForm.AddLogLine(TLanguage::FormatLangValue(aOn ? txt_Log_TurningOn : txt_Log_TurningOff,
+                                                     TLanguage::GetLangValue(aCaptionKey)));
+}
+
+void AppendTaken(TFormMain& aForm, int aLine, bool aTaken) {
+  aForm.AppendToLogLine(aLine, GetResultText(aTaken ? 0 : 1));
+}
+
 } // namespace
 
 // The agent's answer may differ from the wish (the registration can fail unreported), so the
 // box and the services show what the agent has afterwards.
 void TFormMain::CheckBoxMicrosoftUpdateClick(QObject*) {
-  TWindowsUpdate::SetMicrosoftUpdateEnabled(FlipChecked(CheckBoxMicrosoftUpdate));
+  const bool lEnable = FlipChecked(CheckBoxMicrosoftUpdate);
+  const int lLine = AddTurningLine(*this, txt_Checkbox_MicrosoftUpdate, lEnable);
+  TWindowsUpdate::SetMicrosoftUpdateEnabled(lEnable);
   ShowServices();
+  AppendTaken(*this, lLine, CheckBoxMicrosoftUpdate->Checked() == lEnable);
 }
 
 void TFormMain::CheckBoxIncludeSupersededClick(QObject*) {
@@ -34,7 +51,10 @@ void TFormMain::CheckBoxIncludeSupersededClick(QObject*) {
 }
 
 void TFormMain::CheckBoxIncludeDriversClick(QObject*) {
-  TWindowsUpdateGPO::SetIncludeDrivers(FlipChecked(CheckBoxIncludeDrivers));
+  const bool lInclude = FlipChecked(CheckBoxIncludeDrivers);
+  const int lLine = AddTurningLine(*this, txt_Checkbox_IncludeDrivers, lInclude);
+  TWindowsUpdateGPO::SetIncludeDrivers(lInclude);
+  AppendTaken(*this, lLine, TWindowsUpdateGPO::GetIncludeDrivers() == lInclude);
 }
 
 // The services box means nothing offline; the next command state enables it again.
@@ -56,8 +76,16 @@ void TFormMain::ComboBoxWindowsUpdateGPOChange(QObject*) {
   if (lChoice == -1)
     return;
   const int lRegistryChoice = TWindowsUpdateGPO::GetAutomaticUpdates();
-  if (lChoice == OtherChoice)
+  if (lChoice == OtherChoice) {
     ComboBoxWindowsUpdateGPO->setCurrentIndex(lRegistryChoice);
-  else if (lChoice != lRegistryChoice)
-    TWindowsUpdateGPO::SetAutomaticUpdates(lChoice);
+    return;
+  }
+  if (lChoice == lRegistryChoice)
+    return;
+  const int lLine = AddLogLine(TLanguage::FormatLangValue(
+      txt_Log_Changing, TLanguage::GetLangValue(txt_Groupbox_AutomaticUpdates),
+      ComboBoxWindowsUpdateGPO->itemText(lRegistryChoice),
+      ComboBoxWindowsUpdateGPO->itemText(lChoice)));
+  TWindowsUpdateGPO::SetAutomaticUpdates(lChoice);
+  AppendTaken(*this, lLine, TWindowsUpdateGPO::GetAutomaticUpdates() == lChoice);
 }

@@ -81,6 +81,9 @@ bool TFormMain::IsBusy() const {
 void TFormMain::SetOperationState(TOperationState aState) {
   switch (aState) {
   case osIdle:
+    // A search that goes idle without its result did not finish.
+    if (FListsContent == lcSearching)
+      FListsContent = lcSearchFailed;
     LayoutStatus->hide();
     EditFilter->clear();
     UpdateButtonCounters();
@@ -89,6 +92,7 @@ void TFormMain::SetOperationState(TOperationState aState) {
   case osSearch:
     for (TListBox* lListBox : {ListBoxWindowsUpdate, ListBoxInstalled, ListBoxHidden})
       lListBox->Clear();
+    FListsContent = lcSearching;
     EditFilter->clear();
     ProgressBarStatus->SetStyle(pbsBusy);
     ProgressBarStatus->SetValue(TProgressBar_::ResetValue);
@@ -144,9 +148,22 @@ TOperationState TFormMain::ViewStateOf(const TListBox* aListBox) const {
   return osViewWindowsUpdate;
 }
 
+TListBox* TFormMain::ListBoxOf(TUpdateCollectionType aType) const {
+  switch (aType) {
+  case uctInstalled:
+    return ListBoxInstalled;
+  case uctHidden:
+    return ListBoxHidden;
+  case uctWindowsUpdate:
+    break;
+  }
+  return ListBoxWindowsUpdate;
+}
+
 void TFormMain::RefreshUI() {
   UpdateSelectionState();
   UpdateCommandState();
+  UpdateEmptyTexts();
 }
 
 void TFormMain::UpdateCommandState() {

@@ -3,9 +3,9 @@
 #include "form_main.h"
 #include "lang/project_info.h"
 
-#include "platform/platform.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/list_box.h"
+#include "ui/lists/web_address.h"
 
 #include <QLineEdit>
 
@@ -39,5 +39,5 @@ void TFormMain::EditFilterChangeTracking() {
 }
 
 void TFormMain::TextVersionClick(QObject*) {
-  Platform().OpenAddress(ProjectInfo::HomePage);
+  OpenWebAddress(ProjectInfo::HomePage);
 }

@@ -51,8 +51,7 @@ int main(int argc, char* argv[]) {
   int lExitCode = 0;
   {
     TFormMain lForm(QApplication::arguments());
-    lForm.show();
-    lForm.CenterOnScreen();
+    lForm.ShowPlaced();
     ScheduleScreenshot(lForm);
     lExitCode = lApplication.exec();
   }

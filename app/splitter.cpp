@@ -16,6 +16,16 @@ int TSplitter::ClientHeight() const {
   return 0;
 }
 
+qreal TSplitter::Bounded(qreal aHeight, qreal aStartHeight, int aStartClientHeight) const {
+  const qreal lMaximum = qMax<qreal>(aStartHeight, aStartHeight + aStartClientHeight - FMinSize);
+  return qBound<qreal>(FMinSize, aHeight, lMaximum);
+}
+
+void TSplitter::SetResizedHeight(qreal aHeight) {
+  TDock* lDock = TDock::Of(FResizedControl);
+  lDock->SetHeight(Bounded(aHeight, lDock->Height(), ClientHeight()));
+}
+
 void TSplitter::mousePressEvent(QMouseEvent* aEvent) {
   FDragging = aEvent->button() == Qt::LeftButton && FResizedControl;
   if (!FDragging)
@@ -32,8 +42,7 @@ void TSplitter::mouseMoveEvent(QMouseEvent* aEvent) {
   // Dragging towards the resized control's edge makes it smaller.
   const qreal lDelta = aEvent->globalPosition().y() - FStartY;
   const qreal lGrowth = lDock->Align() == alBottom ? -lDelta : lDelta;
-  const qreal lMaximum = qMax<qreal>(FStartHeight, FStartHeight + FStartClientHeight - FMinSize);
-  lDock->SetHeight(qBound<qreal>(FMinSize, FStartHeight + lGrowth, lMaximum));
+  lDock->SetHeight(Bounded(FStartHeight + lGrowth, FStartHeight, FStartClientHeight));
 }
 
 void TSplitter::mouseReleaseEvent(QMouseEvent*) {

@@ -14,6 +14,9 @@ public:
   void SetResizedControl(QWidget* aControl) { FResizedControl = aControl; }
   int MinSize() const { return FMinSize; }
   void SetMinSize(int aMinSize) { FMinSize = aMinSize; }
+  // Gives the resized control aHeight, within the bounds a drag has, once both controls have
+  // their places.
+  void SetResizedHeight(qreal aHeight);
 
 protected:
   void mousePressEvent(QMouseEvent* aEvent) override;
@@ -23,6 +26,10 @@ protected:
 private:
   // The height of the sibling that fills what the docked controls leave.
   int ClientHeight() const;
+  // aHeight for the resized control, from one that was aStartHeight while the filling control
+  // had aStartClientHeight: neither gets less than the minimum size (the resized control keeps
+  // aStartHeight when the filling one had no more to give).
+  qreal Bounded(qreal aHeight, qreal aStartHeight, int aStartClientHeight) const;
 
   QWidget* FResizedControl = nullptr;
   int FMinSize = 30;

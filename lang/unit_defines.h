@@ -112,6 +112,27 @@ CORVALLE_DEFINE(txt_InstallationProcessItem);
 CORVALLE_DEFINE(txt_InstallationRequiresExclusive);
 CORVALLE_DEFINE(txt_UninstallationProcess);
 CORVALLE_DEFINE(txt_UninstallationProcessItem);
+// What an empty list says, the log's audit lines and its menu (added after the keys above, so
+// that existing language files keep their order)
+CORVALLE_DEFINE(txt_EmptyList_NoSearch);
+CORVALLE_DEFINE(txt_EmptyList_SearchFailed);
+CORVALLE_DEFINE(txt_EmptyList_NoUpdates);
+CORVALLE_DEFINE(txt_EmptyList_NoInstalled);
+CORVALLE_DEFINE(txt_EmptyList_NoHidden);
+CORVALLE_DEFINE(txt_EmptyList_NoHistory);
+CORVALLE_DEFINE(txt_EmptyList_NoMatch);
+CORVALLE_DEFINE(txt_HideProcessItem);
+CORVALLE_DEFINE(txt_UnhideProcessItem);
+CORVALLE_DEFINE(txt_Log_TurningOn);
+CORVALLE_DEFINE(txt_Log_TurningOff);
+CORVALLE_DEFINE(txt_Log_Changing);
+CORVALLE_DEFINE(txt_Log_CouldNotOpen);
+CORVALLE_DEFINE(txt_Menu_Copy);
+CORVALLE_DEFINE(txt_Menu_SelectAll);
+CORVALLE_DEFINE(txt_Menu_SaveLogAs);
+CORVALLE_DEFINE(txt_Title_SaveLog);
+CORVALLE_DEFINE(txt_Filter_LogFiles);
+CORVALLE_DEFINE(txt_SaveLogFailed);
 
 // ---- Item templates -----------------------------------------------------------------------------
 CORVALLE_DEFINE(item_update_style);

@@ -6,24 +6,37 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 
 TFormMainFixture::TFormMainFixture(const QJsonObject& aChanges, const QString& aProfileName,
-                                   const QStringList& aArguments, const TFolderWork& aBeforeOpen)
-    : FPreviousFolder(QDir::currentPath()) {
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+                                   const QStringList& aArguments, const TFolderWork& aBeforeOpen,
+                                   const QLocale& aLocale)
+    : FArguments(aArguments), FPreviousFolder(QDir::currentPath()) {
+  QLocale::setDefault(aLocale);
   QDir::setCurrent(FFolder.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ConfigFolder());
   FMachine = std::make_unique<TMachineFixture>(aChanges, aProfileName, aBeforeOpen);
-  FForm = std::make_unique<TFormMain>(aArguments);
-  // Shown, so that its tests can click it as a user does.
-  FForm->show();
-  QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+  OpenForm();
 }
 
 TFormMainFixture::~TFormMainFixture() {
   FForm.reset();
   FinalizeUnits();
   QDir::setCurrent(FPreviousFolder);
+}
+
+void TFormMainFixture::Restart() {
+  FForm.reset();
+  FinalizeUnits();
+  OpenForm();
+}
+
+// Shown, so that its tests can click it as a user does.
+void TFormMainFixture::OpenForm() {
+  FForm = std::make_unique<TFormMain>(FArguments);
+  FForm->show();
+  QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
 }
 
 QStringList TFormMainFixture::LogLines() const {

@@ -20,9 +20,14 @@ public:
   void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) override {
     Panels.append({aType, GetUpdateId(aUpdate)});
   }
+  int AddLogLine(const QString& aMessage) override {
+    LogLines.append(aMessage);
+    return int(LogLines.size()) - 1;
+  }
 
   int Refreshes = 0;
   QList<std::pair<TSidePanelType, QString>> Panels;
+  QStringList LogLines;
 };
 
 // A list shown at the width the window gives it, tall enough for a few rows.

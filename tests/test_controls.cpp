@@ -95,9 +95,14 @@ private slots:
     Finish(lIcon.Animation("FloatAnimation"));
     QVERIFY(!lBlur->isEnabled());
 
+    auto* lPath = lIcon.Control->findChild<TPath*>(QStringLiteral("Path"));
+    lIcon.Control->SetColor(QColor::fromRgba(0xFF484848));
     lIcon.Control->setEnabled(false);
     QCOMPARE(lGlow->Opacity(), 0.0);
     QVERIFY(lBlur->isEnabled());
+    // Faint as well as blurred, in its own hue.
+    QCOMPARE(lPath->Fill().rgb(), QColor::fromRgba(0xFF484848).rgb());
+    QVERIFY(lPath->Fill().alphaF() < 0.5);
     lIcon.Control->SetIconData(LoadIconPath(icon_search));
     QCOMPARE(lIcon.Control->findChild<TPath*>(QStringLiteral("Path"))->Data(),
              LoadIconPath(icon_search));
@@ -106,6 +111,7 @@ private slots:
     QVERIFY(!lIcon.Animation("FloatAnimation")->Running());
     lIcon.Control->setEnabled(true);
     QVERIFY(!lBlur->isEnabled());
+    QCOMPARE(lPath->Fill(), QColor::fromRgba(0xFF484848));
   }
 
   // A new shape on an icon that its parent disables must not leave the icon disabled on its own.
@@ -184,9 +190,18 @@ private slots:
     lButton.Control->SetCountEnabled(true);
     QVERIFY(lButton.Control->CountEnabled());
     Settle();
-    // From the left: the bar (3), the icon (4 + 13.5 + 4), then the caption inset by 3, up to the
-    // separator (1) and the counter (3 + 30 + 3) on the right of the 120 wide button.
-    QCOMPARE(TDock::Of(lButton.Part<TText>("Text"))->Bounds(), QRectF(27.5, 3, 52.5, 24));
+    // From the left: the bar (3), the icon (4 + 13.5 + 4), then the caption up to 3 before the
+    // separator (1) and the counter (3 + room for three digits + 3) on the right of the 120 wide
+    // button.
+    auto* lCount = lButton.Part<TText>("TextCount");
+    const int lDigits = lCount->fontMetrics().horizontalAdvance("000");
+    QCOMPARE(TDock::Of(lButton.Part<TText>("Text"))->Bounds(),
+             QRectF(24.5, 3, 120 - 24.5 - 3 - 1 - 6 - lDigits, 24));
+    // A longer count widens the counter, which stays clear of the separator.
+    lButton.Control->SetTextCount("12345");
+    Settle();
+    QCOMPARE(lCount->width(), lCount->fontMetrics().horizontalAdvance("12345"));
+    QCOMPARE(lButton.Part<TLine>("Line")->geometry().right() + 1 + 3, lCount->x());
     lButton.Part<TLine>("Line")->hide();
     QVERIFY(!lButton.Control->CountEnabled());
   }

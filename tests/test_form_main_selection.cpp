@@ -96,8 +96,9 @@ private slots:
   // ---- Hide and unhide --------------------------------------------------------------------------
 
   // A row moves to the top of its category in the other list; the last row of a category takes
-  // its header along, and a category new to a list gets its header at the end. The agent keeps
-  // the flags: a new search finds the updates where they were left.
+  // its header along, and a category new to a list gets its header at the end. Each update has
+  // its line in the log. The agent keeps the flags: a new search finds the updates where they
+  // were left.
   void HideAndUnhideMoveRowsBetweenLists() {
     TWindow lWindow;
     QVERIFY(lWindow.Search());
@@ -116,14 +117,20 @@ private slots:
     QCOMPARE(Rows(lForm.ListBoxHidden), QStringList({"[Updates]", "F", "[Security Updates]", "B"}));
     QCOMPARE(Counters(lForm), QStringList({"3", "1", "2"}));
 
+    int lBefore = lWindow.LogMessages().size();
     lHideIn("ButtonWindowsUpdate", {1});
+    QCOMPARE(lWindow.LogMessages().mid(lBefore),
+             QStringList{"Hiding \"Security Update A (KB5000001)\"... Succeeded"});
     QCOMPARE(Rows(lForm.ListBoxWindowsUpdate), QStringList({"[Updates]", "D", "C"}));
     QCOMPARE(Rows(lForm.ListBoxHidden),
              QStringList({"[Updates]", "F", "[Security Updates]", "A", "B"}));
     QCOMPARE(Counters(lForm), QStringList({"2", "1", "3"}));
     QVERIFY(!lForm.IconShowHide->isEnabled());
 
+    lBefore = lWindow.LogMessages().size();
     lHideIn("ButtonHidden", {1});
+    QCOMPARE(lWindow.LogMessages().mid(lBefore),
+             QStringList{"Unhiding \"Security Update A (KB5000001)\"... Succeeded"});
     QCOMPARE(Rows(lForm.ListBoxWindowsUpdate),
              QStringList({"[Updates]", "D", "C", "[Security Updates]", "A"}));
     QCOMPARE(Rows(lForm.ListBoxHidden), QStringList({"[Updates]", "F", "[Security Updates]", "B"}));
@@ -133,6 +140,28 @@ private slots:
     QCOMPARE(Rows(lForm.ListBoxWindowsUpdate),
              QStringList({"[Security Updates]", "A", "[Updates]", "D", "C"}));
     QCOMPARE(Rows(lForm.ListBoxHidden), QStringList({"[Security Updates]", "B", "[Updates]", "F"}));
+  }
+
+  // An update that was installed and then hidden goes back where a search puts it: to the
+  // Installed list, not to the updates to install.
+  void UnhiddenInstalledUpdateGoesToInstalled() {
+    TWindow lWindow(WithUpdates({{6, QJsonObject{{"installed", true}, {"downloaded", true}}}}));
+    QVERIFY(lWindow.Search());
+    TFormMain& lForm = lWindow.Form();
+    QCOMPARE(Counters(lForm), QStringList({"4", "1", "1"}));
+    UserClick(Button(lForm, "ButtonHidden"));
+    lWindow.Tick({6});
+    UserClick(lForm.IconShowHide);
+    QCOMPARE(Rows(lForm.ListBoxInstalled),
+             QStringList({"[Security Updates]", "E", "[Updates]", "F"}));
+    QCOMPARE(Rows(lForm.ListBoxWindowsUpdate),
+             QStringList({"[Security Updates]", "B", "A", "[Updates]", "D", "C"}));
+    QCOMPARE(lForm.ListBoxHidden->Count(), 0);
+    QCOMPARE(Counters(lForm), QStringList({"4", "2", "0"}));
+
+    QVERIFY(lWindow.Search());
+    QCOMPARE(Rows(lForm.ListBoxInstalled),
+             QStringList({"[Security Updates]", "E", "[Updates]", "F"}));
   }
 
   // Only the ticked update rows the filter shows move; headers and hidden rows stay.
@@ -149,8 +178,8 @@ private slots:
     QCOMPARE(Rows(lForm.ListBoxHidden), QStringList({"[Updates]", "C", "F"}));
   }
 
-  // The agent refuses to store the flag: the update's row stays where it was, ticked, the refusal
-  // has a log line, and the other ticked rows move all the same.
+  // The agent refuses to store the flag: the update's row stays where it was, ticked, its line
+  // names it and the refusal, and the other ticked rows move all the same.
   void RefusedHideKeepsTheRow_data() {
     QTest::addColumn<QJsonObject>("changes");
     QTest::addColumn<QStringList>("windowsUpdate");
@@ -161,12 +190,17 @@ private slots:
         << TMachineFixture::Fault("IUpdate.IsHidden", "0x80240001")
         << QStringList{"[Security Updates]", "B", "x A", "x [Updates]", "x D", "x C"}
         << QStringList{"[Updates]", "F"} << QStringList{"4", "1", "1"}
-        << QStringList{"Failed with error code: 0x80240001", "Failed with error code: 0x80240001",
-                       "Failed with error code: 0x80240001"};
+        << QStringList{"Hiding \"Update C (KB5000003)\"... Failed with error code: 0x80240001",
+                       "Hiding \"Update D (KB5000004)\"... Failed with error code: 0x80240001",
+                       "Hiding \"Security Update A (KB5000001)\"... Failed with error code: "
+                       "0x80240001"};
     QTest::newRow("a mandatory update refused")
         << MandatoryUpdateC() << QStringList{"[Security Updates]", "B", "x [Updates]", "x C"}
         << QStringList{"[Updates]", "D", "F", "[Security Updates]", "A"}
-        << QStringList{"2", "1", "3"} << QStringList{"Failed with error code: 0x80240036"};
+        << QStringList{"2", "1", "3"}
+        << QStringList{"Hiding \"Update C (KB5000003)\"... Failed with error code: 0x80240036",
+                       "Hiding \"Update D (KB5000004)\"... Succeeded",
+                       "Hiding \"Security Update A (KB5000001)\"... Succeeded"};
   }
 
   void RefusedHideKeepsTheRow() {
@@ -264,7 +298,8 @@ private slots:
   // ---- Search settings ------------------------------------------------------------------------
 
   // The box and the services show what the agent has after the click, and the box selects the
-  // default service for automatic updates.
+  // default service for automatic updates. The log tells the change, and whether the agent took
+  // it.
   void MicrosoftUpdateShowsTheAgentsServices_data() {
     QTest::addColumn<QJsonObject>("changes");
     QTest::addColumn<bool>("checked");
@@ -273,15 +308,20 @@ private slots:
     QTest::addColumn<QStringList>("logged");
     QTest::newRow("registered") << QJsonObject() << true
                                 << QStringList{"Windows Update", "Microsoft Update"}
-                                << MicrosoftUpdateServiceId << QStringList();
+                                << MicrosoftUpdateServiceId
+                                << QStringList{"Turning on \"Microsoft Update\"... Succeeded"};
     QTest::newRow("removed") << BothServices() << false << QStringList{"Windows Update"}
-                             << WindowsUpdateServiceId << QStringList();
+                             << WindowsUpdateServiceId
+                             << QStringList{"Turning off \"Microsoft Update\"... Succeeded"};
     QTest::newRow("registration refused")
         << TMachineFixture::Fault("IUpdateServiceManager.AddService2", "0x80240001") << false
-        << QStringList{"Windows Update"} << WindowsUpdateServiceId << QStringList();
+        << QStringList{"Windows Update"} << WindowsUpdateServiceId
+        << QStringList{"Turning on \"Microsoft Update\"... Failed"};
     QTest::newRow("services unreadable")
         << TMachineFixture::Fault("IUpdateServiceManager.Services", "0x80240001") << false
-        << QStringList() << QString() << QStringList{"Failed with error code: 0x80240001"};
+        << QStringList() << QString()
+        << QStringList{"Turning on \"Microsoft Update\"... Failed",
+                       "Failed with error code: 0x80240001"};
   }
 
   void MicrosoftUpdateShowsTheAgentsServices() {
@@ -338,21 +378,27 @@ private slots:
   // ---- Policy controls ------------------------------------------------------------------------
 
   // Start-up shows the registry's entry and writes nothing. "Other" goes back to the registry's
-  // entry; any other entry is written.
+  // entry; any other entry is written, with a line that tells the change.
   void AutomaticUpdatesBoxWritesThePolicy_data() {
     QTest::addColumn<QJsonArray>("registry");
     QTest::addColumn<int>("atStart");
     QTest::addColumn<int>("chosen");
     QTest::addColumn<int>("shown");
+    QTest::addColumn<QStringList>("logged");
     QTest::newRow("other, policy disabled")
-        << PolicyKey(AutomaticUpdatesPolicyKey, {{"NoAutoUpdate", 1}}) << 1 << 4 << 1;
-    QTest::newRow("other, not configured") << QJsonArray() << 0 << 4 << 0;
+        << PolicyKey(AutomaticUpdatesPolicyKey, {{"NoAutoUpdate", 1}}) << 1 << 4 << 1
+        << QStringList();
+    QTest::newRow("other, not configured") << QJsonArray() << 0 << 4 << 0 << QStringList();
     QTest::newRow("download only")
         << PolicyKey(AutomaticUpdatesPolicyKey, {{"NoAutoUpdate", 0}, {"AUOptions", 4}}) << 4 << 3
-        << 3;
+        << 3
+        << QStringList{
+               "Changing \"Automatic updates\" from \"Other\" to \"Download only\"... Succeeded"};
     QTest::newRow("not configured")
         << PolicyKey(AutomaticUpdatesPolicyKey, {{"NoAutoUpdate", 0}, {"AUOptions", 2}}) << 2 << 0
-        << 0;
+        << 0
+        << QStringList{"Changing \"Automatic updates\" from \"Notification mode\" to \"Not "
+                       "configured\"... Succeeded"};
   }
 
   void AutomaticUpdatesBoxWritesThePolicy() {
@@ -360,13 +406,30 @@ private slots:
     QFETCH(int, atStart);
     QFETCH(int, chosen);
     QFETCH(int, shown);
+    QFETCH(QStringList, logged);
     TWindow lWindow({{"registry", registry}});
     QComboBox* lBox = lWindow.Form().ComboBoxWindowsUpdateGPO;
     QCOMPARE(lBox->currentIndex(), atStart);
     QCOMPARE(TWindowsUpdateGPO::GetAutomaticUpdates(), atStart);
+    const int lBefore = lWindow.LogMessages().size();
     UserChoose(lBox, chosen);
     QCOMPARE(lBox->currentIndex(), shown);
     QCOMPARE(TWindowsUpdateGPO::GetAutomaticUpdates(), shown);
+    QCOMPARE(lWindow.LogMessages().mid(lBefore), logged);
+  }
+
+  // Without administrative rights the registry refuses both policies: their lines say so.
+  void RefusedPolicyWritesAreLoggedAsFailed() {
+    TWindow lWindow({{"os", QJsonObject{{"elevated", false}}}});
+    TFormMain& lForm = lWindow.Form();
+    const int lBefore = lWindow.LogMessages().size();
+    UserClick(lForm.CheckBoxIncludeDrivers);
+    UserChoose(lForm.ComboBoxWindowsUpdateGPO, 1);
+    QCOMPARE(lWindow.LogMessages().mid(lBefore),
+             QStringList({"Turning off \"Include drivers\"... Failed",
+                          "Changing \"Automatic updates\" from \"Not configured\" to "
+                          "\"Disabled\"... Failed"}));
+    QVERIFY(!OpenWindowsUpdatePolicy());
   }
 
   // Unticked, drivers are excluded by the policy value; ticked again, the value and the key it
@@ -375,6 +438,7 @@ private slots:
     TWindow lWindow;
     TCheckBox_* lCheckBox = lWindow.Form().CheckBoxIncludeDrivers;
     QVERIFY(lCheckBox->Checked());
+    const int lBefore = lWindow.LogMessages().size();
     UserClick(lCheckBox);
     QVERIFY(!lCheckBox->Checked());
     {
@@ -387,6 +451,9 @@ private slots:
     UserClick(lCheckBox);
     QVERIFY(lCheckBox->Checked());
     QVERIFY(!OpenWindowsUpdatePolicy());
+    QCOMPARE(lWindow.LogMessages().mid(lBefore),
+             QStringList({"Turning off \"Include drivers\"... Succeeded",
+                          "Turning on \"Include drivers\"... Succeeded"}));
   }
 };
 

@@ -372,15 +372,17 @@ TWindowsUpdate::GetUpdateCollection(TUpdateCollectionType aUpdateCollectionType)
       CreateByClass<IUpdateCollection>(AgentClass::UpdateColl);
   for (int i = 0; i < lUpdates->Count(); ++i) {
     const std::shared_ptr<IUpdate> lUpdate = lUpdates->Item(i);
-    const bool lHidden = lUpdate->IsHidden();
-    const bool lMember = aUpdateCollectionType == uctHidden ? lHidden
-                         : aUpdateCollectionType == uctInstalled
-                             ? lUpdate->IsInstalled() && !lHidden
-                             : !lUpdate->IsInstalled() && !lHidden;
-    if (lMember)
+    if (GetUpdateCollectionType(lUpdate) == aUpdateCollectionType)
       lCollection->Add(lUpdate);
   }
   return lCollection;
+}
+
+TUpdateCollectionType
+TWindowsUpdate::GetUpdateCollectionType(const std::shared_ptr<IUpdate>& aUpdate) {
+  if (aUpdate->IsHidden())
+    return uctHidden;
+  return aUpdate->IsInstalled() ? uctInstalled : uctWindowsUpdate;
 }
 
 // Rows look updates up by id one after another, so the ids are indexed once per result; the

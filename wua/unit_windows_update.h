@@ -60,6 +60,9 @@ public:
   static std::shared_ptr<ISearchResult> GetSearchResult();
   static std::shared_ptr<IUpdateCollection>
   GetUpdateCollection(TUpdateCollectionType aUpdateCollectionType);
+  // The list a search puts the update in: hidden, else installed, else to install. The agent's
+  // read may throw.
+  static TUpdateCollectionType GetUpdateCollectionType(const std::shared_ptr<IUpdate>& aUpdate);
   static std::shared_ptr<IUpdate5> GetUpdate(const QString& aID);
   static std::shared_ptr<IUpdateHistoryEntryCollection> GetHistory();
   static int GetHistoryCount();

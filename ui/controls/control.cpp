@@ -1,5 +1,7 @@
 #include "control.h"
+#include "text_label.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 
 TControl::TControl(QWidget* aParent) : QWidget(aParent) {}
@@ -42,8 +44,19 @@ bool TControl::HintsShown() const {
   return FShowHint;
 }
 
+// A text part of the control that is cut shows whole as the control's tip.
+bool TControl::ShowWholeTextOfPart(const QHelpEvent* aEvent) {
+  for (const TText* lText : findChildren<TText*>(Qt::FindDirectChildrenOnly)) {
+    if (lText->isVisible() && lText->geometry().contains(aEvent->pos()) &&
+        lText->ShowWholeText(aEvent, this))
+      return true;
+  }
+  return false;
+}
+
 bool TControl::event(QEvent* aEvent) {
-  if (aEvent->type() == QEvent::ToolTip && !HintsShown())
+  if (aEvent->type() == QEvent::ToolTip &&
+      (!HintsShown() || ShowWholeTextOfPart(static_cast<QHelpEvent*>(aEvent))))
     return true;
   return QWidget::event(aEvent);
 }

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+class QHelpEvent;
+
 // An event slot: the handler gets the control that raised the event.
 using TNotifyEvent = std::function<void(QObject* aSender)>;
 Q_DECLARE_METATYPE(TNotifyEvent)
@@ -88,6 +90,7 @@ protected:
 
 private:
   bool HintsShown() const;
+  bool ShowWholeTextOfPart(const QHelpEvent* aEvent);
 
   TNotifyEvent FOnClick;
   bool FIsMouseOver = false;

@@ -1,5 +1,10 @@
 #include "text_label.h"
 
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
 TText::TText(QWidget* aParent) : QLabel(aParent) {
   // The text always draws in its own colour: without this, Qt picks the input-field text
   // colour for a label inside a scroll area's viewport.
@@ -20,4 +25,41 @@ void TText::SetTextSettings(const TTextSettings& aSettings) {
 
 qreal TText::FittingWidth() const {
   return text().isEmpty() ? 0 : sizeHint().width();
+}
+
+bool TText::IsElided() const {
+  return FTextSettings.Trimming != Qt::ElideNone && !wordWrap() &&
+         fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+QString TText::ShownText() const {
+  if (!IsElided())
+    return text();
+  return fontMetrics().elidedText(text(), FTextSettings.Trimming, contentsRect().width());
+}
+
+bool TText::ShowWholeText(const QHelpEvent* aEvent, QWidget* aOwner) const {
+  if (!IsElided())
+    return false;
+  QToolTip::showText(aEvent->globalPos(), text(), aOwner);
+  return true;
+}
+
+bool TText::event(QEvent* aEvent) {
+  if (aEvent->type() == QEvent::ToolTip && ShowWholeText(static_cast<QHelpEvent*>(aEvent), this))
+    return true;
+  return QLabel::event(aEvent);
+}
+
+// A cut text is drawn as the label draws plain text, in its place and colours.
+void TText::paintEvent(QPaintEvent* aEvent) {
+  if (!IsElided()) {
+    QLabel::paintEvent(aEvent);
+    return;
+  }
+  QPainter lPainter(this);
+  drawFrame(&lPainter);
+  style()->drawItemText(&lPainter, contentsRect(),
+                        int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                        isEnabled(), ShownText(), foregroundRole());
 }

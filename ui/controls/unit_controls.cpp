@@ -12,6 +12,8 @@ constexpr int GlowFadeMs = 200;
 constexpr int ProgressGrowMs = 300;
 constexpr int BusySlideMs = 800;
 constexpr qreal IconGlowOpacity = 0.45;
+// A disabled icon is drawn this faint as well as blurred: blurred alone it still looks usable.
+constexpr qreal DisabledIconOpacity = 0.35;
 // A button's icon is this share of its height wide, and its selection bar as tall.
 constexpr qreal ButtonIconShare = 0.45;
 
@@ -55,8 +57,15 @@ TIcon_::TIcon_(QWidget* aParent) : TControl(aParent) {
 
 void TIcon_::SetColor(const QColor& aColor) {
   FColor = aColor;
-  FPath->SetFill(aColor);
+  ShowColor();
   FGlowEffect->SetGlowColor(aColor);
+}
+
+void TIcon_::ShowColor() {
+  QColor lFill = FColor;
+  if (!isEnabled())
+    lFill.setAlphaF(FColor.alphaF() * DisabledIconOpacity);
+  FPath->SetFill(lFill);
 }
 
 // The blur follows the new shape by itself: the effect draws from the path on every repaint.
@@ -98,6 +107,7 @@ void TIcon_::EnabledChanged() {
     FGlowEffect->SetOpacity(0);
   }
   FBlurEffect->setEnabled(!isEnabled());
+  ShowColor();
 }
 
 // ---- TButton_ --------------------------------------------------------------------------------
@@ -116,12 +126,12 @@ TButton_::TButton_(QWidget* aParent) : TControl(aParent) {
   FIcon = AddPart(lLayout, new TIcon_(this), "Icon", alLeft, {4, 0, 4, 0});
   FIcon->SetWidth(ButtonIconShare * DefaultSize.height());
   FTextCount = AddPart(lLayout, new TText(this), "TextCount", alMostRight, {3, 3, 3, 3});
-  TDock::Of(FTextCount)->SetWidth(30);
   FTextCount->hide();
   FLine = AddPart(lLayout, new TLine(this), "Line", alRight, {0, 3, 0, 3});
   TDock::Of(FLine)->SetWidth(1);
   FLine->hide();
-  FText = AddPart(lLayout, new TText(this), "Text", alClient, {3, 3, 3, 3});
+  // The icon's own margin keeps the caption clear of it.
+  FText = AddPart(lLayout, new TText(this), "Text", alClient, {0, 3, 3, 3});
   FGlowEffect = Named(new TGlowEffect(this), "GlowEffect");
   FGlowEffect->SetSoftness(0.15);
   FGlowEffect->SetOpacity(0);
@@ -133,6 +143,7 @@ TButton_::TButton_(QWidget* aParent) : TControl(aParent) {
             "FloatAnimationSelected");
 
   PaintBackground();
+  FitCount();
   SetColorBorder(FColorBorder);
   SetColorGlowEffect(FColorGlowEffect);
   SetColorIconSelector(FColorIconSelector);
@@ -229,6 +240,7 @@ QString TButton_::TextCount() const {
 
 void TButton_::SetTextCount(const QString& aText) {
   FTextCount->setText(aText);
+  FitCount();
 }
 
 TTextSettings TButton_::TextCountSettings() const {
@@ -237,6 +249,16 @@ TTextSettings TButton_::TextCountSettings() const {
 
 void TButton_::SetTextCountSettings(const TTextSettings& aSettings) {
   FTextCount->SetTextSettings(aSettings);
+  FitCount();
+}
+
+// Room for three digits, so that the separators of buttons side by side line up and the caption
+// keeps the rest; a longer count widens the counter rather than run into the separator.
+void TButton_::FitCount() {
+  const QFontMetrics lMetrics = FTextCount->fontMetrics();
+  TDock::Of(FTextCount)
+      ->SetWidth(qMax(lMetrics.horizontalAdvance(QStringLiteral("000")),
+                      lMetrics.horizontalAdvance(FTextCount->text())));
 }
 
 void TButton_::SetSelected(bool aSelected) {

@@ -38,6 +38,9 @@ protected:
   void EnabledChanged() override;
 
 private:
+  // The path in the icon's colour, faint while the icon is disabled.
+  void ShowColor();
+
   QWidget* FLayout;
   TPath* FPath;
   TGlowEffect* FGlowEffect;
@@ -105,6 +108,7 @@ protected:
 
 private:
   void PaintBackground();
+  void FitCount();
 
   TRectangle* FRectangleBackground;
   TRectangle* FRectangleSelectedIcon;

@@ -34,4 +34,10 @@ inline TTextSettings Text(TTextSettings aSettings, int aPixelSize, const QColor&
   return aSettings;
 }
 
+// A one-line text that is cut with "…" where its place ends, and shows whole as its tip.
+inline TTextSettings Elided(TTextSettings aSettings) {
+  aSettings.Trimming = Qt::ElideRight;
+  return aSettings;
+}
+
 } // namespace Look

@@ -76,6 +76,8 @@ TItemText* Text(TListItemView* aRow, QWidget* aParent, const QString& aName,
   lSettings.Font.setPixelSize(aLook.FontSize);
   lSettings.FontColor = aLook.Color;
   lSettings.HorzAlign = aLook.HorzAlign;
+  // Titles, KB numbers, progress and results can be longer than their place in the row.
+  lSettings.Trimming = Qt::ElideRight;
   lText->SetTextSettings(lSettings);
   aRow->AddPart(aName, lText);
   return lText;

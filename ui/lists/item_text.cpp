@@ -1,9 +1,14 @@
 #include "item_text.h"
 
+#include <QEvent>
+
 TItemText::TItemText(QWidget* aParent, bool aFitsWidth)
     : TControl(aParent), FText(new TText(this)), FFitsWidth(aFitsWidth) {
   MakeInternal(FText);
   (new TDockLayout(this))->Add(FText, alContents);
+  // A text that fits its width follows the width of its line.
+  if (FFitsWidth)
+    aParent->installEventFilter(this);
 }
 
 QString TItemText::Text() const {
@@ -24,7 +29,19 @@ void TItemText::SetTextSettings(const TTextSettings& aSettings) {
   FitWidth();
 }
 
+QString TItemText::ShownText() const {
+  return FText->ShownText();
+}
+
+bool TItemText::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (aEvent->type() == QEvent::Resize)
+    FitWidth();
+  return TControl::eventFilter(aWatched, aEvent);
+}
+
 void TItemText::FitWidth() {
-  if (FFitsWidth)
-    SetWidth(FText->FittingWidth());
+  if (!FFitsWidth)
+    return;
+  const qreal lLine = parentWidget()->width() - Margins().left() - Margins().right();
+  SetWidth(qMax(0.0, qMin(FText->FittingWidth(), lLine)));
 }

@@ -2,6 +2,7 @@
 
 #include "list_item_view.h"
 
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSet>
@@ -13,6 +14,11 @@
 namespace {
 
 constexpr int ScrollMs = 200;
+// The empty text: in the colour of the rows' secondary texts, a little larger, kept off the
+// list's edges.
+const QColor EmptyTextColor = QColor::fromRgba(0xFF5F5F5F);
+constexpr int EmptyTextSize = 14;
+constexpr int EmptyTextInset = 24;
 // One notch of the mouse wheel scrolls one update row.
 constexpr int WheelStep = 60;
 constexpr int WheelNotch = 120;
@@ -174,6 +180,8 @@ struct TListBox::TPrivate {
   bool FLayoutPosted = false;
   // Where each row's top edge is in the list's content; a hidden row takes no room.
   std::vector<qreal> FTops;
+  // The height of the rows shown; 0 when none is.
+  qreal FContentHeight = 0;
   QHash<const TListBoxItem*, TListItemView*> FShown;
   // Widgets out of use, by template.
   QHash<QString, QList<TListItemView*>> FSpare;
@@ -210,6 +218,10 @@ void TListBox::TPrivate::Relayout() {
       lY += lItem.Height();
   }
   FLayoutValid = true;
+  // The empty text comes or goes with the last or first row shown.
+  if ((lY > 0) != (FContentHeight > 0))
+    Q->viewport()->update();
+  FContentHeight = lY;
   QScrollBar* lBar = Q->verticalScrollBar();
   const int lPage = Q->viewport()->height();
   lBar->setPageStep(lPage);
@@ -352,6 +364,32 @@ void TListBox::ItemChanged(TListBoxItem* aItem, bool aLayout) {
 void TListBox::ValueChanged(TListBoxItem* aItem, const QString& aName, const QVariant& aValue) {
   if (TListItemView* lView = F->FShown.value(aItem))
     lView->Apply(aName, aValue);
+}
+
+void TListBox::SetEmptyText(const QString& aText) {
+  if (aText == FEmptyText)
+    return;
+  FEmptyText = aText;
+  viewport()->update();
+}
+
+QString TListBox::EmptyTextShown() const {
+  F->EnsureLayout();
+  return F->FContentHeight > 0 ? QString() : FEmptyText;
+}
+
+void TListBox::paintEvent(QPaintEvent*) {
+  const QString lText = EmptyTextShown();
+  if (lText.isEmpty())
+    return;
+  QPainter lPainter(viewport());
+  QFont lFont = font();
+  lFont.setPixelSize(EmptyTextSize);
+  lPainter.setFont(lFont);
+  lPainter.setPen(EmptyTextColor);
+  const QRect lArea =
+      viewport()->rect().adjusted(EmptyTextInset, EmptyTextInset, -EmptyTextInset, -EmptyTextInset);
+  lPainter.drawText(lArea, Qt::AlignCenter | Qt::TextWordWrap, lText);
 }
 
 void TListBox::resizeEvent(QResizeEvent* aEvent) {

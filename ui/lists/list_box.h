@@ -102,7 +102,14 @@ public:
   // Called by a row when it changed: aLayout when its size, visibility or margin changed.
   void ItemChanged(TListBoxItem* aItem, bool aLayout);
 
+  // What the list says in its empty area while it shows no row: why it is empty.
+  const QString& EmptyText() const { return FEmptyText; }
+  void SetEmptyText(const QString& aText);
+  // The empty text when the list shows it, that is when no row is shown; else nothing.
+  QString EmptyTextShown() const;
+
 protected:
+  void paintEvent(QPaintEvent* aEvent) override;
   void resizeEvent(QResizeEvent* aEvent) override;
   void scrollContentsBy(int aDx, int aDy) override;
   void wheelEvent(QWheelEvent* aEvent) override;
@@ -112,6 +119,7 @@ private:
   void ValueChanged(TListBoxItem* aItem, const QString& aName, const QVariant& aValue);
 
   std::vector<std::unique_ptr<TListBoxItem>> FItems;
+  QString FEmptyText;
   struct TPrivate;
   std::unique_ptr<TPrivate> F;
 };

@@ -3,6 +3,7 @@
 #include "ui/panels/side_panel_type.h"
 #include "wua/WUApiLib_TLB.h"
 
+#include <QString>
 #include <memory>
 
 // What the list rows ask of the window they are in. The main window implements it; tests can
@@ -12,4 +13,6 @@ public:
   virtual ~IListHost() = default;
   virtual void RefreshUI() = 0;
   virtual void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) = 0;
+  // Writes a line to the log; answers its index.
+  virtual int AddLogLine(const QString& aMessage) = 0;
 };

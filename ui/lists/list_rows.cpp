@@ -2,13 +2,11 @@
 
 #include "item_parts.h"
 #include "lang/unit_defines.h"
-#include "platform/platform.h"
 #include "ui/controls/control.h"
 #include "ui/controls/unit_icons.h"
 #include "unit_functions_ui_rows.h"
 
 #include <QScopeGuard>
-#include <QUrl>
 
 namespace {
 
@@ -107,12 +105,4 @@ void FillList(TListBox* aListBox, const std::function<void()>& aFill) {
   }
   RefreshGroupState(aListBox);
   RefreshCardShape(aListBox);
-}
-
-void OpenWebAddress(const QString& aAddress) {
-  const QUrl lUrl(aAddress, QUrl::StrictMode);
-  const bool lWeb = lUrl.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
-                    lUrl.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-  if (lUrl.isValid() && lWeb && !lUrl.host().isEmpty())
-    Platform().OpenAddress(aAddress);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the operations on the list rows share: the rows' makers, the group extents, the refresh
-// after a change and the way out to the window and the browser.
+// after a change and the way out to the window.
 
 #include "list_box.h"
 #include "list_host.h"
@@ -43,7 +43,3 @@ QVariant ClickHandler(void (*aHandler)(QObject*));
 std::unique_ptr<TListBoxItem> NewUpdateGroupHeader(const QString& aGroupId, const QString& aTitle);
 std::unique_ptr<TListBoxItem> NewUpdateRow(const std::shared_ptr<IUpdate>& aUpdate,
                                            const QString& aGroupId);
-
-// Opens an address in the user's browser, when it is a web address (http or https): addresses
-// come from the agent and must not start anything else.
-void OpenWebAddress(const QString& aAddress);

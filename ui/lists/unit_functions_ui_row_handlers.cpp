@@ -7,6 +7,7 @@
 #include "lang/unit_format.h"
 #include "list_item_view.h"
 #include "list_rows.h"
+#include "web_address.h"
 #include "wua/unit_windows_update.h"
 
 namespace {

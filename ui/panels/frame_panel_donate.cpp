@@ -2,11 +2,11 @@
 
 #include "lang/project_info.h"
 #include "lang/unit_language.h"
-#include "platform/platform.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/link_text.h"
 #include "ui/controls/window_look.h"
 #include "ui/controls/wrapped_text.h"
+#include "ui/lists/web_address.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ TLinkText* DonateLink(QWidget* aParent, const char* aName, TAlignLayout aAlign,
   lLink->SetTextSettings(lSettings);
   lLink->SetGlow(Look::LinkColor, 0.4, 0.2);
   lLink->setText(aText);
-  lLink->SetOnClick([aAddress](QObject*) { Platform().OpenAddress(aAddress); });
+  lLink->SetOnClick([aAddress](QObject*) { OpenWebAddress(aAddress); });
   return lLink;
 }
 
