@@ -26,9 +26,11 @@ TFormMainFixture::~TFormMainFixture() {
   QDir::setCurrent(FPreviousFolder);
 }
 
-void TFormMainFixture::Restart() {
+void TFormMainFixture::Restart(const std::function<void()>& aWhileClosed) {
   FForm.reset();
   FinalizeUnits();
+  if (aWhileClosed)
+    aWhileClosed();
   OpenForm();
 }
 

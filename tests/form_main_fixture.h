@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 // The main window started on a simulated machine (a profile of tests/data with some fields
@@ -29,8 +30,9 @@ public:
   QString ConfigFolder() const { return FFolder.filePath(QStringLiteral("config")); }
   // Destroys the window (its -onclose commands start); the units end later, with the fixture.
   void DestroyForm() { FForm.reset(); }
-  // Closes the program and starts it again on the same machine, folders and user.
-  void Restart();
+  // Closes the program and starts it again on the same machine, folders and user; aWhileClosed
+  // runs in between.
+  void Restart(const std::function<void()>& aWhileClosed = {});
 
   // The raw lines of the log.
   QStringList LogLines() const;

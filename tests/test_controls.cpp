@@ -190,13 +190,13 @@ private slots:
     lButton.Control->SetCountEnabled(true);
     QVERIFY(lButton.Control->CountEnabled());
     Settle();
-    // From the left: the bar (3), the icon (4 + 13.5 + 4), then the caption up to 3 before the
-    // separator (1) and the counter (3 + room for three digits + 3) on the right of the 120 wide
-    // button.
+    // From the left: the bar (3), the icon (4 + 13.5 + 4), then the caption from 2 after it up to
+    // 3 before the separator (1) and the counter (3 + room for three digits + 3) on the right of
+    // the 120 wide button.
     auto* lCount = lButton.Part<TText>("TextCount");
     const int lDigits = lCount->fontMetrics().horizontalAdvance("000");
     QCOMPARE(TDock::Of(lButton.Part<TText>("Text"))->Bounds(),
-             QRectF(24.5, 3, 120 - 24.5 - 3 - 1 - 6 - lDigits, 24));
+             QRectF(26.5, 3, 120 - 26.5 - 3 - 1 - 6 - lDigits, 24));
     // A longer count widens the counter, which stays clear of the separator.
     lButton.Control->SetTextCount("12345");
     Settle();

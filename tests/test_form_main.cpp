@@ -1,16 +1,20 @@
 // The main window's layout and texts, its log, its keys and its end.
 
 #include "form_main_fixture.h"
+#include "user_input.h"
 
 #include "lang/project_version.h"
 #include "ui/controls/effects.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/list_box.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
@@ -54,6 +58,9 @@ class TestFormMain : public QObject {
   Q_OBJECT
 
 private slots:
+  // The file dialog is Qt's own, which the tests answer as a user does.
+  void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
+
   // The program answers --version without opening a window; the version is the one the about
   // line shows.
   void VersionArgument() {
@@ -368,6 +375,56 @@ private slots:
     QCOMPARE(lMemo->textCursor().positionInBlock(), 0);
     QCOMPARE(lMemo->horizontalScrollBar()->value(), 0);
     QTRY_COMPARE(lMemo->verticalScrollBar()->value(), lMemo->verticalScrollBar()->maximum());
+  }
+
+  // The log's menu selects all of it and copies the selection.
+  void LogMenuSelectsAndCopies() {
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    lForm.AddLogLine("Searching for updates...");
+    WhenShown<QMenu>([](QMenu* aMenu) { UserChooseEntry(aMenu, "Select All"); });
+    UserRightClick(lForm.MemoLog);
+    WhenShown<QMenu>([](QMenu* aMenu) { UserChooseEntry(aMenu, "Copy"); });
+    UserRightClick(lForm.MemoLog);
+    QCOMPARE(QGuiApplication::clipboard()->text(), lForm.MemoLog->toPlainText());
+  }
+
+  // Saved through the log's menu, the file holds exactly the log's text, in UTF-8.
+  void SaveLogAsWritesTheLog() {
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    lForm.AddLogLine("Установка \"KB5000001\"... Завершено");
+    const QString lPath = QDir(lFixture.Folder()).filePath("saved-log.txt");
+    WhenShown<QMenu>([](QMenu* aMenu) { UserChooseEntry(aMenu, "Save log as…"); });
+    WhenShown<QFileDialog>([&](QFileDialog* aDialog) { UserNameFile(aDialog, lPath); });
+    UserRightClick(lForm.MemoLog);
+    QFile lFile(lPath);
+    QVERIFY(lFile.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromUtf8(lFile.readAll()), lForm.MemoLog->toPlainText());
+  }
+
+  // A file that can't be written, here in a folder that doesn't exist, is told in a message box;
+  // the log keeps every line.
+  void FailedSaveSaysSoAndKeepsTheLog() {
+    TFormMainFixture lFixture;
+    TFormMain& lForm = lFixture.Form();
+    lForm.AddLogLine("Searching for updates...");
+    const QString lLog = lForm.MemoLog->toPlainText();
+    const QString lPath = QDir(lFixture.Folder()).filePath("no such folder/log.txt");
+    QString lMessage;
+    WhenShown<QMenu>([](QMenu* aMenu) { UserChooseEntry(aMenu, "Save log as…"); });
+    WhenShown<QFileDialog>([&](QFileDialog* aDialog) { UserNameFile(aDialog, lPath); });
+    WhenShown<QMessageBox>([&](QMessageBox* aBox) {
+      lMessage = aBox->text();
+      UserClick(aBox->button(QMessageBox::Ok));
+    });
+    UserRightClick(lForm.MemoLog);
+    QVERIFY2(
+        lMessage.startsWith("Could not save the log to " + QDir::toNativeSeparators(lPath) + ": "),
+        qPrintable(lMessage));
+    QVERIFY(lMessage.size() > lMessage.indexOf(": ") + 2);
+    QVERIFY(!QFileInfo::exists(lPath));
+    QCOMPARE(lForm.MemoLog->toPlainText(), lLog);
   }
 
   // ---- Keys -----------------------------------------------------------------------------------

@@ -266,6 +266,21 @@ private slots:
     UserClick(lPanel->findChild<TLinkText*>("TextPayPalEUR"));
     QCOMPARE(lCatcher.Opened.last(), ProjectInfo::DonatePayPalEUR);
   }
+
+  // A link the desktop can't open (the offscreen desktop opens none) is told in the log: the
+  // window's own link and a row's KB link alike.
+  void LinksTheDesktopCannotOpenAreLogged() {
+    TWindow lWindow;
+    TFormMain& lForm = lWindow.Form();
+    QVERIFY(lWindow.Search());
+    const int lBefore = lWindow.LogMessages().size();
+    UserClick(lForm.TextVersion);
+    TListBox* lList = lForm.ListBoxWindowsUpdate;
+    UserClick(lList->ItemWidget(lWindow.Item(lList, 1))->findChild<QWidget*>("text_kb"));
+    QCOMPARE(lWindow.LogMessages().mid(lBefore),
+             QStringList({"Could not open " + ProjectInfo::HomePage,
+                          "Could not open https://support.microsoft.com/help/5000001"}));
+  }
 };
 
 QTEST_MAIN(TestFormMainPanels)

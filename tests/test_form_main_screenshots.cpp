@@ -1,8 +1,10 @@
 // Pictures of the main window for a person to look at, against the demo machine:
 // build/screenshots/main-idle.png (after start-up), main-busy.png (an operation running),
 // main-history.png (the history view), search-done.png (the lists after a search),
-// offline-catalogue.png (the offline catalogue offered for download), download-running.png (two
-// updates downloading through the agent), reboot-panel.png (the
+// offline-catalogue.png (the offline catalogue offered for download), disabled.png (the busy
+// window with its disabled commands) and download-running.png (two updates downloading through
+// the agent), main-ru.png (the window of a Russian user after a search), empty-filter.png (a
+// filter that matches no row), reboot-panel.png (the
 // reboot prompt over the veiled window), update-info.png and update-info-end.png (the details of a
 // driver update with a long description and several download addresses, top and end) and donate.png
 // (the donation panel).
@@ -155,8 +157,30 @@ private slots:
     UserClick(lForm.IconDownload);
     QTRY_VERIFY_WITH_TIMEOUT(lRows[0]->Data(ItemPart::StatusText).toString().contains('%'), 10000);
     Save(lForm, "download-running.png");
+    QVERIFY(!lForm.IconSearch->isEnabled());
+    Save(lForm, "disabled.png");
     UserClick(lForm.IconCancel);
     QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+  }
+
+  void Russian() {
+    TFormMainFixture lFixture(Quick, DemoProfile, {"corvalle"}, {},
+                              QLocale(QLocale::Russian, QLocale::Russia));
+    TFormMain& lForm = lFixture.Form();
+    UserClick(lForm.IconSearch);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+    QVERIFY(lForm.ListBoxWindowsUpdate->Count() > 0);
+    Save(lForm, "main-ru.png");
+  }
+
+  void EmptyFilter() {
+    TFormMainFixture lFixture(Quick, DemoProfile);
+    TFormMain& lForm = lFixture.Form();
+    UserClick(lForm.IconSearch);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+    UserType(lForm.EditFilter, "KB0000000");
+    QVERIFY(!lForm.ListBoxWindowsUpdate->EmptyTextShown().isEmpty());
+    Save(lForm, "empty-filter.png");
   }
 
   void RebootPanel() {

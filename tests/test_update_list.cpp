@@ -9,6 +9,8 @@
 #include "ui/controls/card_rectangle.h"
 #include "ui/controls/unit_icons.h"
 #include "ui/lists/item_parts.h"
+#include "ui/lists/item_text.h"
+#include "user_input.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -404,6 +406,46 @@ private slots:
     auto* lBar = lList->ItemWidget(lRow)->findChild<TProgressBar_*>("progressbar_status");
     QVERIFY(lBar->isVisible());
     QCOMPARE(lBar->Style(), style);
+  }
+
+  // A text longer than its place ends in "…", and its whole text shows as its tip. A text that
+  // fits shows as it is, without a tip.
+  void CutTextsShowWholeAsTheirTip_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cut");
+    const QString lTitle = QStringLiteral("2026-12 Cumulative Update for Windows 10 ").repeated(8);
+    const QString lKBs = QStringList(20, QStringLiteral("KB5000001")).join(" | ");
+    QTest::newRow("update title") << item_update_style << "text_title" << lTitle << true;
+    QTest::newRow("KB line") << item_update_style << "text_kb" << lKBs << true;
+    QTest::newRow("progress") << item_update_style << "text_status"
+                              << "40% (250.00 Mb / 625.00 Mb)" << true;
+    QTest::newRow("short status") << item_update_style << "text_status"
+                                  << "Succeeded" << false;
+    QTest::newRow("history result")
+        << item_history_style << "text_status"
+        << "Succeeded with errors. The results might be incomplete" << true;
+    QTest::newRow("history client")
+        << item_history_style << "text_clientapplicationid"
+        << "Windows Defender (77BDAF73-B396-481F-9042-AD358843EC24)" << true;
+  }
+
+  void CutTextsShowWholeAsTheirTip() {
+    QFETCH(QString, kind);
+    QFETCH(QString, part);
+    QFETCH(QString, text);
+    QFETCH(bool, cut);
+    TListBox* lList = Built({1});
+    if (kind == item_history_style)
+      BuildHistoryList(lList, TWindowsUpdate::GetHistory());
+    TListBoxItem* lRow = lList->ItemByIndex(1);
+    QCOMPARE(lRow->StyleLookup(), kind);
+    lRow->SetData(part + ".text", text);
+    QCoreApplication::processEvents();
+    auto* lPart = lList->ItemWidget(lRow)->findChild<TItemText*>(part);
+    QCOMPARE(lPart->ShownText().endsWith(QChar(0x2026)), cut);
+    QCOMPARE(UserHoverTip(lPart), cut ? text : QString());
   }
 
   // A progress report sets the status every time; the bar and the text stay as the flow wrote.

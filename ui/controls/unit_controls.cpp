@@ -130,8 +130,8 @@ TButton_::TButton_(QWidget* aParent) : TControl(aParent) {
   FLine = AddPart(lLayout, new TLine(this), "Line", alRight, {0, 3, 0, 3});
   TDock::Of(FLine)->SetWidth(1);
   FLine->hide();
-  // The icon's own margin keeps the caption clear of it.
-  FText = AddPart(lLayout, new TText(this), "Text", alClient, {0, 3, 3, 3});
+  // The icon's own margin keeps the caption clear of it, with a little more.
+  FText = AddPart(lLayout, new TText(this), "Text", alClient, {2, 3, 3, 3});
   FGlowEffect = Named(new TGlowEffect(this), "GlowEffect");
   FGlowEffect->SetSoftness(0.15);
   FGlowEffect->SetOpacity(0);
