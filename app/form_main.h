@@ -257,6 +257,7 @@ private:
 
   // Search and the pseudo-updates.
   void ShowSearchResult();
+  void ShowSearchFailed();
   void DownloadPseudoUpdate(QObject* aSender);
   std::vector<std::shared_ptr<IUpdate>> TickedUpdates() const;
   TListBoxItem* FirstTickedRow() const;

@@ -44,6 +44,7 @@ void TFormMain::IconSearchClick(QObject* aSender) {
   }
   AppendToLogLine(lLine, GetResultText(lResult));
   SetOperationState(osIdle);
+  ShowSearchFailed();
 }
 
 // A failed or aborted search leaves the lists empty, as its start left them.
@@ -52,13 +53,16 @@ void TFormMain::SearchCompleted(const std::shared_ptr<ISearchJob>&, int aCode) {
   const int lLine = AddLogLine(TLanguage::GetLangValue(txt_SearchProcess));
   if (aCode != 0) {
     AppendToLogLine(lLine, GetResultText(aCode));
+    ShowSearchFailed();
     return;
   }
   const std::shared_ptr<ISearchResult> lResult = TWindowsUpdate::GetSearchResult();
   const int lResultCode = lResult->ResultCode();
   AppendToLogLine(lLine, GetOperationResultText(lResultCode, 0));
-  if (lResultCode != orcSucceeded && lResultCode != orcSucceededWithErrors)
+  if (lResultCode != orcSucceeded && lResultCode != orcSucceededWithErrors) {
+    ShowSearchFailed();
     return;
+  }
   const std::shared_ptr<IUpdateExceptionCollection> lWarnings = lResult->Warnings();
   for (int i = 0; i < lWarnings->Count(); ++i) {
     const std::shared_ptr<IUpdateException> lWarning = lWarnings->Item(i);
@@ -66,6 +70,12 @@ void TFormMain::SearchCompleted(const std::shared_ptr<ISearchJob>&, int aCode) {
                                           lWarning->Message()));
   }
   ShowSearchResult();
+}
+
+// The empty lists send the user to the log and to another search.
+void TFormMain::ShowSearchFailed() {
+  FListsContent = lcSearchFailed;
+  UpdateEmptyTexts();
 }
 
 // An agent that fails to describe an update leaves the rows made so far and tells why.

@@ -81,9 +81,10 @@ bool TFormMain::IsBusy() const {
 void TFormMain::SetOperationState(TOperationState aState) {
   switch (aState) {
   case osIdle:
-    // A search that goes idle without its result did not finish.
+    // A search that stops short of the agent's search (the offline catalogue must be fetched
+    // first) leaves no result; one that fails says so afterwards.
     if (FListsContent == lcSearching)
-      FListsContent = lcSearchFailed;
+      FListsContent = lcNotSearched;
     LayoutStatus->hide();
     EditFilter->clear();
     UpdateButtonCounters();

@@ -63,6 +63,10 @@ private slots:
     QTest::newRow("nothing hidden, Russian")
         << Russian << lNoUpdates << true << QString() << "ButtonHidden"
         << "Поиск не нашел скрытых обновлений.";
+    QTest::newRow("a search that fails at once")
+        << English << TMachineFixture::Fault("IUpdateSearcher.BeginSearch", "0x80240001") << true
+        << QString() << "ButtonInstalled"
+        << "The search did not finish: see the log, then click Search to try again.";
     QTest::newRow("rows found") << English << QJsonObject() << true << QString() << "ButtonHidden"
                                 << QString();
     QTest::newRow("no row matches the filter") << English << QJsonObject() << true << "KB999"

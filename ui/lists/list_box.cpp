@@ -378,9 +378,10 @@ QString TListBox::EmptyTextShown() const {
   return F->FContentHeight > 0 ? QString() : FEmptyText;
 }
 
+// Drawn from the last layout: a paint lays nothing out. A layout that shows or hides the last
+// row repaints.
 void TListBox::paintEvent(QPaintEvent*) {
-  const QString lText = EmptyTextShown();
-  if (lText.isEmpty())
+  if (F->FContentHeight > 0 || FEmptyText.isEmpty())
     return;
   QPainter lPainter(viewport());
   QFont lFont = font();
@@ -389,7 +390,7 @@ void TListBox::paintEvent(QPaintEvent*) {
   lPainter.setPen(EmptyTextColor);
   const QRect lArea =
       viewport()->rect().adjusted(EmptyTextInset, EmptyTextInset, -EmptyTextInset, -EmptyTextInset);
-  lPainter.drawText(lArea, Qt::AlignCenter | Qt::TextWordWrap, lText);
+  lPainter.drawText(lArea, Qt::AlignCenter | Qt::TextWordWrap, FEmptyText);
 }
 
 void TListBox::resizeEvent(QResizeEvent* aEvent) {
