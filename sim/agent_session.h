@@ -40,7 +40,8 @@ private:
 };
 
 std::shared_ptr<IUpdateSession3> MakeSession(std::shared_ptr<TAgentStore> aStore);
-std::shared_ptr<IUpdateService2> MakeService(const QJsonObject& aService);
-std::shared_ptr<IUpdateHistoryEntryCollection> MakeHistory(const QList<QJsonObject>& aEntries);
+std::shared_ptr<IUpdateService2> MakeService(const TFaults& aFaults, const QJsonObject& aService);
+std::shared_ptr<IUpdateHistoryEntryCollection> MakeHistory(const TFaults& aFaults,
+                                                           const QList<QJsonObject>& aEntries);
 
 } // namespace sim

@@ -2,19 +2,22 @@
 
 namespace sim {
 
-std::shared_ptr<ICategoryCollection> MakeCategories(const QJsonArray& aCategories) {
+std::shared_ptr<ICategoryCollection> MakeCategories(const TFaults& aFaults,
+                                                    const QJsonArray& aCategories) {
   QList<std::shared_ptr<ICategory>> lCategories;
   for (const QJsonValue& lCategory : aCategories)
-    lCategories << std::make_shared<TSimCategory>(lCategory.toObject());
-  return std::make_shared<TSimCategoryCollection>(lCategories);
+    lCategories << std::make_shared<TSimCategory>(aFaults, lCategory.toObject());
+  return std::make_shared<TSimCategoryCollection>(aFaults, lCategories);
 }
 
 int TSimUpdateCollection::Count() {
+  Enter("Count");
   std::lock_guard lLock(FMutex);
   return int(FUpdates.size());
 }
 
 std::shared_ptr<IUpdate> TSimUpdateCollection::Item(int aIndex) {
+  Enter("Item");
   std::lock_guard lLock(FMutex);
   if (aIndex < 0 || aIndex >= FUpdates.size())
     throw EOleSysError(WU_E_INVALIDINDEX);
@@ -22,6 +25,7 @@ std::shared_ptr<IUpdate> TSimUpdateCollection::Item(int aIndex) {
 }
 
 int TSimUpdateCollection::Add(const std::shared_ptr<IUpdate>& aUpdate) {
+  Enter("Add");
   if (!aUpdate)
     throw EOleSysError(E_INVALIDARG);
   std::lock_guard lLock(FMutex);
@@ -30,11 +34,13 @@ int TSimUpdateCollection::Add(const std::shared_ptr<IUpdate>& aUpdate) {
 }
 
 void TSimUpdateCollection::Clear() {
+  Enter("Clear");
   std::lock_guard lLock(FMutex);
   FUpdates.clear();
 }
 
 void TSimUpdateCollection::RemoveAt(int aIndex) {
+  Enter("RemoveAt");
   std::lock_guard lLock(FMutex);
   if (aIndex < 0 || aIndex >= FUpdates.size())
     throw EOleSysError(WU_E_INVALIDINDEX);

@@ -149,8 +149,9 @@ private slots:
     QCOMPARE(Rows(lForm.ListBoxHidden), QStringList({"[Updates]", "C", "F"}));
   }
 
-  // The agent refuses to store the flag: the update's row stays where it was, ticked, the refusal
-  // has a log line, and the other ticked rows move all the same.
+  // The agent refuses to store the flag (a fault, a program without administrative rights, a
+  // mandatory update): the update's row stays where it was, ticked, the refusal has a log line,
+  // and the other ticked rows move all the same.
   void RefusedHideKeepsTheRow_data() {
     QTest::addColumn<QJsonObject>("changes");
     QTest::addColumn<QStringList>("windowsUpdate");
@@ -158,11 +159,17 @@ private slots:
     QTest::addColumn<QStringList>("counters");
     QTest::addColumn<QStringList>("logged");
     QTest::newRow("every update refused")
-        << TMachineFixture::Fault("IUpdate.IsHidden", "0x80240001")
+        << TMachineFixture::Fault("IUpdate.put_IsHidden", "0x80240001")
         << QStringList{"[Security Updates]", "B", "x A", "x [Updates]", "x D", "x C"}
         << QStringList{"[Updates]", "F"} << QStringList{"4", "1", "1"}
         << QStringList{"Failed with error code: 0x80240001", "Failed with error code: 0x80240001",
                        "Failed with error code: 0x80240001"};
+    QTest::newRow("no administrative rights")
+        << QJsonObject{{"os", QJsonObject{{"elevated", false}}}}
+        << QStringList{"[Security Updates]", "B", "x A", "x [Updates]", "x D", "x C"}
+        << QStringList{"[Updates]", "F"} << QStringList{"4", "1", "1"}
+        << QStringList{"Failed with error code: 0x80070005", "Failed with error code: 0x80070005",
+                       "Failed with error code: 0x80070005"};
     QTest::newRow("a mandatory update refused")
         << MandatoryUpdateC() << QStringList{"[Security Updates]", "B", "x [Updates]", "x C"}
         << QStringList{"[Updates]", "D", "F", "[Security Updates]", "A"}
