@@ -1,13 +1,13 @@
 #include "agent_faults.h"
 
-#include <QJsonObject>
+#include "agent_values.h"
 
 namespace sim {
 
 TAgentFaults::TAgentFaults(const QJsonArray& aFaults) {
   for (const QJsonValue& lFault : aFaults)
     FFaults.insert(lFault.toObject().value("call").toString(),
-                   HRESULT(lFault.toObject().value("hresult").toString().toUInt(nullptr, 16)));
+                   HResultOf(lFault.toObject().value("hresult")));
 }
 
 void TAgentFaults::Check(const QString& aCall) const {

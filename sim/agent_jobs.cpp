@@ -534,7 +534,8 @@ std::shared_ptr<IUpdateCollection> TUpdateJobEngine::Updates() {
   QList<std::shared_ptr<IUpdate>> lUpdates;
   for (const std::shared_ptr<TSimUpdate>& lUpdate : FUpdates)
     lUpdates << lUpdate;
-  return std::make_shared<TSimUpdateCollection>(Faults(), lUpdates);
+  return std::make_shared<TSimUpdateCollection>(Faults(), lUpdates,
+                                                TSimUpdateCollection::caReadOnly);
 }
 
 void TSimDownloadJob::Start(IDownloadProgressChangedCallback* aOnProgress,

@@ -98,7 +98,7 @@ public:
           lWasDefault = lService.value("isDefaultAUService").toBool();
         }
       if (!lFound)
-        throw EOleSysError(WU_E_UNKNOWN_SERVICE);
+        throw EOleSysError(WU_E_DS_UNKNOWNSERVICE);
       Store().RemoveService(lId);
       if (lWasDefault)
         SetDefaultService(WindowsUpdateServiceId);

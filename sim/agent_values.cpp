@@ -24,10 +24,16 @@ std::shared_ptr<IUpdate> TSimUpdateCollection::Item(int aIndex) {
   return FUpdates.at(aIndex);
 }
 
+void TSimUpdateCollection::CheckWritable() const {
+  if (FAccess == caReadOnly)
+    throw EOleSysError(WU_E_NOT_SUPPORTED);
+}
+
 int TSimUpdateCollection::Add(const std::shared_ptr<IUpdate>& aUpdate) {
   Enter("Add");
+  CheckWritable();
   if (!aUpdate)
-    throw EOleSysError(E_INVALIDARG);
+    throw EOleSysError(E_POINTER);
   std::lock_guard lLock(FMutex);
   FUpdates.append(aUpdate);
   return int(FUpdates.size()) - 1;
@@ -35,12 +41,14 @@ int TSimUpdateCollection::Add(const std::shared_ptr<IUpdate>& aUpdate) {
 
 void TSimUpdateCollection::Clear() {
   Enter("Clear");
+  CheckWritable();
   std::lock_guard lLock(FMutex);
   FUpdates.clear();
 }
 
 void TSimUpdateCollection::RemoveAt(int aIndex) {
   Enter("RemoveAt");
+  CheckWritable();
   std::lock_guard lLock(FMutex);
   if (aIndex < 0 || aIndex >= FUpdates.size())
     throw EOleSysError(WU_E_INVALIDINDEX);

@@ -12,6 +12,8 @@
 namespace sim {
 
 constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057);
+constexpr HRESULT E_POINTER = HRESULT(0x80004003);
+constexpr HRESULT WU_E_NOT_SUPPORTED = HRESULT(0x80240037);
 constexpr HRESULT WU_E_INVALIDINDEX = HRESULT(0x80240007);
 
 // A read-only collection of agent objects: Count and Item, with the agent's index check.
@@ -136,12 +138,16 @@ private:
 using TSimUpdateExceptionCollection =
     TSimList<IUpdateExceptionCollection, IUpdateException, "IUpdateExceptionCollection">;
 
-// The agent's writable update collection ("Microsoft.Update.UpdateColl"). Jobs take a copy of
-// it when they start, as the agent does, and it may be read from the agent's threads.
+// The agent's update collection: writable as "Microsoft.Update.UpdateColl" makes it, read-only
+// (WU_E_NOT_SUPPORTED) where the agent says so, as for a job's updates. Jobs take a copy of it
+// when they start, as the agent does, and it may be read from the agent's threads.
 class TSimUpdateCollection : public IUpdateCollection, public TAgentObject {
 public:
-  explicit TSimUpdateCollection(TFaults aFaults, QList<std::shared_ptr<IUpdate>> aUpdates = {})
-      : TAgentObject(std::move(aFaults), "IUpdateCollection"), FUpdates(std::move(aUpdates)) {}
+  enum TAccess { caWritable, caReadOnly };
+  explicit TSimUpdateCollection(TFaults aFaults, QList<std::shared_ptr<IUpdate>> aUpdates = {},
+                                TAccess aAccess = caWritable)
+      : TAgentObject(std::move(aFaults), "IUpdateCollection"), FUpdates(std::move(aUpdates)),
+        FAccess(aAccess) {}
   int Count() override;
   std::shared_ptr<IUpdate> Item(int aIndex) override;
   int Add(const std::shared_ptr<IUpdate>& aUpdate) override;
@@ -151,8 +157,11 @@ public:
   QList<std::shared_ptr<IUpdate>> Snapshot();
 
 private:
+  void CheckWritable() const;
+
   std::mutex FMutex;
   QList<std::shared_ptr<IUpdate>> FUpdates;
+  TAccess FAccess;
 };
 
 // HRESULT text of the profile ("0x80070643") as a number.

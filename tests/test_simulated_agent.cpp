@@ -40,6 +40,8 @@ const HRESULT HRESULT_SERVICE_DISABLED = HRESULT(0x80070422);
 const HRESULT E_INVALIDARG = HRESULT(0x80070057);
 const HRESULT E_ACCESSDENIED = HRESULT(0x80070005);
 const HRESULT WU_E_INVALIDINDEX = HRESULT(0x80240007);
+const HRESULT WU_E_NOT_SUPPORTED = HRESULT(0x80240037);
+const HRESULT WU_E_DS_UNKNOWNSERVICE = HRESULT(0x80248014);
 const HRESULT WU_E_DS_UNEXPECTED = HRESULT(0x80248FFF);
 
 template <class TInterface> std::shared_ptr<TInterface> Create(const QString& aClass) {
@@ -403,8 +405,10 @@ private slots:
     if (microsoftUpdateFlags != 0)
       QCOMPARE(lManager->AddService2(MicrosoftUpdate, microsoftUpdateFlags, "")->ServiceID(),
                MicrosoftUpdate);
-    if (removeMicrosoftUpdate)
+    if (removeMicrosoftUpdate) {
       lManager->RemoveService(MicrosoftUpdate);
+      QCOMPARE(ErrorOf([&] { lManager->RemoveService(MicrosoftUpdate); }), WU_E_DS_UNKNOWNSERVICE);
+    }
     QCOMPARE(DefaultService(*lManager), defaultService);
 
     const std::shared_ptr<IUpdateSearcher3> lSearcher = lSession->CreateUpdateSearcher();
@@ -930,6 +934,30 @@ private slots:
     }
     QCOMPARE(ErrorOf(lEnd), firstEnd);
     QCOMPARE(ErrorOf(lEnd), WU_E_INVALID_OPERATION);
+  }
+
+  // A job keeps the caller's state; its updates are the agent's read-only copy, and the
+  // caller's own collection stays its own.
+  void AJobKeepsItsStateAndReadOnlyUpdates() {
+    TMachineFixture lFixture({}, Profile);
+    const std::shared_ptr<IUpdateSession3> lSession = NewSession();
+    const std::shared_ptr<ISearchResult> lFound = Search(*lSession->CreateUpdateSearcher());
+    QVERIFY(lFound);
+    const std::shared_ptr<IUpdateCollection> lUpdates = Pick(*lFound, {SecurityB});
+    const std::shared_ptr<IUpdateDownloader> lDownloader = lSession->CreateUpdateDownloader();
+    lDownloader->SetUpdates(lUpdates);
+    TJobRecorder lRecorder;
+    const std::shared_ptr<IDownloadJob> lJob =
+        lDownloader->BeginDownload(&lRecorder, &lRecorder, QVariant(7));
+    QVERIFY(WaitForCompletion(lRecorder));
+    QCOMPARE(lJob->AsyncState(), QVariant(7));
+    const std::shared_ptr<IUpdateCollection> lJobUpdates = lJob->Updates();
+    QCOMPARE(ErrorOf([&] { lJobUpdates->Add(lUpdates->Item(0)); }), WU_E_NOT_SUPPORTED);
+    QCOMPARE(ErrorOf([&] { lJobUpdates->RemoveAt(0); }), WU_E_NOT_SUPPORTED);
+    QCOMPARE(ErrorOf([&] { lJobUpdates->Clear(); }), WU_E_NOT_SUPPORTED);
+    QCOMPARE(lJobUpdates->Count(), 1);
+    lUpdates->Clear();
+    QCOMPARE(lJob->Updates()->Count(), 1);
   }
 
   void CleanUpEndsTheCallbacks() {
