@@ -223,7 +223,7 @@ private:
   void ShowPendingReboot();
   bool IsWow64();
   // Runs an agent step whose failure the facade passes on; a failure is logged.
-  void RunLogged(const std::function<void()>& aStep);
+  bool RunLogged(const std::function<void()>& aStep);
 
   // The log.
   void MemoLogChangeTracking();
@@ -246,10 +246,8 @@ private:
   TListBoxItem* FirstTickedRow() const;
   void ShowJobProgress(int aPercent, const QString& aText);
   void DownloadAgentUpdates(QObject* aSender);
-  void AddDownloadedToInstall(const std::shared_ptr<IDownloadJob>& aJob,
-                              const std::shared_ptr<IDownloadResult>& aResult);
-  bool SplitTickedUpdates();
-  void HoldBackExclusiveUpdates();
+  bool TakeTickedUpdates();
+  bool PrepareInstallation();
   void InstallAgentInstaller();
   TOperationUse InstallationUse(const std::shared_ptr<IInstallationJob>& aJob,
                                 TInstallationOperation aOperation) const;

@@ -180,10 +180,12 @@ void TFormMain::ShowPendingReboot() {
 
 // The agent's failure to answer is told in the log like any other step's, and start-up goes on
 // with what it has.
-void TFormMain::RunLogged(const std::function<void()>& aStep) {
+bool TFormMain::RunLogged(const std::function<void()>& aStep) {
   try {
     aStep();
+    return true;
   } catch (const EOleSysError& lError) {
     AddLogLine(GetResultText(lError.ErrorCode()));
+    return false;
   }
 }
