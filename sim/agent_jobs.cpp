@@ -354,7 +354,7 @@ TUpdateOutcome TUpdateJobEngine::Install(TSimUpdate& aUpdate,
   else if (!aUpdate.IsDownloaded())
     lOutcome.HResult = WU_E_UH_NEEDANOTHERDOWNLOAD;
   else if (!Spend(
-               FStore->DelayMs("installSecondsPerUpdate"),
+               InstallDelayMs(aUpdate),
                [&](int aPercent) {
                  Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; });
                },
@@ -412,6 +412,14 @@ TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate,
   FStore->AppendHistory(aUpdate.HistoryEntry("uninstallation", lOutcome.Code, lOutcome.HResult,
                                              FClientApplicationId));
   return lOutcome;
+}
+
+// An update may take a time of its own to install; the others take the machine's usual time.
+double TUpdateJobEngine::InstallDelayMs(TSimUpdate& aUpdate) const {
+  const QJsonValue lOwnSeconds = aUpdate.Outcome().value("installSeconds");
+  if (!lOwnSeconds.isDouble())
+    return FStore->DelayMs("installSecondsPerUpdate");
+  return lOwnSeconds.toDouble() * FStore->TimeScale() * 1000.0;
 }
 
 void TUpdateJobEngine::Change(const std::function<void(TJobProgress&)>& aChange) {

@@ -65,6 +65,23 @@ bool Installed(int aUpdate) {
   return TWindowsUpdate::GetUpdate(UpdateId(aUpdate))->IsInstalled();
 }
 
+// What another program opening the machine now reads: the installed updates, and the updates the
+// history has entries for.
+struct TStoredState {
+  QStringList Installed;
+  QStringList InHistory;
+};
+TStoredState ReadStored(const QString& aFolder) {
+  const QJsonObject lState = sim::TMachine::Open(aFolder)->State();
+  TStoredState lStored;
+  for (const QJsonValue lUpdate : lState.value("updates").toArray())
+    if (lUpdate["installed"].toBool())
+      lStored.Installed << lUpdate["id"].toString();
+  for (const QJsonValue lEntry : lState.value("history").toArray())
+    lStored.InHistory << lEntry["updateId"].toString();
+  return lStored;
+}
+
 } // namespace
 
 class TestFormMainInstall : public QObject {
@@ -127,6 +144,28 @@ private slots:
              qPrintable(lLines.join('\n')));
     QCOMPARE(lLines.last(), InstallLine + " Aborted");
     QVERIFY(!Installed(1) && !Installed(3));
+  }
+
+  // Every update is stored the moment it is installed; closing the window cancels the job and
+  // the program doesn't wait for the rest of it (the second update would take an hour).
+  void ClosingMidInstallationKeepsWhatFinished() {
+    QJsonObject lChanges = WithUpdates({{1, Downloaded}, {3, Outcome({{"installSeconds", 3600}})}});
+    lChanges.insert("timing", QJsonObject{{"timeScale", 1}, {"installSecondsPerUpdate", 0}});
+    TWindow lWindow(lChanges);
+    QVERIFY(lWindow.Search());
+    lWindow.Tick({1, 3});
+    UserClick(lWindow.Form().IconInstall);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return lWindow.LogMessages().contains(Installing(1) + " Succeeded"); }, WaitLimit));
+    const TStoredState lStored = ReadStored(lWindow.Machine().Folder());
+    QCOMPARE(lStored.Installed, QStringList({UpdateId(1), UpdateId(5)}));
+    QVERIFY(lStored.InHistory.contains(UpdateId(1)));
+    QVERIFY(!lStored.InHistory.contains(UpdateId(3)));
+    lWindow.Form().close();
+    lWindow.DestroyForm();
+    TWindowsUpdate::Finalize();
+    QCOMPARE(ReadStored(lWindow.Machine().Folder()).Installed,
+             QStringList({UpdateId(1), UpdateId(5)}));
   }
 
   // A licence not yet accepted is accepted for the user, so the update installs.
