@@ -281,7 +281,8 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return lWindow.Form().LayoutStatus->isHidden(); }, WaitLimit));
     const QStringList lLines = lWindow.LogMessages().mid(lStart);
     QCOMPARE(lLines.count(DownloadLine + " Succeeded"), downloads);
-    QCOMPARE(lLines.count(Installing(1) + " Failed (0x8024200D)"), downloads + (installed ? 0 : 1));
+    QCOMPARE(lLines.filter(Installing(1) + " Failed (0x8024200D). ").size(),
+             downloads + (installed ? 0 : 1));
     QCOMPARE(Installed(1), installed);
   }
 };

@@ -332,11 +332,13 @@ private slots:
              int(usDownloading));
     lForm.AppendRemainingResults(lUse, Results({{1, {orcAborted, 0}}, {3, {orcInProgress, 0}}}));
     QVERIFY(lForm.OperationList().empty());
-    QCOMPARE(lWindow.LogMessages().mid(lFirstLine),
-             QStringList({"Downloading \"Security Update A (KB5000001)\"... Succeeded",
-                          "Downloading \"Security Update B (KB5000002)\"... Aborted",
-                          "Downloading \"Update C (KB5000003)\"... Failed (0x80240022)",
-                          "Downloading \"Update D (KB5000004)\"... In progress"}));
+    QCOMPARE(
+        lWindow.LogMessages().mid(lFirstLine),
+        QStringList({"Downloading \"Security Update A (KB5000001)\"... Succeeded",
+                     "Downloading \"Security Update B (KB5000002)\"... Aborted",
+                     "Downloading \"Update C (KB5000003)\"... Failed (0x80240022). The operation "
+                     "failed for every update it included",
+                     "Downloading \"Update D (KB5000004)\"... In progress"}));
   }
 
   // An update whose row has left the list is logged all the same.

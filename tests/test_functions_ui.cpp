@@ -324,6 +324,26 @@ private slots:
     QCOMPARE(GetOperationResultText(resultCode, hresult), text);
   }
 
+  // An update's log line adds the system's message for its HRESULT when there is one.
+  void UpdateResultTexts_data() {
+    QTest::addColumn<int>("resultCode");
+    QTest::addColumn<int>("hresult");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Win32 failure") << int(orcFailed) << int(0x80070643)
+                                   << "Failed (0x80070643). The installation ended with a fatal "
+                                      "error";
+    QTest::newRow("no message") << int(orcFailed) << int(0x80249999) << "Failed (0x80249999)";
+    QTest::newRow("no HRESULT") << int(orcSucceeded) << 0 << "Succeeded";
+  }
+
+  void UpdateResultTexts() {
+    QFETCH(int, resultCode);
+    QFETCH(int, hresult);
+    QFETCH(QString, text);
+    QVERIFY(SearchShared()); // the machine answers the system's messages
+    QCOMPARE(GetUpdateResultText(resultCode, hresult), text);
+  }
+
   void ExitCodeTexts_data() {
     QTest::addColumn<quint32>("code");
     QTest::addColumn<QString>("text");

@@ -89,6 +89,9 @@ QString GetResultText(int aCode);
 QString GetExitCodeText(quint32 aCode);
 // The text of an agent's OperationResultCode, followed by the HRESULT when there is one.
 QString GetOperationResultText(int aResultCode, HRESULT aHResult);
+// The same for one update's log line, followed by the system's message for the HRESULT when it
+// has one, so that a failure reads without looking the code up.
+QString GetUpdateResultText(int aResultCode, HRESULT aHResult);
 // "<percent>% (<done> / <total>)" of the whole job or of its current update.
 QString GetDownloadProgressText(const std::shared_ptr<IDownloadProgress>& aProgress,
                                 bool aWholeJob);

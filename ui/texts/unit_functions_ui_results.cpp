@@ -63,6 +63,13 @@ QString GetOperationResultText(int aResultCode, HRESULT aHResult) {
   return aHResult == 0 ? lText : Format("%s (0x%.8x)", lText, aHResult);
 }
 
+QString GetUpdateResultText(int aResultCode, HRESULT aHResult) {
+  const QString lText = GetOperationResultText(aResultCode, aHResult);
+  const QString lMessage =
+      aHResult == 0 ? QString() : TrimMessage(Platform().SystemMessage(aHResult));
+  return lMessage.isEmpty() ? lText : Format("%s. %s", lText, lMessage);
+}
+
 QString GetDownloadProgressText(const std::shared_ptr<IDownloadProgress>& aProgress,
                                 bool aWholeJob) {
   if (!aProgress)
