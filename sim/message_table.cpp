@@ -14,6 +14,7 @@ const QHash<quint32, QString>& Messages() {
       {5, "Access was refused."},
       {87, "One of the parameters is not valid."},
       {193, "The file is not a program this system can run."},
+      {259, "No more data is available."},
       {1015, "The registry is damaged: a file that holds its data can't be read or recovered."},
       {1058, "The service can't be started because it is disabled or has no enabled devices."},
       {1223, "The user cancelled the operation."},
