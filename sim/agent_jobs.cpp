@@ -354,11 +354,7 @@ TUpdateOutcome TUpdateJobEngine::Install(TSimUpdate& aUpdate,
   else if (!aUpdate.IsDownloaded())
     lOutcome.HResult = WU_E_UH_NEEDANOTHERDOWNLOAD;
   else if (!Spend(
-               InstallDelayMs(aUpdate),
-               [&](int aPercent) {
-                 Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; });
-               },
-               aReport))
+               InstallDelayMs(aUpdate), [&](int aPercent) { AdvanceCurrent(aPercent); }, aReport))
     return {};
   else if (aUpdate.TakeDownloadAgainOnce() ||
            aUpdate.Outcome().value("needsAnotherDownloadAlways").toBool()) {
@@ -392,10 +388,7 @@ TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate,
     lOutcome.HResult = WU_E_UNINSTALL_NOT_ALLOWED;
   else if (!Spend(
                FStore->DelayMs("uninstallSecondsPerUpdate"),
-               [&](int aPercent) {
-                 Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; });
-               },
-               aReport))
+               [&](int aPercent) { AdvanceCurrent(aPercent); }, aReport))
     return {};
   else
     lOutcome.HResult = HResultOf(aUpdate.Outcome().value("uninstallHResult"));
@@ -412,6 +405,15 @@ TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate,
   FStore->AppendHistory(aUpdate.HistoryEntry("uninstallation", lOutcome.Code, lOutcome.HResult,
                                              FClientApplicationId));
   return lOutcome;
+}
+
+// The job's percentage counts the current update's part of its share.
+void TUpdateJobEngine::AdvanceCurrent(int aPercent) {
+  Change([&](TJobProgress& aProgress) {
+    aProgress.CurrentPercent = aPercent;
+    aProgress.PercentComplete =
+        int((aProgress.CurrentIndex * 100 + aPercent) / qMax(1, int(FUpdates.size())));
+  });
 }
 
 // An update may take a time of its own to install; the others take the machine's usual time.

@@ -123,6 +123,7 @@ private:
   TUpdateOutcome Download(TSimUpdate& aUpdate, const std::function<void()>& aReport);
   TUpdateOutcome Install(TSimUpdate& aUpdate, const std::function<void()>& aReport);
   double InstallDelayMs(TSimUpdate& aUpdate) const;
+  void AdvanceCurrent(int aPercent);
   TUpdateOutcome Uninstall(TSimUpdate& aUpdate, const std::function<void()>& aReport);
   // Spends aDurationMs in steps of about a tenth of a second (scaled), reporting each; false
   // when an abort came.
