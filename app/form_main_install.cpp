@@ -12,7 +12,6 @@
 #include "wua/install_steps.h"
 #include "wua/unit_windows_update.h"
 
-#include <QFileInfo>
 
 void TFormMain::IconInstallClick(QObject* aSender) {
   if (FIsNeedUpdateWUA) {
@@ -67,22 +66,6 @@ bool TFormMain::PrepareInstallation() {
           TLanguage::FormatLangValue(txt_InstallationRequiresExclusive, GetUpdateTitle(lUpdate)));
     InstallSteps::AcceptLicences(*FUpdatesToInstall);
   });
-}
-
-// The agent's own installer: downloaded first when it isn't on disk yet; the downloader's report
-// brings the command back here once it is.
-void TFormMain::InstallAgentInstaller() {
-  // While the agent is outdated the list offers its installer alone.
-  TListBoxItem* lItem = FirstTickedRow();
-  if (!lItem || TFilePurpose(lItem->Data(item_offline_purpose).toInt()) != fpAgentInstaller)
-    return;
-  if (!QFileInfo::exists(lItem->Data(item_offline_filepath).toString())) {
-    IconDownloadClick(IconInstall);
-    return;
-  }
-  // Running the installer is the agent self-update's work, still to come: until then the command
-  // ends here.
-  SetOperationState(osIdle);
 }
 
 TOperationUse TFormMain::InstallationUse(const std::shared_ptr<IInstallationJob>& aJob,

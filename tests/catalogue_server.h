@@ -27,7 +27,7 @@ public:
   // The server waits for the connections still open when it stops: the client closes them first.
   ~TCatalogueServer() {
     TNetUtils::Finalize();
-    qunsetenv(TDownloadAddresses::HostVariable);
+    qputenv(TDownloadAddresses::HostVariable, FHostBefore);
   }
 
   // Points the program's downloads at another host ("host:port").
@@ -46,6 +46,8 @@ public:
   }
 
 private:
+  // The tests' own host (one that refuses every connection) comes back afterwards.
+  const QByteArray FHostBefore = qgetenv(TDownloadAddresses::HostVariable);
   QTemporaryDir FServed;
   TMirror FMirror;
 };
