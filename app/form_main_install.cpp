@@ -12,7 +12,6 @@
 #include "wua/install_steps.h"
 #include "wua/unit_windows_update.h"
 
-
 void TFormMain::IconInstallClick(QObject* aSender) {
   if (FIsNeedUpdateWUA) {
     InstallAgentInstaller();

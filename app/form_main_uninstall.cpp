@@ -18,7 +18,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <cmath>
 
 namespace {
 
@@ -28,11 +27,6 @@ constexpr quint32 ActionNotSupported = 0x80242004;
 
 QString WusaPath() {
   return QDir(Platform().SystemFolder()).filePath(QStringLiteral("wusa.exe"));
-}
-
-// The share of the run done before update aDone of aCount, rounded half to even.
-int RunPercent(int aDone, int aCount) {
-  return int(std::nearbyint(double(aDone) * 100.0 / double(aCount)));
 }
 
 } // namespace
@@ -123,11 +117,9 @@ void TFormMain::ShowRemovalExitCode(const QString& aId, int aLine, quint32 aExit
   ShowRemovalProgress(aIndex + 1, aIndex, aCount);
 }
 
-// The status line: the share of the run done, and which update of how many is under way.
 void TFormMain::ShowRemovalProgress(int aDone, int aIndex, int aCount) {
-  const int lPercent = RunPercent(aDone, aCount);
-  ShowJobProgress(lPercent, aCount < 2 ? Format("%d%%", lPercent)
-                                       : Format("%d%% (%d / %d)", lPercent, aIndex + 1, aCount));
+  const TRunProgress lProgress = GetRemovalProgress(aDone, aIndex, aCount);
+  ShowJobProgress(lProgress.Percent, lProgress.Text);
 }
 
 // The run's own line says it succeeded whatever the removals answered: each one's line tells.

@@ -98,3 +98,12 @@ QString GetDownloadProgressText(const std::shared_ptr<IDownloadProgress>& aProgr
 // "<percent>%" of the whole job or of its current update.
 QString GetInstallProgressText(const std::shared_ptr<IInstallationProgress>& aProgress,
                                bool aWholeJob);
+
+// The status line of a run that removes aCount updates one at a time, while update aCurrent
+// (from 0) is under way and aDone of them have ended: the share done, rounded half to even, and
+// from two updates on which one of how many.
+struct TRunProgress {
+  int Percent = 0;
+  QString Text;
+};
+TRunProgress GetRemovalProgress(int aDone, int aCurrent, int aCount);

@@ -6,6 +6,8 @@
 #include "lang/unit_language.h"
 #include "platform/platform.h"
 
+#include <cmath>
+
 namespace {
 
 // The system's messages end in a line break and often a full stop, which would stand oddly
@@ -88,4 +90,10 @@ QString GetInstallProgressText(const std::shared_ptr<IInstallationProgress>& aPr
     return QString();
   return Format("%d%%", aWholeJob ? aProgress->PercentComplete()
                                   : aProgress->CurrentUpdatePercentComplete());
+}
+
+TRunProgress GetRemovalProgress(int aDone, int aCurrent, int aCount) {
+  const int lPercent = int(std::nearbyint(double(aDone) * 100.0 / double(qMax(1, aCount))));
+  return {lPercent, aCount < 2 ? Format("%d%%", lPercent)
+                               : Format("%d%% (%d / %d)", lPercent, aCurrent + 1, aCount)};
 }
