@@ -3,7 +3,8 @@
 // main-history.png (the history view), search-done.png (the lists after a search),
 // offline-catalogue.png (the offline catalogue offered for download), download-running.png (two
 // updates downloading through the agent), install-progress.png and install-done.png (three
-// updates installed: mid-job, and the log once the job ended), reboot-panel.png (the
+// updates installed: mid-job, and the log once the job ended), self-update.png (the agent's
+// installer downloading), uninstall.png (two updates removed by wusa.exe), reboot-panel.png (the
 // reboot prompt over the veiled window), update-info.png and update-info-end.png (the details of a
 // driver update with a long description and several download addresses, top and end) and donate.png
 // (the donation panel).
@@ -13,6 +14,7 @@
 #include "user_input.h"
 
 #include "lang/unit_defines.h"
+#include "sim/simulated_programs.h"
 #include "ui/controls/float_animation.h"
 #include "ui/controls/link_text.h"
 #include "ui/controls/unit_controls.h"
@@ -205,6 +207,52 @@ private slots:
     lForm.MemoLog->verticalScrollBar()->setValue(
         int(lFixture.LogMessages().lastIndexOf("Installing updates...")));
     Save(lForm, "install-done.png");
+  }
+
+  void SelfUpdate() {
+    TCatalogueServer lServer(40);
+    lServer.ServeInstaller("windowsupdateagent-7.6-x64.exe",
+                           sim::TSimulatedPrograms::AgentInstaller(3010));
+    TFormMainFixture lFixture({{"agent", QJsonObject{{"wuapiVersion", "7.5.7600.256"}}}},
+                              DemoProfile);
+    TFormMain& lForm = lFixture.Form();
+    TListBox* lList = lForm.ListBoxWindowsUpdate;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        lList->Count() == 2 &&
+            lList->ItemByIndex(1)->Data(ItemPart::StatusText).toString().startsWith("Pending"),
+        10000);
+    UserTick(lList, lList->ItemByIndex(1));
+    UserClick(lForm.IconInstall);
+    QTRY_VERIFY_WITH_TIMEOUT(lList->ItemByIndex(1)->Data(ItemPart::ProgressValue).toInt() >= 30,
+                             20000);
+    Save(lForm, "self-update.png");
+    UserClick(lForm.IconCancel);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+  }
+
+  void Uninstall() {
+    TFormMainFixture lFixture(
+        {{"timing", QJsonObject{{"searchSeconds", 0.5}, {"uninstallSecondsPerUpdate", 3}}}},
+        DemoProfile);
+    TFormMain& lForm = lFixture.Form();
+    UserClick(lForm.IconSearch);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+    UserClick(lForm.findChild<TButton_*>("ButtonInstalled"));
+    TListBox* lList = lForm.ListBoxInstalled;
+    int lTicked = 0;
+    for (int i = 0; i < lList->Count() && lTicked < 2; ++i) {
+      // Two the demo's wusa.exe removes, one of them asking for a restart.
+      if (lList->ItemByIndex(i)->Data(ItemPart::TitleText).toString().contains("Cumulative")) {
+        UserTick(lList, lList->ItemByIndex(i));
+        ++lTicked;
+      }
+    }
+    UserClick(lForm.IconUninstall);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.TextStatus->text() == "50% (2 / 2)", 20000);
+    QTest::qWait(1000);
+    Save(lForm, "uninstall.png");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        lForm.LayoutStatus->isHidden() || !lForm.findChildren<TFrameSidePanel*>().isEmpty(), 20000);
   }
 
   void RebootPanel() {
