@@ -280,7 +280,8 @@ private slots:
     QCOMPARE(lLines.count("="), 7);
     QCOMPARE(lLines.first(), "txt_Creator=");
     QCOMPARE(lLines.at(1), "=");
-    QCOMPARE(lLines.last(), "txt_UninstallationProcessItem=Uninstalling \"%s\"...");
+    QCOMPARE(lLines.last(), "txt_Log_WaitingToClose=Waiting for the running program to finish "
+                            "before closing...");
 
     // The second export moves the file aside, replacing an older backup.
     WriteFile(lPath, "edited");
