@@ -111,6 +111,9 @@ private slots:
       QCOMPARE(quint32(lWritten->Settings.value("exitCode").toInteger()), lCase.ExitCode);
       QCOMPARE(sim::TSimulatedPrograms::VerifyTrust(lInstaller), lCase.Trust);
     }
+    // The options may come before the output, as run.sh writes them.
+    QCOMPARE(RunTool({"installer", "--exit-code", "3010", lInstaller}).ExitCode, 0);
+    QCOMPARE(sim::TSimulatedPrograms::Read(lInstaller)->Settings.value("exitCode").toInt(), 3010);
     QCOMPARE(RunTool({"installer", lInstaller}).ExitCode, 0);
     QFile lFile(lInstaller);
     QVERIFY(lFile.open(QIODevice::ReadWrite));

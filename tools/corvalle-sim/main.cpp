@@ -43,25 +43,26 @@ void MakeFolderOf(const QString& aFilePath) {
   QDir().mkpath(QFileInfo(aFilePath).absolutePath());
 }
 
-// installer OUT [--exit-code N] [--unsigned]
-int WriteInstaller(const QString& aFilePath, QStringList aOptions) {
-  const bool lUnsigned = aOptions.removeAll(QStringLiteral("--unsigned")) > 0;
+// installer OUT [--exit-code N] [--unsigned], the options before or after OUT.
+int WriteInstaller(QStringList aArguments) {
+  const bool lUnsigned = aArguments.removeAll(QStringLiteral("--unsigned")) > 0;
   std::optional<quint32> lExitCode = 0u;
-  if (aOptions.size() == 2 && aOptions[0] == "--exit-code")
-    lExitCode = ExitCode(aOptions[1]);
-  else if (!aOptions.isEmpty())
-    lExitCode = std::nullopt;
-  if (!lExitCode) {
+  if (const qsizetype lAt = aArguments.indexOf(QStringLiteral("--exit-code")); lAt >= 0) {
+    lExitCode = ExitCode(aArguments.value(lAt + 1));
+    aArguments.remove(lAt, qMin<qsizetype>(2, aArguments.size() - lAt));
+  }
+  if (!lExitCode || aArguments.size() != 1) {
     std::fputs(Usage, stderr);
     return 2;
   }
+  const QString lFilePath = aArguments[0];
   sim::TSimulatedExecutable lInstaller = sim::TSimulatedPrograms::AgentInstaller(*lExitCode);
   if (lUnsigned)
     lInstaller.Signature = QJsonObject();
-  MakeFolderOf(aFilePath);
-  sim::TSimulatedPrograms::Write(aFilePath, lInstaller);
+  MakeFolderOf(lFilePath);
+  sim::TSimulatedPrograms::Write(lFilePath, lInstaller);
   std::fprintf(stderr, "corvalle-sim: wrote %s agent installer that exits with %u to %s\n",
-               lUnsigned ? "an unsigned" : "a signed", *lExitCode, qPrintable(aFilePath));
+               lUnsigned ? "an unsigned" : "a signed", *lExitCode, qPrintable(lFilePath));
   return 0;
 }
 
@@ -93,8 +94,8 @@ int Run(const QStringList& aArguments) {
                  qPrintable(lFolder), qPrintable(aArguments[2]));
     return 0;
   }
-  if (lCommand == "installer" && aArguments.size() >= 2)
-    return WriteInstaller(aArguments[1], aArguments.mid(2));
+  if (lCommand == "installer")
+    return WriteInstaller(aArguments.mid(1));
   std::fputs(Usage, stderr);
   return 2;
 }
