@@ -60,7 +60,7 @@ void TFormMain::AppendResults(const TOperationUse& aUse, const TUpdateResultRead
     if (aFinishedOnly && lOutcome.ResultCode < orcSucceeded)
       continue;
     AppendToLogLine(lOperation.LogIndex,
-                    GetOperationResultText(lOutcome.ResultCode, lOutcome.HResult));
+                    GetUpdateResultText(lOutcome.ResultCode, lOutcome.HResult));
     FOperationList.erase(FOperationList.begin() + lEntry);
     if (TListBoxItem* lItem = ItemOf(aUse, lOperation.UpdateIndex)) {
       TItemUpdate::SetItemStatus(lItem, aUse.FinishedStatus);

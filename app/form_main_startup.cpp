@@ -17,16 +17,6 @@ const QString ClientApplicationID = QStringLiteral("Corvalle");
 constexpr quint32 LastUnusableAgentVersion = 0x00070005;
 constexpr quint32 MissingAgentVersion = 0xFFFFFFFF;
 
-// An empty collection of the agent's; none when the agent can't make one, so that start-up still
-// gets as far as telling what is wrong.
-std::shared_ptr<IUpdateCollection> NewUpdateCollection() {
-  try {
-    return QueryInterface<IUpdateCollection>(Platform().CreateObject(AgentClass::UpdateColl));
-  } catch (const EOleSysError&) {
-    return nullptr;
-  }
-}
-
 } // namespace
 
 void TFormMain::InitializeFields() {
@@ -37,8 +27,9 @@ void TFormMain::InitializeFields() {
   FIsNeedUpdateWUA = false;
   FListBox = ListBoxWindowsUpdate;
   FOperationList.clear();
-  FUpdatesToDownload = NewUpdateCollection();
-  FUpdatesToInstall = NewUpdateCollection();
+  // None when the agent can't make one, so that start-up still gets as far as telling why.
+  FUpdatesToDownload = TWindowsUpdate::NewUpdateCollection();
+  FUpdatesToInstall = TWindowsUpdate::NewUpdateCollection();
 }
 
 void TFormMain::RegisterAgentEvents() {
@@ -121,14 +112,6 @@ bool TFormMain::CheckAgentVersion() {
   return false;
 }
 
-// The agent is too old to use: the window offers its standalone installer instead. The installer
-// row and the check of its file are added here by the agent's self-update.
-void TFormMain::PrepareAgentUpdate() {
-  FIsNeedUpdateWUA = true;
-  SetOperationState(osIdle);
-  AddLogLine(TLanguage::FormatLangValue(txt_WUA_UpdateRequired, 7, 6));
-}
-
 // A session that opens writes no line; only its failure is told.
 bool TFormMain::InitializeAgent() {
   const int lResult = TWindowsUpdate::InitializeAPI(ClientApplicationID);
@@ -180,10 +163,12 @@ void TFormMain::ShowPendingReboot() {
 
 // The agent's failure to answer is told in the log like any other step's, and start-up goes on
 // with what it has.
-void TFormMain::RunLogged(const std::function<void()>& aStep) {
+bool TFormMain::RunLogged(const std::function<void()>& aStep) {
   try {
     aStep();
+    return true;
   } catch (const EOleSysError& lError) {
     AddLogLine(GetResultText(lError.ErrorCode()));
+    return false;
   }
 }

@@ -454,11 +454,7 @@ TUpdateOutcome TUpdateJobEngine::Install(TSimUpdate& aUpdate,
   else if (!aUpdate.Has(usfDownloaded))
     lOutcome.HResult = WU_E_UH_NEEDANOTHERDOWNLOAD;
   else if (!Spend(
-               FStore->DelayMs("installSecondsPerUpdate"),
-               [&](int aPercent) {
-                 Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; });
-               },
-               aReport))
+               InstallDelayMs(aUpdate), [&](int aPercent) { AdvanceCurrent(aPercent); }, aReport))
     return {};
   else if (aUpdate.TakeDownloadAgainOnce() ||
            aUpdate.Outcome().value("needsAnotherDownloadAlways").toBool()) {
@@ -492,10 +488,7 @@ TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate,
     lOutcome.HResult = WU_E_UNINSTALL_NOT_ALLOWED;
   else if (!Spend(
                FStore->DelayMs("uninstallSecondsPerUpdate"),
-               [&](int aPercent) {
-                 Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; });
-               },
-               aReport))
+               [&](int aPercent) { AdvanceCurrent(aPercent); }, aReport))
     return {};
   else
     lOutcome.HResult = HResultOf(aUpdate.Outcome().value("uninstallHResult"));
@@ -512,6 +505,23 @@ TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate,
   FStore->AppendHistory(aUpdate.HistoryEntry("uninstallation", lOutcome.Code, lOutcome.HResult,
                                              FClientApplicationId));
   return lOutcome;
+}
+
+// The job's percentage counts the current update's part of its share.
+void TUpdateJobEngine::AdvanceCurrent(int aPercent) {
+  Change([&](TJobProgress& aProgress) {
+    aProgress.CurrentPercent = aPercent;
+    aProgress.PercentComplete =
+        int((aProgress.CurrentIndex * 100 + aPercent) / qMax(1, int(FUpdates.size())));
+  });
+}
+
+// An update may take a time of its own to install; the others take the machine's usual time.
+double TUpdateJobEngine::InstallDelayMs(TSimUpdate& aUpdate) const {
+  const QJsonValue lOwnSeconds = aUpdate.Outcome().value("installSeconds");
+  if (!lOwnSeconds.isDouble())
+    return FStore->DelayMs("installSecondsPerUpdate");
+  return lOwnSeconds.toDouble() * FStore->TimeScale() * 1000.0;
 }
 
 void TUpdateJobEngine::Change(const std::function<void(TJobProgress&)>& aChange) {

@@ -143,6 +143,8 @@ private:
   void RunOne(int aIndex, const std::function<void()>& aReport);
   TUpdateOutcome Download(TSimUpdate& aUpdate, const std::function<void()>& aReport);
   TUpdateOutcome Install(TSimUpdate& aUpdate, const std::function<void()>& aReport);
+  double InstallDelayMs(TSimUpdate& aUpdate) const;
+  void AdvanceCurrent(int aPercent);
   TUpdateOutcome Uninstall(TSimUpdate& aUpdate, const std::function<void()>& aReport);
   // Spends aDurationMs in steps of about a tenth of a second (scaled), reporting each; false
   // when an abort came.

@@ -104,7 +104,7 @@ private slots:
     StartAs(QLocale::English);
     QCOMPARE(TLanguage::LangCode(), "en");
     const QStringList lKeys = DefaultKeys();
-    QCOMPARE(lKeys.size(), 69);
+    QCOMPARE(lKeys.size(), 71);
     QCOMPARE(QSet<QString>(lKeys.begin(), lKeys.end()).size(), lKeys.size());
     QStringList lEmptyInEnglish, lEmptyInRussian, lSameInBoth;
     for (const QString& lKey : lKeys) {
@@ -276,11 +276,12 @@ private slots:
     QVERIFY(TLanguage::ExportDefault(lPath));
     QCOMPARE(lPath, Folder("languages/ru.lng"));
     const QStringList lLines = WrittenLines(lPath);
-    QCOMPARE(lLines.size(), 76);
+    QCOMPARE(lLines.size(), 78);
     QCOMPARE(lLines.count("="), 7);
     QCOMPARE(lLines.first(), "txt_Creator=");
     QCOMPARE(lLines.at(1), "=");
-    QCOMPARE(lLines.last(), "txt_UninstallationProcessItem=Uninstalling \"%s\"...");
+    QCOMPARE(lLines.last(), "txt_Log_WaitingToClose=Waiting for the running program to finish "
+                            "before closing...");
 
     // The second export moves the file aside, replacing an older backup.
     WriteFile(lPath, "edited");

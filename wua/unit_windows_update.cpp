@@ -416,6 +416,14 @@ std::shared_ptr<IUpdateHistoryEntryCollection> TWindowsUpdate::GetHistory() {
   }
 }
 
+std::shared_ptr<IUpdateCollection> TWindowsUpdate::NewUpdateCollection() {
+  try {
+    return CreateByClass<IUpdateCollection>(AgentClass::UpdateColl);
+  } catch (const EOleSysError&) {
+    return nullptr;
+  }
+}
+
 int TWindowsUpdate::GetHistoryCount() {
   if (!G.Initialized)
     return 0;
