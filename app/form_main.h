@@ -227,6 +227,8 @@ private:
   bool IsWow64();
   // Runs an agent step whose failure the facade passes on; a failure is logged.
   bool RunLogged(const std::function<void()>& aStep);
+  // The same for the handling of a job's end: a failure leaves the window idle.
+  void RunToIdle(const std::function<void()>& aStep);
 
   // The log.
   void MemoLogChangeTracking();

@@ -32,23 +32,32 @@ void TFormMain::InitializeFields() {
   FUpdatesToInstall = TWindowsUpdate::NewUpdateCollection();
 }
 
+// An agent call that fails while a report is handled is logged; a job's end that couldn't be
+// handled leaves the window idle rather than busy for ever.
 void TFormMain::RegisterAgentEvents() {
   TWindowsUpdate::OnSearchCompleted = [this](const std::shared_ptr<ISearchJob>& aJob, int aCode) {
-    SearchCompleted(aJob, aCode);
+    RunToIdle([&] { SearchCompleted(aJob, aCode); });
   };
   TWindowsUpdate::OnDownloadProgressChanged = [this](const std::shared_ptr<IDownloadJob>& aJob) {
-    DownloadProgressChanged(aJob);
+    RunLogged([&] { DownloadProgressChanged(aJob); });
   };
   TWindowsUpdate::OnDownloadCompleted = [this](const std::shared_ptr<IDownloadJob>& aJob,
-                                               int aCode) { DownloadCompleted(aJob, aCode); };
+                                               int aCode) {
+    RunToIdle([&] { DownloadCompleted(aJob, aCode); });
+  };
   TWindowsUpdate::OnInstallationProgressChanged =
       [this](const std::shared_ptr<IInstallationJob>& aJob, TInstallationOperation aOperation) {
-        InstallationProgressChanged(aJob, aOperation);
+        RunLogged([&] { InstallationProgressChanged(aJob, aOperation); });
       };
   TWindowsUpdate::OnInstallationCompleted = [this](const std::shared_ptr<IInstallationJob>& aJob,
                                                    int aCode, TInstallationOperation aOperation) {
-    InstallationCompleted(aJob, aCode, aOperation);
+    RunToIdle([&] { InstallationCompleted(aJob, aCode, aOperation); });
   };
+}
+
+void TFormMain::RunToIdle(const std::function<void()>& aStep) {
+  if (!RunLogged(aStep))
+    SetOperationState(osIdle);
 }
 
 void TFormMain::RegisterDownloaderEvents() {

@@ -243,6 +243,33 @@ private slots:
              QStringList({UpdateId(1), UpdateId(5)}));
   }
 
+  // An agent call that fails while a job's end is handled is logged, and the window is idle
+  // again rather than busy for ever.
+  void AFailureHandlingTheEndLeavesTheWindowIdle_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("searchFirst");
+    QTest::newRow("search") << "ISearchResult.ResultCode" << false;
+    QTest::newRow("download") << "IDownloadResult.ResultCode" << true;
+    QTest::newRow("installation") << "IInstallationResult.RebootRequired" << true;
+  }
+  void AFailureHandlingTheEndLeavesTheWindowIdle() {
+    QFETCH(QString, call);
+    QFETCH(bool, searchFirst);
+    TWindow lWindow(TMachineFixture::Merge(WithUpdates({{1, Downloaded}}),
+                                           TMachineFixture::Fault(call, "0x80240001")));
+    if (searchFirst) {
+      QVERIFY(lWindow.Search());
+      lWindow.Tick({1, 3});
+      UserClick(lWindow.Form().IconInstall);
+    } else {
+      UserClick(lWindow.Form().IconSearch);
+    }
+    QVERIFY(QTest::qWaitFor(
+        [&] { return lWindow.LogMessages().contains("Failed with error code: 0x80240001"); },
+        WaitLimit));
+    QVERIFY(lWindow.Form().LayoutStatus->isHidden());
+  }
+
   // A licence not yet accepted is accepted for the user, so the update installs.
   void ALicenceIsAcceptedForTheUser() {
     TWindow lWindow(WithUpdates({{1, {{"downloaded", true}, {"eulaAccepted", false}}}}));
