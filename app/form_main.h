@@ -258,7 +258,6 @@ private:
   void InstallWUA(TListBoxItem* aItem, const QString& aFilePath);
   int StartInstallerLine(const QString& aKey, const QString& aFilePath);
   void ShowInstallerExitCode(const QString& aKey, int aLine, quint32 aExitCode);
-  void EndAgentInstallation(bool aRestartNeeded);
 
   // The uninstall command.
   static bool IsWusaAvailable();
@@ -268,7 +267,8 @@ private:
   void ShowRemovalExitCode(const QString& aId, int aLine, quint32 aExitCode, int aIndex,
                            int aCount);
   void ShowRemovalProgress(int aDone, int aIndex, int aCount);
-  void EndRemovals(bool aRestartNeeded);
+  void EndProgramRun(const QString& aLineKey, bool aRestartNeeded, TSidePanelType aPrompt,
+                     bool aSearch);
   // The worker task has ended; a close waiting for it goes on.
   void WindowTaskEnded();
   TOperationUse InstallationUse(const std::shared_ptr<IInstallationJob>& aJob,

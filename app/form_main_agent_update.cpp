@@ -93,7 +93,10 @@ void TFormMain::InstallWUA(TListBoxItem* aItem, const QString& aFilePath) {
         aTask.OnWindow([&] { *lLine = StartInstallerLine(lKey, aFilePath); });
         const quint32 lExitCode = RunAndWait(aFilePath, InstallerArguments);
         aTask.OnWindow([&] { ShowInstallerExitCode(lKey, *lLine, lExitCode); });
-        aTask.OnWindow([&] { EndAgentInstallation(lExitCode == RestartNeeded); });
+        aTask.OnWindow([&] {
+          EndProgramRun(txt_InstallationProcess, lExitCode == RestartNeeded, sptRebootNoSearch,
+                        false);
+        });
       },
       [this] { WindowTaskEnded(); });
 }
@@ -112,16 +115,5 @@ void TFormMain::ShowInstallerExitCode(const QString& aKey, int aLine, quint32 aE
   if (TListBoxItem* lItem = FindItem(ListBoxWindowsUpdate, aKey)) {
     TItemUpdate::SetItemStatus(lItem, usDownloading);
     TItemUpdate::SetItemResult(lItem, orcSucceeded, 0);
-  }
-}
-
-void TFormMain::EndAgentInstallation(bool aRestartNeeded) {
-  AppendToLogLine(AddLogLine(TLanguage::GetLangValue(txt_InstallationProcess)),
-                  GetOperationResultText(orcSucceeded, 0));
-  if (aRestartNeeded || TWindowsUpdate::IsRebootRequired()) {
-    AddLogLine(TLanguage::GetLangValue(txt_Log_RebootRequired));
-    ShowSidePanel(sptRebootNoSearch, nullptr);
-  } else {
-    SetOperationState(osIdle);
   }
 }

@@ -87,7 +87,8 @@ void TFormMain::UninstallByWUSA(const std::shared_ptr<IUpdateCollection>& aUpdat
           lRestartNeeded = lRestartNeeded || lExitCode == RestartNeeded;
           aTask.OnWindow([&] { ShowRemovalExitCode(lId, lLine, lExitCode, i, lCount); });
         }
-        aTask.OnWindow([&] { EndRemovals(lRestartNeeded); });
+        aTask.OnWindow(
+            [&] { EndProgramRun(txt_UninstallationProcess, lRestartNeeded, sptReboot, true); });
       },
       [this] { WindowTaskEnded(); });
 }
@@ -120,17 +121,4 @@ void TFormMain::ShowRemovalExitCode(const QString& aId, int aLine, quint32 aExit
 void TFormMain::ShowRemovalProgress(int aDone, int aIndex, int aCount) {
   const TRunProgress lProgress = GetRemovalProgress(aDone, aIndex, aCount);
   ShowJobProgress(lProgress.Percent, lProgress.Text);
-}
-
-// The run's own line says it succeeded whatever the removals answered: each one's line tells.
-void TFormMain::EndRemovals(bool aRestartNeeded) {
-  AppendToLogLine(AddLogLine(TLanguage::GetLangValue(txt_UninstallationProcess)),
-                  GetOperationResultText(orcSucceeded, 0));
-  if (aRestartNeeded || TWindowsUpdate::IsRebootRequired()) {
-    AddLogLine(TLanguage::GetLangValue(txt_Log_RebootRequired));
-    ShowSidePanel(sptReboot, nullptr);
-  } else {
-    SetOperationState(osIdle);
-    IconSearchClick(IconSearch);
-  }
 }
