@@ -35,8 +35,9 @@ start_mirror() {
     mirror_put "$catalogue" build/tools/corvalle-sim catalog "$machine"
     echo "$machine" >build/mirror.machine
   fi
-  mirror_put "$redist/windowsupdateagent-7.6-x64.exe" build/tools/corvalle-sim installer
-  mirror_put "$redist/windowsupdateagent-7.6-x86.exe" build/tools/corvalle-sim installer
+  # Signed by the agent's maker; like the real one, it asks for a restart.
+  mirror_put "$redist/windowsupdateagent-7.6-x64.exe" build/tools/corvalle-sim installer --exit-code 3010
+  mirror_put "$redist/windowsupdateagent-7.6-x86.exe" build/tools/corvalle-sim installer --exit-code 3010
 
   rm -f build/mirror.port
   build/tools/corvalle-mirror "$root" --port 0 --bytes-per-second 2000 >build/mirror.port 2>build/mirror.log &

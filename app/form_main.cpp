@@ -1,4 +1,5 @@
 #include "form_main.h"
+#include "window_task.h"
 
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
@@ -39,6 +40,8 @@ TFormMain::TFormMain(const QStringList& aArguments, QWidget* aParent)
 }
 
 TFormMain::~TFormMain() {
+  if (FTask)
+    FTask->Stop();
   SavePlacement();
   qApp->removeEventFilter(this);
   SetListHost(nullptr);
@@ -66,9 +69,27 @@ void TFormMain::FormCreate() {
   ShowPendingReboot();
 }
 
+// A program the window waits for (an installer, a removal) is never stopped half-way: the window
+// says it waits, and closes once the program has ended.
 void TFormMain::closeEvent(QCloseEvent* aEvent) {
+  if (FTask) {
+    if (!FTask->Stopped()) {
+      FTask->Stop();
+      TextStatus->setText(TLanguage::GetLangValue(txt_Log_WaitingToClose));
+      AddLogLine(TLanguage::GetLangValue(txt_Log_WaitingToClose));
+    }
+    FCloseWhenTaskEnds = true;
+    aEvent->ignore();
+    return;
+  }
   FormClose();
   aEvent->accept();
+}
+
+void TFormMain::WindowTaskEnded() {
+  FTask.reset();
+  if (FCloseWhenTaskEnds)
+    close();
 }
 
 // A running operation is cancelled; the window closes in any case.

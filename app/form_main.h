@@ -44,6 +44,8 @@ enum TListsContent { lcNotSearched, lcSearching, lcSearchFailed, lcSearchResult 
 // The program's one window. Its creation runs the whole start-up and leaves the window either
 // idle with the agent ready, or with the reason it can't work in the log. It runs one operation
 // at a time and is busy exactly while its status area is shown.
+class TWindowTask;
+
 class TFormMain : public QWidget, public IListHost {
   Q_OBJECT
 
@@ -110,6 +112,7 @@ public:
   void SearchCompleted(const std::shared_ptr<ISearchJob>& aJob, int aCode);
   void IconDownloadClick(QObject* aSender);
   void IconInstallClick(QObject* aSender);
+  void IconUninstallClick(QObject* aSender);
   void InstallationProgressChanged(const std::shared_ptr<IInstallationJob>& aJob,
                                    TInstallationOperation aOperation);
   void InstallationCompleted(const std::shared_ptr<IInstallationJob>& aJob, int aCode,
@@ -233,7 +236,9 @@ private:
   void ShowPendingReboot();
   bool IsWow64();
   // Runs an agent step whose failure the facade passes on; a failure is logged.
-  void RunLogged(const std::function<void()>& aStep);
+  bool RunLogged(const std::function<void()>& aStep);
+  // The same for the handling of a job's end: a failure leaves the window idle.
+  void RunToIdle(const std::function<void()>& aStep);
 
   // The log.
   void MemoLogChangeTracking();
@@ -263,11 +268,26 @@ private:
   TListBoxItem* FirstTickedRow() const;
   void ShowJobProgress(int aPercent, const QString& aText);
   void DownloadAgentUpdates(QObject* aSender);
-  void AddDownloadedToInstall(const std::shared_ptr<IDownloadJob>& aJob,
-                              const std::shared_ptr<IDownloadResult>& aResult);
-  bool SplitTickedUpdates();
-  void HoldBackExclusiveUpdates();
+  bool TakeTickedUpdates();
+  bool PrepareInstallation();
   void InstallAgentInstaller();
+  bool IsInstallerTrusted(TListBoxItem* aItem, const QString& aFilePath);
+  void InstallWUA(TListBoxItem* aItem, const QString& aFilePath);
+  int StartInstallerLine(const QString& aKey, const QString& aFilePath);
+  void ShowInstallerExitCode(const QString& aKey, int aLine, quint32 aExitCode);
+
+  // The uninstall command.
+  static bool IsWusaAvailable();
+  std::shared_ptr<IUpdateCollection> TickedInstalledUpdates();
+  void UninstallByWUSA(const std::shared_ptr<IUpdateCollection>& aUpdates);
+  int StartRemovalLine(const std::shared_ptr<IUpdate>& aUpdate, int aIndex, int aCount);
+  void ShowRemovalExitCode(const QString& aId, int aLine, quint32 aExitCode, int aIndex,
+                           int aCount);
+  void ShowRemovalProgress(int aDone, int aIndex, int aCount);
+  void EndProgramRun(const QString& aLineKey, bool aRestartNeeded, TSidePanelType aPrompt,
+                     bool aSearch);
+  // The worker task has ended; a close waiting for it goes on.
+  void WindowTaskEnded();
   TOperationUse InstallationUse(const std::shared_ptr<IInstallationJob>& aJob,
                                 TInstallationOperation aOperation) const;
   void ContinueAfterJob(const std::shared_ptr<IInstallationJob>& aJob,
@@ -310,4 +330,7 @@ private:
   // The log's height from last time, given back when the window is first shown.
   std::optional<int> FRestoredLogHeight;
   QStringList FArguments;
+  // The worker task that waits for a program; none while no program runs.
+  std::shared_ptr<TWindowTask> FTask;
+  bool FCloseWhenTaskEnds = false;
 };

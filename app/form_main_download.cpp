@@ -10,6 +10,7 @@
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/list_box.h"
+#include "wua/install_steps.h"
 #include "wua/unit_windows_update.h"
 
 namespace {
@@ -109,25 +110,13 @@ void TFormMain::DownloadCompleted(const std::shared_ptr<IDownloadJob>& aJob, int
     return;
   }
   AppendToLogLine(lLine, GetOperationResultText(lResult->ResultCode(), lResult->HResult()));
-  const bool lWell =
-      lResult->ResultCode() == orcSucceeded || lResult->ResultCode() == orcSucceededWithErrors;
-  if (FIsInstallation && lWell)
-    RunLogged([&] { AddDownloadedToInstall(aJob, lResult); });
-  if (FIsInstallation && lWell && FUpdatesToInstall->Count() > 0)
+  const bool lInstall = FIsInstallation && InstallSteps::InstallsAfterDownload(*lResult);
+  if (lInstall)
+    RunLogged([&] { InstallSteps::AddDownloaded(*aJob->Updates(), *lResult, *FUpdatesToInstall); });
+  if (lInstall && FUpdatesToInstall->Count() > 0)
     IconInstallClick(IconDownload);
   else
     SetOperationState(osIdle);
-}
-
-// The updates this job did download join those that were downloaded before the install command.
-void TFormMain::AddDownloadedToInstall(const std::shared_ptr<IDownloadJob>& aJob,
-                                       const std::shared_ptr<IDownloadResult>& aResult) {
-  const std::shared_ptr<IUpdateCollection> lUpdates = aJob->Updates();
-  for (int i = 0; i < lUpdates->Count(); ++i) {
-    if (lUpdates->Item(i)->IsDownloaded() &&
-        aResult->GetUpdateResult(i)->ResultCode() == orcSucceeded)
-      FUpdatesToInstall->Add(lUpdates->Item(i));
-  }
 }
 
 // The remaining updates get their results; those that downloaded, or were never started, show

@@ -9,20 +9,8 @@
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/list_box.h"
+#include "wua/install_steps.h"
 #include "wua/unit_windows_update.h"
-
-#include <QFileInfo>
-
-namespace {
-
-// What the agent answers for an update that has to be downloaded again.
-constexpr HRESULT NeedAnotherDownload = HRESULT(0x8024200D);
-
-// An update that keeps asking for another download is installed no more often than this per
-// install command; then its failure stands.
-constexpr int MaximumDownloadsAgain = 2;
-
-} // namespace
 
 void TFormMain::IconInstallClick(QObject* aSender) {
   if (FIsNeedUpdateWUA) {
@@ -37,21 +25,9 @@ void TFormMain::IconInstallClick(QObject* aSender) {
   SetOperationState(osInstall);
   ClearOperationList();
   FUpdatesToDownload->Clear();
-  if (aSender == IconInstall) {
-    FDownloadsAgain = 0;
-    if (SplitTickedUpdates()) {
-      IconDownloadClick(IconInstall);
-      return;
-    }
-  }
-  RunLogged([this] {
-    HoldBackExclusiveUpdates();
-    for (int i = 0; i < FUpdatesToInstall->Count(); ++i) {
-      if (!FUpdatesToInstall->Item(i)->EulaAccepted())
-        FUpdatesToInstall->Item(i)->AcceptEula();
-    }
-  });
-  if (FUpdatesToInstall->Count() == 0) {
+  if (aSender == IconInstall && !TakeTickedUpdates())
+    return;
+  if (!PrepareInstallation() || FUpdatesToInstall->Count() == 0) {
     SetOperationState(osIdle);
     return;
   }
@@ -63,43 +39,32 @@ void TFormMain::IconInstallClick(QObject* aSender) {
   }
 }
 
-// The ticked updates the filter shows: downloaded ones to install, the others to download first.
-// Answers whether any needs downloading.
-bool TFormMain::SplitTickedUpdates() {
+// A new install command takes the ticked updates; those not downloaded yet go to the download
+// command first, which hands back here. Answers whether the installation goes on now.
+bool TFormMain::TakeTickedUpdates() {
+  FDownloadsAgain = 0;
   FUpdatesToInstall->Clear();
-  for (const std::shared_ptr<IUpdate>& lUpdate : TickedUpdates())
-    (lUpdate->IsDownloaded() ? FUpdatesToInstall : FUpdatesToDownload)->Add(lUpdate);
-  return FUpdatesToDownload->Count() > 0;
-}
-
-// An update that needs the machine to itself is installed only alone: from the last to the first,
-// each one is skipped while others are left, so of several chosen alone the first stays.
-void TFormMain::HoldBackExclusiveUpdates() {
-  for (int i = FUpdatesToInstall->Count() - 1; i >= 0; --i) {
-    const std::shared_ptr<IUpdate> lUpdate = FUpdatesToInstall->Item(i);
-    if (lUpdate->InstallationBehavior()->Impact() != iiRequiresExclusiveHandling ||
-        FUpdatesToInstall->Count() <= 1)
-      continue;
-    FUpdatesToInstall->RemoveAt(i);
-    AddLogLine(
-        TLanguage::FormatLangValue(txt_InstallationRequiresExclusive, GetUpdateTitle(lUpdate)));
-  }
-}
-
-// The agent's own installer: downloaded first when it isn't on disk yet; the downloader's report
-// brings the command back here once it is.
-void TFormMain::InstallAgentInstaller() {
-  // While the agent is outdated the list offers its installer alone.
-  TListBoxItem* lItem = FirstTickedRow();
-  if (!lItem || TFilePurpose(lItem->Data(item_offline_purpose).toInt()) != fpAgentInstaller)
-    return;
-  if (!QFileInfo::exists(lItem->Data(item_offline_filepath).toString())) {
+  bool lDownloadFirst = false;
+  const bool lTaken = RunLogged([&] {
+    lDownloadFirst =
+        InstallSteps::SplitByDownloaded(TickedUpdates(), *FUpdatesToInstall, *FUpdatesToDownload);
+  });
+  if (!lTaken)
+    SetOperationState(osIdle);
+  else if (lDownloadFirst)
     IconDownloadClick(IconInstall);
-    return;
-  }
-  // Running the installer is the agent self-update's work, still to come: until then the command
-  // ends here.
-  SetOperationState(osIdle);
+  return lTaken && !lDownloadFirst;
+}
+
+// Exclusive updates held back, each with its line, and every licence accepted.
+bool TFormMain::PrepareInstallation() {
+  return RunLogged([this] {
+    for (const std::shared_ptr<IUpdate>& lUpdate :
+         InstallSteps::HoldBackExclusive(*FUpdatesToInstall))
+      AddLogLine(
+          TLanguage::FormatLangValue(txt_InstallationRequiresExclusive, GetUpdateTitle(lUpdate)));
+    InstallSteps::AcceptLicences(*FUpdatesToInstall);
+  });
 }
 
 TOperationUse TFormMain::InstallationUse(const std::shared_ptr<IInstallationJob>& aJob,
@@ -158,24 +123,26 @@ void TFormMain::InstallationCompleted(const std::shared_ptr<IInstallationJob>& a
 void TFormMain::ContinueAfterJob(const std::shared_ptr<IInstallationJob>& aJob,
                                  const std::shared_ptr<IInstallationResult>& aResult) {
   FUpdatesToDownload->Clear();
+  InstallSteps::TAfterInstallation lNext = InstallSteps::aiIdle;
   RunLogged([&] {
-    const std::shared_ptr<IUpdateCollection> lUpdates = aJob->Updates();
-    for (int i = 0; i < lUpdates->Count(); ++i) {
-      if (aResult->GetUpdateResult(i)->HResult() == NeedAnotherDownload)
-        FUpdatesToDownload->Add(lUpdates->Item(i));
-    }
+    lNext = InstallSteps::NextAfterInstallation(*aJob->Updates(), *aResult, FDownloadsAgain,
+                                                *FUpdatesToDownload);
   });
-  if (FUpdatesToDownload->Count() > 0 && FDownloadsAgain < MaximumDownloadsAgain) {
+  switch (lNext) {
+  case InstallSteps::aiDownloadAgain:
     ++FDownloadsAgain;
     FUpdatesToInstall->Clear();
     IconDownloadClick(IconInstall);
-  } else if (aResult->RebootRequired()) {
+    break;
+  case InstallSteps::aiReboot:
     AddLogLine(TLanguage::GetLangValue(txt_Log_RebootRequired));
     ShowSidePanel(sptReboot, nullptr);
-  } else if (aResult->ResultCode() == orcSucceeded ||
-             aResult->ResultCode() == orcSucceededWithErrors) {
+    break;
+  case InstallSteps::aiSearch:
     IconSearchClick(IconSearch);
-  } else {
+    break;
+  case InstallSteps::aiIdle:
     SetOperationState(osIdle);
+    break;
   }
 }

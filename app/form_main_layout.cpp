@@ -224,6 +224,7 @@ void TFormMain::AssignEvents() {
   IconSearch->SetOnClick([this](QObject* aSender) { IconSearchClick(aSender); });
   IconDownload->SetOnClick([this](QObject* aSender) { IconDownloadClick(aSender); });
   IconInstall->SetOnClick([this](QObject* aSender) { IconInstallClick(aSender); });
+  IconUninstall->SetOnClick([this](QObject* aSender) { IconUninstallClick(aSender); });
   IconCancel->SetOnClick([this](QObject* aSender) { IconCancelClick(aSender); });
   IconShowHide->SetOnClick([this](QObject* aSender) { IconShowHideClick(aSender); });
   IconReboot->SetOnClick([this](QObject* aSender) { IconRebootClick(aSender); });

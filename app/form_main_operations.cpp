@@ -1,6 +1,7 @@
 // The bookkeeping of a running agent job: each update gets one log line when the agent reaches
 // it, completed with its result as soon as the agent reports it finished, or at the latest when
-// the job completes.
+// the job completes. Also the end of a run of programs the window waited for (an installer,
+// removals).
 
 #include "form_main.h"
 
@@ -60,7 +61,7 @@ void TFormMain::AppendResults(const TOperationUse& aUse, const TUpdateResultRead
     if (aFinishedOnly && lOutcome.ResultCode < orcSucceeded)
       continue;
     AppendToLogLine(lOperation.LogIndex,
-                    GetOperationResultText(lOutcome.ResultCode, lOutcome.HResult));
+                    GetUpdateResultText(lOutcome.ResultCode, lOutcome.HResult));
     FOperationList.erase(FOperationList.begin() + lEntry);
     if (TListBoxItem* lItem = ItemOf(aUse, lOperation.UpdateIndex)) {
       TItemUpdate::SetItemStatus(lItem, aUse.FinishedStatus);
@@ -76,4 +77,20 @@ void TFormMain::ShowJobProgress(int aPercent, const QString& aText) {
   ProgressBarStatus->SetStyle(pbsProgress);
   ProgressBarStatus->SetValue(aPercent);
   TextStatus->setText(aText);
+}
+
+// The run's own line says it succeeded whatever the programs answered: each one's line tells. A
+// restart needed is offered in aPrompt; otherwise the window is idle, and searches when asked.
+void TFormMain::EndProgramRun(const QString& aLineKey, bool aRestartNeeded, TSidePanelType aPrompt,
+                              bool aSearch) {
+  AppendToLogLine(AddLogLine(TLanguage::GetLangValue(aLineKey)),
+                  GetOperationResultText(orcSucceeded, 0));
+  if (aRestartNeeded || TWindowsUpdate::IsRebootRequired()) {
+    AddLogLine(TLanguage::GetLangValue(txt_Log_RebootRequired));
+    ShowSidePanel(aPrompt, nullptr);
+    return;
+  }
+  SetOperationState(osIdle);
+  if (aSearch)
+    IconSearchClick(IconSearch);
 }

@@ -17,16 +17,6 @@ const QString ClientApplicationID = QStringLiteral("Corvalle");
 constexpr quint32 LastUnusableAgentVersion = 0x00070005;
 constexpr quint32 MissingAgentVersion = 0xFFFFFFFF;
 
-// An empty collection of the agent's; none when the agent can't make one, so that start-up still
-// gets as far as telling what is wrong.
-std::shared_ptr<IUpdateCollection> NewUpdateCollection() {
-  try {
-    return QueryInterface<IUpdateCollection>(Platform().CreateObject(AgentClass::UpdateColl));
-  } catch (const EOleSysError&) {
-    return nullptr;
-  }
-}
-
 } // namespace
 
 void TFormMain::InitializeFields() {
@@ -37,27 +27,37 @@ void TFormMain::InitializeFields() {
   FIsNeedUpdateWUA = false;
   FListBox = ListBoxWindowsUpdate;
   FOperationList.clear();
-  FUpdatesToDownload = NewUpdateCollection();
-  FUpdatesToInstall = NewUpdateCollection();
+  // None when the agent can't make one, so that start-up still gets as far as telling why.
+  FUpdatesToDownload = TWindowsUpdate::NewUpdateCollection();
+  FUpdatesToInstall = TWindowsUpdate::NewUpdateCollection();
 }
 
+// An agent call that fails while a report is handled is logged; a job's end that couldn't be
+// handled leaves the window idle rather than busy for ever.
 void TFormMain::RegisterAgentEvents() {
   TWindowsUpdate::OnSearchCompleted = [this](const std::shared_ptr<ISearchJob>& aJob, int aCode) {
-    SearchCompleted(aJob, aCode);
+    RunToIdle([&] { SearchCompleted(aJob, aCode); });
   };
   TWindowsUpdate::OnDownloadProgressChanged = [this](const std::shared_ptr<IDownloadJob>& aJob) {
-    DownloadProgressChanged(aJob);
+    RunLogged([&] { DownloadProgressChanged(aJob); });
   };
   TWindowsUpdate::OnDownloadCompleted = [this](const std::shared_ptr<IDownloadJob>& aJob,
-                                               int aCode) { DownloadCompleted(aJob, aCode); };
+                                               int aCode) {
+    RunToIdle([&] { DownloadCompleted(aJob, aCode); });
+  };
   TWindowsUpdate::OnInstallationProgressChanged =
       [this](const std::shared_ptr<IInstallationJob>& aJob, TInstallationOperation aOperation) {
-        InstallationProgressChanged(aJob, aOperation);
+        RunLogged([&] { InstallationProgressChanged(aJob, aOperation); });
       };
   TWindowsUpdate::OnInstallationCompleted = [this](const std::shared_ptr<IInstallationJob>& aJob,
                                                    int aCode, TInstallationOperation aOperation) {
-    InstallationCompleted(aJob, aCode, aOperation);
+    RunToIdle([&] { InstallationCompleted(aJob, aCode, aOperation); });
   };
+}
+
+void TFormMain::RunToIdle(const std::function<void()>& aStep) {
+  if (!RunLogged(aStep))
+    SetOperationState(osIdle);
 }
 
 void TFormMain::RegisterDownloaderEvents() {
@@ -121,14 +121,6 @@ bool TFormMain::CheckAgentVersion() {
   return false;
 }
 
-// The agent is too old to use: the window offers its standalone installer instead. The installer
-// row and the check of its file are added here by the agent's self-update.
-void TFormMain::PrepareAgentUpdate() {
-  FIsNeedUpdateWUA = true;
-  SetOperationState(osIdle);
-  AddLogLine(TLanguage::FormatLangValue(txt_WUA_UpdateRequired, 7, 6));
-}
-
 // A session that opens writes no line; only its failure is told.
 bool TFormMain::InitializeAgent() {
   const int lResult = TWindowsUpdate::InitializeAPI(ClientApplicationID);
@@ -180,10 +172,12 @@ void TFormMain::ShowPendingReboot() {
 
 // The agent's failure to answer is told in the log like any other step's, and start-up goes on
 // with what it has.
-void TFormMain::RunLogged(const std::function<void()>& aStep) {
+bool TFormMain::RunLogged(const std::function<void()>& aStep) {
   try {
     aStep();
+    return true;
   } catch (const EOleSysError& lError) {
     AddLogLine(GetResultText(lError.ErrorCode()));
+    return false;
   }
 }

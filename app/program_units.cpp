@@ -2,9 +2,11 @@
 
 #include "download/unit_functions_offline.h"
 #include "lang/unit_language.h"
+#include "window_task.h"
 #include "wua/unit_windows_update.h"
 
 void FinalizeUnits() {
+  TWindowTask::WaitForAll();
   TWindowsUpdate::Finalize();
   TNetUtils::Finalize();
   TLanguage::Finalize();

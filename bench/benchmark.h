@@ -15,3 +15,6 @@ double ListBuild10kMs();
 double ListBuild10kRatio();
 double FilterKeystroke10kMs();
 double List10kRssMb();
+
+// install_progress_10k.cpp
+double InstallProgress10kMs();

@@ -3,6 +3,7 @@
 // tree of its own, how long one filter keystroke takes on it, and the process's memory with it.
 
 #include "benchmark.h"
+#include "listed_updates.h"
 #include "process_memory.h"
 
 #include "lang/unit_defines.h"
@@ -17,8 +18,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -29,8 +28,6 @@
 
 namespace {
 
-constexpr int UpdateCount = 10000;
-constexpr int CategoryCount = 40;
 constexpr QSize ListSize(940, 700);
 // Our build and the filter are short enough to run a few times, and the fastest run counts: it is
 // the one least disturbed by whatever else the machine does. The baseline runs once.
@@ -38,47 +35,6 @@ constexpr int Runs = 5;
 // Widgets post events as they are made, and every event posted is compared with all those still
 // waiting; the baseline lets them be handled every so many rows rather than pile up.
 constexpr int BaselineRowsPerTurn = 100;
-
-QString Guid(int aKind, int aNumber) {
-  return QStringLiteral("%1-0000-4000-8000-%2")
-      .arg(aKind, 8, 16, QLatin1Char('0'))
-      .arg(aNumber, 12, 10, QLatin1Char('0'));
-}
-
-QJsonObject Category(int aNumber) {
-  return {{"id", Guid(0xc, aNumber)},
-          {"name", QStringLiteral("Classification %1").arg(aNumber)},
-          {"type", "UpdateClassification"}};
-}
-
-// Updates spread over the categories in turn, none installed or hidden, so that all are listed.
-QJsonObject Profile() {
-  QJsonArray lUpdates;
-  for (int i = 0; i < UpdateCount; ++i) {
-    const QString lKb = QString::number(5000000 + i);
-    lUpdates.append(QJsonObject{
-        {"id", Guid(0xa, i)},
-        {"title", QStringLiteral("2026-%1 Cumulative Update for Windows 10 Version 22H2 for "
-                                 "x64-based Systems (KB%2)")
-                      .arg(1 + i % 12)
-                      .arg(lKb)},
-        {"kbArticleIds", QJsonArray{lKb}},
-        {"lastDeploymentChangeTime",
-         QDate(2021, 1, 1).addDays(i % 1800).toString(Qt::ISODate) + "T17:00:00Z"},
-        {"maxDownloadSize", qint64(1 + i % 800) * 1048576},
-        {"categories", QJsonArray{Category(i % CategoryCount), QJsonObject{{"id", Guid(0xd, 0)},
-                                                                           {"name", "Windows 10"},
-                                                                           {"type", "Product"}}}},
-        {"downloaded", i % 10 == 0}});
-  }
-  return {{"formatVersion", 1},
-          {"name", "Benchmark: 10,000 updates to list"},
-          {"timing", QJsonObject{{"searchSeconds", 0}}},
-          {"services", QJsonArray{QJsonObject{{"id", "9482f4b4-e343-43b6-b170-9a65bc822c77"},
-                                              {"name", "Windows Update"},
-                                              {"isDefaultAUService", true}}}},
-          {"updates", lUpdates}};
-}
 
 template <class TWork> double Milliseconds(TWork aWork) {
   const auto lStart = std::chrono::steady_clock::now();
@@ -144,7 +100,7 @@ TListRun RunOnce() {
     throw std::runtime_error("no temporary folder");
   AddDefaultTexts();
   SetPlatform(std::make_unique<TSimulatedPlatform>(
-      sim::TMachine::Create(lFolder.filePath("machine"), Profile())));
+      sim::TMachine::Create(lFolder.filePath("machine"), ListedUpdatesProfile())));
   ProcessMemory::RestartPeak();
   TListRun lRun;
   {

@@ -19,6 +19,7 @@ constexpr TBenchmark Benchmarks[] = {
     {"list_build_10k_ratio", ListBuild10kRatio},
     {"filter_keystroke_10k_ms", FilterKeystroke10kMs},
     {"list_10k_rss_mb", List10kRssMb},
+    {"install_progress_10k_ms", InstallProgress10kMs},
 };
 
 bool Selected(const TBenchmark& aBenchmark, const char* aFilter) {

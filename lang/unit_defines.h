@@ -112,6 +112,9 @@ CORVALLE_DEFINE(txt_InstallationProcessItem);
 CORVALLE_DEFINE(txt_InstallationRequiresExclusive);
 CORVALLE_DEFINE(txt_UninstallationProcess);
 CORVALLE_DEFINE(txt_UninstallationProcessItem);
+// Programs the window runs and waits for
+CORVALLE_DEFINE(txt_Log_InstallerNotTrusted);
+CORVALLE_DEFINE(txt_Log_WaitingToClose);
 // What an empty list says, the log's audit lines and its menu (added after the keys above, so
 // that existing language files keep their order)
 CORVALLE_DEFINE(txt_EmptyList_NoSearch);

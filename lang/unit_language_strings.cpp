@@ -143,6 +143,14 @@ std::span<const TBuiltInText> BuiltInTexts() {
        QStringLiteral("Удаление обновлений...")},
       {txt_UninstallationProcessItem, QStringLiteral("Uninstalling \"%s\"..."),
        QStringLiteral("Удаление \"%s\"...")},
+      {txt_Log_InstallerNotTrusted,
+       QStringLiteral("\"%s\" is not run: its signature does not verify (%s). It will be "
+                      "downloaded again"),
+       QStringLiteral("\"%s\" не запущен: его подпись не прошла проверку (%s). Он будет "
+                      "скачан заново")},
+      {txt_Log_WaitingToClose,
+       QStringLiteral("Waiting for the running program to finish before closing..."),
+       QStringLiteral("Ожидание завершения запущенной программы перед закрытием...")},
       {},
       {txt_EmptyList_NoSearch, QStringLiteral("No search yet: click Search to look for updates."),
        QStringLiteral("Поиск еще не выполнялся: нажмите кнопку поиска, чтобы найти обновления.")},

@@ -34,6 +34,11 @@ public:
   // Starts a command line, waits for it to end and gives its exit code.
   virtual quint32 RunProcess(const QString& aCommandLine, quint32& aExitCode) = 0;
 
+  // The system's trust check of a file before it is run (on Windows its Authenticode signature):
+  // ERROR_SUCCESS when a trusted maker signed it and it is unchanged since, else the check's
+  // error code (TRUST_E_NOSIGNATURE, TRUST_E_BAD_DIGEST, ...).
+  virtual quint32 VerifyFileTrust(const QString& aFilePath) = 0;
+
   // IsWow64Process for this process; nothing when the system has no such function.
   virtual std::optional<bool> IsWow64Process() = 0;
   // The fixed file version of a system library found on the library search path, major version

@@ -7,15 +7,17 @@ namespace sim {
 
 namespace {
 
-class TSimAutomaticUpdates : public IAutomaticUpdates2 {
+class TSimAutomaticUpdates : public IAutomaticUpdates2, public TAgentObject {
 public:
-  explicit TSimAutomaticUpdates(std::shared_ptr<TAgentStore> aStore) : FStore(std::move(aStore)) {}
+  explicit TSimAutomaticUpdates(std::shared_ptr<TAgentStore> aStore)
+      : TAgentObject(aStore->Faults(), "IAutomaticUpdates"), FStore(std::move(aStore)) {}
   bool ServiceEnabled() override {
-    FStore->CheckFault("IAutomaticUpdates.ServiceEnabled");
+    Enter("ServiceEnabled");
     return FStore->FactFlag("agent", "serviceEnabled");
   }
   void EnableService() override {
-    FStore->CheckFault("IAutomaticUpdates.EnableService");
+    Enter("EnableService");
+    FStore->CheckAdministrator();
     if (!FStore->FactFlag("agent", "serviceCanBeEnabled"))
       throw EOleSysError(HRESULT_SERVICE_DISABLED);
     FStore->SetFactFlag("agent", "serviceEnabled", true);
@@ -25,11 +27,12 @@ private:
   std::shared_ptr<TAgentStore> FStore;
 };
 
-class TSimSystemInformation : public ISystemInformation {
+class TSimSystemInformation : public ISystemInformation, public TAgentObject {
 public:
-  explicit TSimSystemInformation(std::shared_ptr<TAgentStore> aStore) : FStore(std::move(aStore)) {}
+  explicit TSimSystemInformation(std::shared_ptr<TAgentStore> aStore)
+      : TAgentObject(aStore->Faults(), "ISystemInformation"), FStore(std::move(aStore)) {}
   bool RebootRequired() override {
-    FStore->CheckFault("ISystemInformation.RebootRequired");
+    Enter("RebootRequired");
     return FStore->FactFlag("agent", "rebootRequired");
   }
 
@@ -37,11 +40,12 @@ private:
   std::shared_ptr<TAgentStore> FStore;
 };
 
-class TSimAgentInfo : public IWindowsUpdateAgentInfo {
+class TSimAgentInfo : public IWindowsUpdateAgentInfo, public TAgentObject {
 public:
-  explicit TSimAgentInfo(std::shared_ptr<TAgentStore> aStore) : FStore(std::move(aStore)) {}
+  explicit TSimAgentInfo(std::shared_ptr<TAgentStore> aStore)
+      : TAgentObject(aStore->Faults(), "IWindowsUpdateAgentInfo"), FStore(std::move(aStore)) {}
   QVariant GetInfo(const QString& aName) override {
-    FStore->CheckFault("IWindowsUpdateAgentInfo.GetInfo");
+    Enter("GetInfo");
     const QJsonObject lAgent = FStore->Fact("agent").toObject();
     if (aName == QLatin1String("ApiMajorVersion"))
       return lAgent.value("apiMajorVersion").toInt();
@@ -61,7 +65,7 @@ private:
 std::shared_ptr<IAgentObject> TSimAgent::CreateObject(const std::shared_ptr<TMachine>& aMachine,
                                                       const QString& aClassName) {
   auto lStore = std::make_shared<TAgentStore>(aMachine);
-  lStore->CheckFault(aClassName);
+  lStore->Faults()->Check(aClassName);
   if (aClassName == AgentClass::UpdateSession)
     return MakeSession(lStore);
   if (aClassName == AgentClass::AutoUpdate)
@@ -71,7 +75,7 @@ std::shared_ptr<IAgentObject> TSimAgent::CreateObject(const std::shared_ptr<TMac
   if (aClassName == AgentClass::AgentInfo)
     return std::make_shared<TSimAgentInfo>(lStore);
   if (aClassName == AgentClass::UpdateColl)
-    return std::make_shared<TSimUpdateCollection>();
+    return std::make_shared<TSimUpdateCollection>(lStore->Faults());
   throw EOleSysError(REGDB_E_CLASSNOTREG);
 }
 

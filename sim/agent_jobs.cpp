@@ -12,22 +12,39 @@ namespace {
 
 constexpr double ReportIntervalMs = 100.0; // about ten reports a second at time scale 1
 
-class TSimDownloadUpdateResult : public IUpdateDownloadResult {
+class TSimDownloadUpdateResult : public IUpdateDownloadResult, public TAgentObject {
 public:
-  explicit TSimDownloadUpdateResult(TUpdateOutcome aOutcome) : FOutcome(aOutcome) {}
-  HRESULT HResult() override { return FOutcome.HResult; }
-  OperationResultCode ResultCode() override { return FOutcome.Code; }
+  TSimDownloadUpdateResult(TFaults aFaults, TUpdateOutcome aOutcome)
+      : TAgentObject(std::move(aFaults), "IUpdateDownloadResult"), FOutcome(aOutcome) {}
+  HRESULT HResult() override {
+    Enter("HResult");
+    return FOutcome.HResult;
+  }
+  OperationResultCode ResultCode() override {
+    Enter("ResultCode");
+    return FOutcome.Code;
+  }
 
 private:
   TUpdateOutcome FOutcome;
 };
 
-class TSimInstallationUpdateResult : public IUpdateInstallationResult {
+class TSimInstallationUpdateResult : public IUpdateInstallationResult, public TAgentObject {
 public:
-  explicit TSimInstallationUpdateResult(TUpdateOutcome aOutcome) : FOutcome(aOutcome) {}
-  HRESULT HResult() override { return FOutcome.HResult; }
-  bool RebootRequired() override { return FOutcome.RebootRequired; }
-  OperationResultCode ResultCode() override { return FOutcome.Code; }
+  TSimInstallationUpdateResult(TFaults aFaults, TUpdateOutcome aOutcome)
+      : TAgentObject(std::move(aFaults), "IUpdateInstallationResult"), FOutcome(aOutcome) {}
+  HRESULT HResult() override {
+    Enter("HResult");
+    return FOutcome.HResult;
+  }
+  bool RebootRequired() override {
+    Enter("RebootRequired");
+    return FOutcome.RebootRequired;
+  }
+  OperationResultCode ResultCode() override {
+    Enter("ResultCode");
+    return FOutcome.Code;
+  }
 
 private:
   TUpdateOutcome FOutcome;
@@ -43,72 +60,150 @@ TDecimal Bytes(qint64 aBytes) {
   return TDecimal{0, quint64(aBytes)};
 }
 
-class TSimDownloadProgress : public IDownloadProgress {
+// A progress or a result: a copy of the job's state at one moment, with each update's outcome.
+template <class TUpdateResult> class TSimJobState : public TAgentObject {
 public:
-  explicit TSimDownloadProgress(TJobProgress aProgress) : F(std::move(aProgress)) {}
-  TDecimal CurrentUpdateBytesDownloaded() override { return Bytes(F.CurrentBytesDone); }
-  TDecimal CurrentUpdateBytesToDownload() override { return Bytes(F.CurrentBytesTotal); }
-  int CurrentUpdateIndex() override { return F.CurrentIndex; }
-  int PercentComplete() override { return F.PercentComplete; }
-  TDecimal TotalBytesDownloaded() override { return Bytes(F.TotalBytesDone); }
-  TDecimal TotalBytesToDownload() override { return Bytes(F.TotalBytes); }
-  std::shared_ptr<IUpdateDownloadResult> GetUpdateResult(int aIndex) override {
-    return std::make_shared<TSimDownloadUpdateResult>(OutcomeAt(F.Outcomes, aIndex));
+  TSimJobState(TFaults aFaults, const char* aInterface, QList<TUpdateOutcome> aOutcomes)
+      : TAgentObject(std::move(aFaults), aInterface), FOutcomes(std::move(aOutcomes)) {}
+
+protected:
+  std::shared_ptr<TUpdateResult> UpdateResult(int aIndex) {
+    Enter("GetUpdateResult");
+    return std::make_shared<TUpdateResult>(Faults(), OutcomeAt(FOutcomes, aIndex));
   }
-  DownloadPhase CurrentUpdateDownloadPhase() override { return F.Phase; }
-  int CurrentUpdatePercentComplete() override { return F.CurrentPercent; }
+
+private:
+  QList<TUpdateOutcome> FOutcomes;
+};
+
+class TSimDownloadProgress : public IDownloadProgress,
+                             public TSimJobState<TSimDownloadUpdateResult> {
+public:
+  TSimDownloadProgress(TFaults aFaults, TJobProgress aProgress)
+      : TSimJobState(std::move(aFaults), "IDownloadProgress", aProgress.Outcomes),
+        F(std::move(aProgress)) {}
+  TDecimal CurrentUpdateBytesDownloaded() override {
+    Enter("CurrentUpdateBytesDownloaded");
+    return Bytes(F.CurrentBytesDone);
+  }
+  TDecimal CurrentUpdateBytesToDownload() override {
+    Enter("CurrentUpdateBytesToDownload");
+    return Bytes(F.CurrentBytesTotal);
+  }
+  int CurrentUpdateIndex() override {
+    Enter("CurrentUpdateIndex");
+    return F.CurrentIndex;
+  }
+  int PercentComplete() override {
+    Enter("PercentComplete");
+    return F.PercentComplete;
+  }
+  TDecimal TotalBytesDownloaded() override {
+    Enter("TotalBytesDownloaded");
+    return Bytes(F.TotalBytesDone);
+  }
+  TDecimal TotalBytesToDownload() override {
+    Enter("TotalBytesToDownload");
+    return Bytes(F.TotalBytes);
+  }
+  std::shared_ptr<IUpdateDownloadResult> GetUpdateResult(int aIndex) override {
+    return UpdateResult(aIndex);
+  }
+  DownloadPhase CurrentUpdateDownloadPhase() override {
+    Enter("CurrentUpdateDownloadPhase");
+    return F.Phase;
+  }
+  int CurrentUpdatePercentComplete() override {
+    Enter("CurrentUpdatePercentComplete");
+    return F.CurrentPercent;
+  }
 
 private:
   TJobProgress F;
 };
 
-class TSimInstallationProgress : public IInstallationProgress {
+class TSimInstallationProgress : public IInstallationProgress,
+                                 public TSimJobState<TSimInstallationUpdateResult> {
 public:
-  explicit TSimInstallationProgress(TJobProgress aProgress) : F(std::move(aProgress)) {}
-  int CurrentUpdateIndex() override { return F.CurrentIndex; }
-  int CurrentUpdatePercentComplete() override { return F.CurrentPercent; }
-  int PercentComplete() override { return F.PercentComplete; }
+  TSimInstallationProgress(TFaults aFaults, TJobProgress aProgress)
+      : TSimJobState(std::move(aFaults), "IInstallationProgress", aProgress.Outcomes),
+        F(std::move(aProgress)) {}
+  int CurrentUpdateIndex() override {
+    Enter("CurrentUpdateIndex");
+    return F.CurrentIndex;
+  }
+  int CurrentUpdatePercentComplete() override {
+    Enter("CurrentUpdatePercentComplete");
+    return F.CurrentPercent;
+  }
+  int PercentComplete() override {
+    Enter("PercentComplete");
+    return F.PercentComplete;
+  }
   std::shared_ptr<IUpdateInstallationResult> GetUpdateResult(int aIndex) override {
-    return std::make_shared<TSimInstallationUpdateResult>(OutcomeAt(F.Outcomes, aIndex));
+    return UpdateResult(aIndex);
   }
 
 private:
   TJobProgress F;
 };
 
-class TSimDownloadResult : public IDownloadResult {
+class TSimDownloadResult : public IDownloadResult, public TSimJobState<TSimDownloadUpdateResult> {
 public:
-  explicit TSimDownloadResult(TJobResult aResult) : F(std::move(aResult)) {}
-  HRESULT HResult() override { return F.HResult; }
-  OperationResultCode ResultCode() override { return F.Code; }
+  TSimDownloadResult(TFaults aFaults, TJobResult aResult)
+      : TSimJobState(std::move(aFaults), "IDownloadResult", aResult.Outcomes),
+        F(std::move(aResult)) {}
+  HRESULT HResult() override {
+    Enter("HResult");
+    return F.HResult;
+  }
+  OperationResultCode ResultCode() override {
+    Enter("ResultCode");
+    return F.Code;
+  }
   std::shared_ptr<IUpdateDownloadResult> GetUpdateResult(int aIndex) override {
-    return std::make_shared<TSimDownloadUpdateResult>(OutcomeAt(F.Outcomes, aIndex));
+    return UpdateResult(aIndex);
   }
 
 private:
   TJobResult F;
 };
 
-class TSimInstallationResult : public IInstallationResult {
+class TSimInstallationResult : public IInstallationResult,
+                               public TSimJobState<TSimInstallationUpdateResult> {
 public:
-  explicit TSimInstallationResult(TJobResult aResult) : F(std::move(aResult)) {}
-  HRESULT HResult() override { return F.HResult; }
-  bool RebootRequired() override { return F.RebootRequired; }
-  OperationResultCode ResultCode() override { return F.Code; }
+  TSimInstallationResult(TFaults aFaults, TJobResult aResult)
+      : TSimJobState(std::move(aFaults), "IInstallationResult", aResult.Outcomes),
+        F(std::move(aResult)) {}
+  HRESULT HResult() override {
+    Enter("HResult");
+    return F.HResult;
+  }
+  bool RebootRequired() override {
+    Enter("RebootRequired");
+    return F.RebootRequired;
+  }
+  OperationResultCode ResultCode() override {
+    Enter("ResultCode");
+    return F.Code;
+  }
   std::shared_ptr<IUpdateInstallationResult> GetUpdateResult(int aIndex) override {
-    return std::make_shared<TSimInstallationUpdateResult>(OutcomeAt(F.Outcomes, aIndex));
+    return UpdateResult(aIndex);
   }
 
 private:
   TJobResult F;
 };
 
-template <class TArgsInterface, class TProgressInterface>
-class TSimProgressArgs : public TArgsInterface {
+template <class TArgsInterface, class TProgressInterface, TInterfaceName aInterface>
+class TSimProgressArgs : public TArgsInterface, public TAgentObject {
 public:
-  explicit TSimProgressArgs(std::shared_ptr<TProgressInterface> aProgress)
-      : FProgress(std::move(aProgress)) {}
-  std::shared_ptr<TProgressInterface> Progress() override { return FProgress; }
+  TSimProgressArgs(TFaults aFaults, std::shared_ptr<TProgressInterface> aProgress)
+      : TAgentObject(std::move(aFaults), aInterface.Text), FProgress(std::move(aProgress)) {}
+  std::shared_ptr<TProgressInterface> Progress() override {
+    Enter("Progress");
+    return FProgress;
+  }
 
 private:
   std::shared_ptr<TProgressInterface> FProgress;
@@ -170,6 +265,11 @@ void TJobCore::Finish(const std::function<void()>& aCompletion) {
   Notify(aCompletion);
 }
 
+void TJobCore::End() {
+  if (!FCompleted || FEnded.exchange(true))
+    throw EOleSysError(WU_E_INVALID_OPERATION);
+}
+
 void TJobCore::Release() {
   std::lock_guard lLock(FCallbackMutex); // waits for a callback that is running to return
   FReleased = true;
@@ -201,12 +301,14 @@ TJobResult TJobResult::From(const TJobProgress& aProgress, bool aAborted) {
   return lResult;
 }
 
-std::shared_ptr<IDownloadResult> MakeDownloadResult(const TJobResult& aResult) {
-  return std::make_shared<TSimDownloadResult>(aResult);
+std::shared_ptr<IDownloadResult> MakeDownloadResult(const TFaults& aFaults,
+                                                    const TJobResult& aResult) {
+  return std::make_shared<TSimDownloadResult>(aFaults, aResult);
 }
 
-std::shared_ptr<IInstallationResult> MakeInstallationResult(const TJobResult& aResult) {
-  return std::make_shared<TSimInstallationResult>(aResult);
+std::shared_ptr<IInstallationResult> MakeInstallationResult(const TFaults& aFaults,
+                                                            const TJobResult& aResult) {
+  return std::make_shared<TSimInstallationResult>(aFaults, aResult);
 }
 
 // ---- Search job -------------------------------------------------------------------------------
@@ -228,11 +330,9 @@ void TSimSearchJob::Start(double aDelayMs,
   });
 }
 
-std::shared_ptr<ISearchResult> TSimSearchJob::Result() {
-  if (!FCore.Completed())
-    throw EOleSysError(WU_E_INVALID_OPERATION);
+std::shared_ptr<ISearchResult> TSimSearchJob::End() {
+  FCore.End();
   std::lock_guard lLock(FMutex);
-  // A search that failed fails its end, as the agent's EndSearch does.
   OleCheck(FError);
   return FResult;
 }
@@ -247,7 +347,7 @@ TUpdateJobEngine::TUpdateJobEngine(TJobKind aKind, QList<std::shared_ptr<TSimUpd
   FProgress.Outcomes.resize(FUpdates.size());
   if (FKind == jkDownload)
     for (const std::shared_ptr<TSimUpdate>& lUpdate : FUpdates)
-      FProgress.TotalBytes += lUpdate->IsDownloaded() ? 0 : lUpdate->DownloadBytes();
+      FProgress.TotalBytes += lUpdate->Has(usfDownloaded) ? 0 : lUpdate->DownloadBytes();
 }
 
 void TUpdateJobEngine::Start(std::function<void()> aReport, std::function<void()> aComplete) {
@@ -313,7 +413,7 @@ bool TUpdateJobEngine::Spend(double aDurationMs, const std::function<void(int)>&
 
 TUpdateOutcome TUpdateJobEngine::Download(TSimUpdate& aUpdate,
                                           const std::function<void()>& aReport) {
-  if (!aUpdate.IsDownloaded()) {
+  if (!aUpdate.Has(usfDownloaded)) {
     const qint64 lBytes = aUpdate.DownloadBytes();
     const double lBandwidth = FStore->FactField("timing", "downloadBytesPerSecond").toDouble();
     const qint64 lStart = Snapshot().TotalBytesDone;
@@ -349,16 +449,12 @@ TUpdateOutcome TUpdateJobEngine::Download(TSimUpdate& aUpdate,
 TUpdateOutcome TUpdateJobEngine::Install(TSimUpdate& aUpdate,
                                          const std::function<void()>& aReport) {
   TUpdateOutcome lOutcome{orcFailed, 0, false};
-  if (!aUpdate.EulaAccepted())
+  if (!aUpdate.Has(usfEulaAccepted))
     lOutcome.HResult = WU_E_EULAS_DECLINED;
-  else if (!aUpdate.IsDownloaded())
+  else if (!aUpdate.Has(usfDownloaded))
     lOutcome.HResult = WU_E_UH_NEEDANOTHERDOWNLOAD;
   else if (!Spend(
-               FStore->DelayMs("installSecondsPerUpdate"),
-               [&](int aPercent) {
-                 Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; });
-               },
-               aReport))
+               InstallDelayMs(aUpdate), [&](int aPercent) { AdvanceCurrent(aPercent); }, aReport))
     return {};
   else if (aUpdate.TakeDownloadAgainOnce() ||
            aUpdate.Outcome().value("needsAnotherDownloadAlways").toBool()) {
@@ -386,16 +482,13 @@ TUpdateOutcome TUpdateJobEngine::Install(TSimUpdate& aUpdate,
 TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate,
                                            const std::function<void()>& aReport) {
   TUpdateOutcome lOutcome{orcFailed, 0, false};
-  if (!aUpdate.IsUninstallable())
+  if (!aUpdate.CanBeRemoved())
     lOutcome.HResult = HRESULT(WU_E_UH_DOESNOTSUPPORTACTION);
-  else if (!aUpdate.IsInstalled())
+  else if (!aUpdate.Has(usfInstalled))
     lOutcome.HResult = WU_E_UNINSTALL_NOT_ALLOWED;
   else if (!Spend(
                FStore->DelayMs("uninstallSecondsPerUpdate"),
-               [&](int aPercent) {
-                 Change([&](TJobProgress& aProgress) { aProgress.CurrentPercent = aPercent; });
-               },
-               aReport))
+               [&](int aPercent) { AdvanceCurrent(aPercent); }, aReport))
     return {};
   else
     lOutcome.HResult = HResultOf(aUpdate.Outcome().value("uninstallHResult"));
@@ -414,6 +507,23 @@ TUpdateOutcome TUpdateJobEngine::Uninstall(TSimUpdate& aUpdate,
   return lOutcome;
 }
 
+// The job's percentage counts the current update's part of its share.
+void TUpdateJobEngine::AdvanceCurrent(int aPercent) {
+  Change([&](TJobProgress& aProgress) {
+    aProgress.CurrentPercent = aPercent;
+    aProgress.PercentComplete =
+        int((aProgress.CurrentIndex * 100 + aPercent) / qMax(1, int(FUpdates.size())));
+  });
+}
+
+// An update may take a time of its own to install; the others take the machine's usual time.
+double TUpdateJobEngine::InstallDelayMs(TSimUpdate& aUpdate) const {
+  const QJsonValue lOwnSeconds = aUpdate.Outcome().value("installSeconds");
+  if (!lOwnSeconds.isDouble())
+    return FStore->DelayMs("installSecondsPerUpdate");
+  return lOwnSeconds.toDouble() * FStore->TimeScale() * 1000.0;
+}
+
 void TUpdateJobEngine::Change(const std::function<void(TJobProgress&)>& aChange) {
   std::lock_guard lLock(FMutex);
   aChange(FProgress);
@@ -424,9 +534,8 @@ TJobProgress TUpdateJobEngine::Snapshot() {
   return FProgress;
 }
 
-TJobResult TUpdateJobEngine::Result() {
-  if (!FCore.Completed())
-    throw EOleSysError(WU_E_INVALID_OPERATION);
+TJobResult TUpdateJobEngine::End() {
+  FCore.End();
   std::lock_guard lLock(FMutex);
   return FResult;
 }
@@ -435,7 +544,8 @@ std::shared_ptr<IUpdateCollection> TUpdateJobEngine::Updates() {
   QList<std::shared_ptr<IUpdate>> lUpdates;
   for (const std::shared_ptr<TSimUpdate>& lUpdate : FUpdates)
     lUpdates << lUpdate;
-  return std::make_shared<TSimUpdateCollection>(lUpdates);
+  return std::make_shared<TSimUpdateCollection>(Faults(), lUpdates,
+                                                TSimUpdateCollection::caReadOnly);
 }
 
 void TSimDownloadJob::Start(IDownloadProgressChangedCallback* aOnProgress,
@@ -443,8 +553,9 @@ void TSimDownloadJob::Start(IDownloadProgressChangedCallback* aOnProgress,
   std::shared_ptr<TSimDownloadJob> lSelf = shared_from_this();
   FEngine->Start(
       [lSelf, aOnProgress] {
-        using TArgs = TSimProgressArgs<IDownloadProgressChangedCallbackArgs, IDownloadProgress>;
-        aOnProgress->Invoke(lSelf, std::make_shared<TArgs>(lSelf->GetProgress()));
+        using TArgs = TSimProgressArgs<IDownloadProgressChangedCallbackArgs, IDownloadProgress,
+                                       "IDownloadProgressChangedCallbackArgs">;
+        aOnProgress->Invoke(lSelf, std::make_shared<TArgs>(lSelf->Faults(), lSelf->Progress()));
       },
       [lSelf, aOnCompleted] {
         aOnCompleted->Invoke(lSelf, std::make_shared<TSimDownloadCompletedArgs>());
@@ -452,7 +563,12 @@ void TSimDownloadJob::Start(IDownloadProgressChangedCallback* aOnProgress,
 }
 
 std::shared_ptr<IDownloadProgress> TSimDownloadJob::GetProgress() {
-  return std::make_shared<TSimDownloadProgress>(FEngine->Snapshot());
+  Enter("GetProgress");
+  return Progress();
+}
+
+std::shared_ptr<IDownloadProgress> TSimDownloadJob::Progress() {
+  return std::make_shared<TSimDownloadProgress>(Faults(), FEngine->Snapshot());
 }
 
 void TSimInstallationJob::Start(IInstallationProgressChangedCallback* aOnProgress,
@@ -461,8 +577,9 @@ void TSimInstallationJob::Start(IInstallationProgressChangedCallback* aOnProgres
   FEngine->Start(
       [lSelf, aOnProgress] {
         using TArgs =
-            TSimProgressArgs<IInstallationProgressChangedCallbackArgs, IInstallationProgress>;
-        aOnProgress->Invoke(lSelf, std::make_shared<TArgs>(lSelf->GetProgress()));
+            TSimProgressArgs<IInstallationProgressChangedCallbackArgs, IInstallationProgress,
+                             "IInstallationProgressChangedCallbackArgs">;
+        aOnProgress->Invoke(lSelf, std::make_shared<TArgs>(lSelf->Faults(), lSelf->Progress()));
       },
       [lSelf, aOnCompleted] {
         aOnCompleted->Invoke(lSelf, std::make_shared<TSimInstallationCompletedArgs>());
@@ -470,7 +587,12 @@ void TSimInstallationJob::Start(IInstallationProgressChangedCallback* aOnProgres
 }
 
 std::shared_ptr<IInstallationProgress> TSimInstallationJob::GetProgress() {
-  return std::make_shared<TSimInstallationProgress>(FEngine->Snapshot());
+  Enter("GetProgress");
+  return Progress();
+}
+
+std::shared_ptr<IInstallationProgress> TSimInstallationJob::Progress() {
+  return std::make_shared<TSimInstallationProgress>(Faults(), FEngine->Snapshot());
 }
 
 } // namespace sim

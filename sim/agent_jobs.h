@@ -16,11 +16,11 @@ constexpr HRESULT WU_E_ALL_UPDATES_FAILED = HRESULT(0x80240022);
 constexpr HRESULT WU_E_EULAS_DECLINED = HRESULT(0x80240023);
 constexpr HRESULT WU_E_UNINSTALL_NOT_ALLOWED = HRESULT(0x80240028);
 constexpr HRESULT WU_E_INVALID_OPERATION = HRESULT(0x80240036);
-constexpr HRESULT WU_E_OPERATIONINPROGRESS = HRESULT(0x80240009);
+constexpr HRESULT WU_E_INSTALL_NOT_ALLOWED = HRESULT(0x80240016);
 constexpr HRESULT WU_E_UH_NEEDANOTHERDOWNLOAD = HRESULT(0x8024200D);
 
-// The life of an asynchronous agent job: its worker thread, abort, completion, and the gate
-// through which it calls its callbacks. Once CleanUp returns, no callback runs or will start.
+// The life of an asynchronous agent job: its worker thread, abort, completion, its end, and the
+// gate through which it calls its callbacks. Once CleanUp returns, no callback runs or will start.
 class TJobCore {
 public:
   TJobCore(QVariant aState) : FState(std::move(aState)) {}
@@ -36,6 +36,9 @@ public:
 
   QVariant State() const { return FState; }
   bool Completed() const { return FCompleted; }
+  // The job's End call: it ends a completed job once; before completion, and for a job already
+  // ended, it fails with WU_E_INVALID_OPERATION, as the agent's End calls do.
+  void End();
   void Abort() { FAbort = true; }
   void Release();
 
@@ -44,6 +47,7 @@ private:
   std::thread FThread;
   std::atomic<bool> FAbort{false};
   std::atomic<bool> FCompleted{false};
+  std::atomic<bool> FEnded{false};
   // Recursive, so that a callback may clean its own job up.
   std::recursive_mutex FCallbackMutex;
   bool FReleased = false;
@@ -78,18 +82,33 @@ struct TJobResult {
   static TJobResult From(const TJobProgress& aProgress, bool aAborted);
 };
 
-class TSimSearchJob : public ISearchJob, public std::enable_shared_from_this<TSimSearchJob> {
+class TSimSearchJob : public ISearchJob,
+                      public TAgentObject,
+                      public std::enable_shared_from_this<TSimSearchJob> {
 public:
-  TSimSearchJob(const QVariant& aState, ISearchCompletedCallback* aCallback)
-      : FCore(aState), FCallback(aCallback) {}
+  TSimSearchJob(TFaults aFaults, const QVariant& aState, ISearchCompletedCallback* aCallback)
+      : TAgentObject(std::move(aFaults), "ISearchJob"), FCore(aState), FCallback(aCallback) {}
   // Waits the search time, then lets aSearch find the result.
   void Start(double aDelayMs, std::function<std::shared_ptr<ISearchResult>(bool aAborted)> aSearch);
-  std::shared_ptr<ISearchResult> Result();
+  // EndSearch: the result, once; a search that failed fails its end.
+  std::shared_ptr<ISearchResult> End();
 
-  QVariant AsyncState() override { return FCore.State(); }
-  bool IsCompleted() override { return FCore.Completed(); }
-  void CleanUp() override { FCore.Release(); }
-  void RequestAbort() override { FCore.Abort(); }
+  QVariant AsyncState() override {
+    Enter("AsyncState");
+    return FCore.State();
+  }
+  bool IsCompleted() override {
+    Enter("IsCompleted");
+    return FCore.Completed();
+  }
+  void CleanUp() override {
+    Enter("CleanUp");
+    FCore.Release();
+  }
+  void RequestAbort() override {
+    Enter("RequestAbort");
+    FCore.Abort();
+  }
 
 private:
   TJobCore FCore;
@@ -113,8 +132,10 @@ public:
   void Start(std::function<void()> aReport, std::function<void()> aComplete);
   TJobKind Kind() const { return FKind; }
   TJobCore& Core() { return FCore; }
+  const TFaults& Faults() const { return FStore->Faults(); }
   TJobProgress Snapshot();
-  TJobResult Result();
+  // The job's End call: its result, once.
+  TJobResult End();
   std::shared_ptr<IUpdateCollection> Updates();
 
 private:
@@ -122,6 +143,8 @@ private:
   void RunOne(int aIndex, const std::function<void()>& aReport);
   TUpdateOutcome Download(TSimUpdate& aUpdate, const std::function<void()>& aReport);
   TUpdateOutcome Install(TSimUpdate& aUpdate, const std::function<void()>& aReport);
+  double InstallDelayMs(TSimUpdate& aUpdate) const;
+  void AdvanceCurrent(int aPercent);
   TUpdateOutcome Uninstall(TSimUpdate& aUpdate, const std::function<void()>& aReport);
   // Spends aDurationMs in steps of about a tenth of a second (scaled), reporting each; false
   // when an abort came.
@@ -140,39 +163,66 @@ private:
 };
 
 // What the two job interfaces share: everything but their progress and callbacks.
-template <class TInterface, class TSelf>
-class TEngineJob : public TInterface, public std::enable_shared_from_this<TSelf> {
+template <class TInterface, class TSelf, TInterfaceName aInterface>
+class TEngineJob : public TInterface,
+                   public TAgentObject,
+                   public std::enable_shared_from_this<TSelf> {
 public:
-  explicit TEngineJob(std::shared_ptr<TUpdateJobEngine> aEngine) : FEngine(std::move(aEngine)) {}
+  explicit TEngineJob(std::shared_ptr<TUpdateJobEngine> aEngine)
+      : TAgentObject(aEngine->Faults(), aInterface.Text), FEngine(std::move(aEngine)) {}
   TUpdateJobEngine& Engine() { return *FEngine; }
 
-  QVariant AsyncState() override { return FEngine->Core().State(); }
-  bool IsCompleted() override { return FEngine->Core().Completed(); }
-  void CleanUp() override { FEngine->Core().Release(); }
-  void RequestAbort() override { FEngine->Core().Abort(); }
-  std::shared_ptr<IUpdateCollection> Updates() override { return FEngine->Updates(); }
+  QVariant AsyncState() override {
+    Enter("AsyncState");
+    return FEngine->Core().State();
+  }
+  bool IsCompleted() override {
+    Enter("IsCompleted");
+    return FEngine->Core().Completed();
+  }
+  void CleanUp() override {
+    Enter("CleanUp");
+    FEngine->Core().Release();
+  }
+  void RequestAbort() override {
+    Enter("RequestAbort");
+    FEngine->Core().Abort();
+  }
+  std::shared_ptr<IUpdateCollection> Updates() override {
+    Enter("Updates");
+    return FEngine->Updates();
+  }
 
 protected:
   std::shared_ptr<TUpdateJobEngine> FEngine;
 };
 
-class TSimDownloadJob : public TEngineJob<IDownloadJob, TSimDownloadJob> {
+class TSimDownloadJob : public TEngineJob<IDownloadJob, TSimDownloadJob, "IDownloadJob"> {
 public:
   using TEngineJob::TEngineJob;
   void Start(IDownloadProgressChangedCallback* aOnProgress,
              IDownloadCompletedCallback* aOnCompleted);
   std::shared_ptr<IDownloadProgress> GetProgress() override;
+
+private:
+  std::shared_ptr<IDownloadProgress> Progress();
 };
 
-class TSimInstallationJob : public TEngineJob<IInstallationJob, TSimInstallationJob> {
+class TSimInstallationJob
+    : public TEngineJob<IInstallationJob, TSimInstallationJob, "IInstallationJob"> {
 public:
   using TEngineJob::TEngineJob;
   void Start(IInstallationProgressChangedCallback* aOnProgress,
              IInstallationCompletedCallback* aOnCompleted);
   std::shared_ptr<IInstallationProgress> GetProgress() override;
+
+private:
+  std::shared_ptr<IInstallationProgress> Progress();
 };
 
-std::shared_ptr<IDownloadResult> MakeDownloadResult(const TJobResult& aResult);
-std::shared_ptr<IInstallationResult> MakeInstallationResult(const TJobResult& aResult);
+std::shared_ptr<IDownloadResult> MakeDownloadResult(const TFaults& aFaults,
+                                                    const TJobResult& aResult);
+std::shared_ptr<IInstallationResult> MakeInstallationResult(const TFaults& aFaults,
+                                                            const TJobResult& aResult);
 
 } // namespace sim

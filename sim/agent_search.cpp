@@ -26,15 +26,26 @@ struct TSearchScope {
   int ServerSelection = ssDefault;
 };
 
-class TSimSearchResult : public ISearchResult {
+class TSimSearchResult : public ISearchResult, public TAgentObject {
 public:
-  TSimSearchResult(OperationResultCode aCode, QList<std::shared_ptr<IUpdate>> aUpdates,
-                   QList<std::shared_ptr<IUpdateException>> aWarnings)
-      : FCode(aCode), FUpdates(std::make_shared<TSimUpdateCollection>(std::move(aUpdates))),
-        FWarnings(std::make_shared<TSimUpdateExceptionCollection>(std::move(aWarnings))) {}
-  OperationResultCode ResultCode() override { return FCode; }
-  std::shared_ptr<IUpdateCollection> Updates() override { return FUpdates; }
-  std::shared_ptr<IUpdateExceptionCollection> Warnings() override { return FWarnings; }
+  TSimSearchResult(const TFaults& aFaults, OperationResultCode aCode,
+                   QList<std::shared_ptr<IUpdate>> aUpdates = {},
+                   QList<std::shared_ptr<IUpdateException>> aWarnings = {})
+      : TAgentObject(aFaults, "ISearchResult"), FCode(aCode),
+        FUpdates(std::make_shared<TSimUpdateCollection>(aFaults, std::move(aUpdates))),
+        FWarnings(std::make_shared<TSimUpdateExceptionCollection>(aFaults, std::move(aWarnings))) {}
+  OperationResultCode ResultCode() override {
+    Enter("ResultCode");
+    return FCode;
+  }
+  std::shared_ptr<IUpdateCollection> Updates() override {
+    Enter("Updates");
+    return FUpdates;
+  }
+  std::shared_ptr<IUpdateExceptionCollection> Warnings() override {
+    Enter("Warnings");
+    return FWarnings;
+  }
 
 private:
   OperationResultCode FCode;
@@ -84,9 +95,12 @@ bool InScope(const TCatalogueEntry& aEntry, const TSearchScope& aScope) {
   return false;
 }
 
+// Runs a search whose criteria have the agent's form; what they ask of the updates is checked
+// only now, so criteria the agent refuses fail the search's end.
 std::shared_ptr<ISearchResult> Search(const std::shared_ptr<TAgentStore>& aStore,
                                       const TSearchScope& aScope,
                                       const TSearchCriteria& aCriteria) {
+  aCriteria.CheckRules();
   QList<std::shared_ptr<IUpdate>> lUpdates;
   for (const TCatalogueEntry& lEntry : aStore->Catalogue()) {
     if (!InScope(lEntry, aScope) || !aCriteria.Matches(SubjectOf(lEntry)))
@@ -98,63 +112,86 @@ std::shared_ptr<ISearchResult> Search(const std::shared_ptr<TAgentStore>& aStore
   QList<std::shared_ptr<IUpdateException>> lWarnings;
   for (const QJsonValue& lWarning : aStore->Fact("searchWarnings").toArray())
     lWarnings << std::make_shared<TSimUpdateException>(
-        HResultOf(lWarning.toObject().value("hresult")),
+        aStore->Faults(), HResultOf(lWarning.toObject().value("hresult")),
         lWarning.toObject().value("message").toString());
   // Warnings are errors the search went past: its result may be incomplete.
   return std::make_shared<TSimSearchResult>(
-      lWarnings.isEmpty() ? orcSucceeded : orcSucceededWithErrors, lUpdates, lWarnings);
+      aStore->Faults(), lWarnings.isEmpty() ? orcSucceeded : orcSucceededWithErrors, lUpdates,
+      lWarnings);
 }
 
-class TSimSearcher : public IUpdateSearcher3 {
+class TSimSearcher : public IUpdateSearcher3, public TAgentObject {
 public:
   explicit TSimSearcher(std::shared_ptr<TSessionContext> aContext)
-      : FContext(std::move(aContext)) {}
+      : TAgentObject(aContext->Store().Faults(), "IUpdateSearcher"), FContext(std::move(aContext)) {
+  }
 
-  bool IncludePotentiallySupersededUpdates() override { return FIncludeSuperseded; }
-  void SetIncludePotentiallySupersededUpdates(bool aValue) override { FIncludeSuperseded = aValue; }
-  QString ServiceID() override { return FServiceId; }
-  void SetServiceID(const QString& aValue) override { FServiceId = aValue; }
-  ::ServerSelection ServerSelection() override { return FServerSelection; }
-  void SetServerSelection(::ServerSelection aValue) override { FServerSelection = aValue; }
+  bool IncludePotentiallySupersededUpdates() override {
+    Enter("IncludePotentiallySupersededUpdates");
+    return FIncludeSuperseded;
+  }
+  void SetIncludePotentiallySupersededUpdates(bool aValue) override {
+    Enter("put_IncludePotentiallySupersededUpdates");
+    FIncludeSuperseded = aValue;
+  }
+  QString ServiceID() override {
+    Enter("ServiceID");
+    return FServiceId;
+  }
+  void SetServiceID(const QString& aValue) override {
+    Enter("put_ServiceID");
+    FServiceId = aValue;
+  }
+  ::ServerSelection ServerSelection() override {
+    Enter("ServerSelection");
+    return FServerSelection;
+  }
+  void SetServerSelection(::ServerSelection aValue) override {
+    Enter("put_ServerSelection");
+    FServerSelection = aValue;
+  }
 
+  // The criteria's form is checked here; what they ask, when the search runs (Search).
   std::shared_ptr<ISearchJob> BeginSearch(const QString& aCriteria,
                                           ISearchCompletedCallback* aOnCompleted,
                                           const QVariant& aState) override {
-    Store().CheckFault("IUpdateSearcher.BeginSearch");
+    Enter("BeginSearch");
     Store().CheckServiceEnabled();
     if (!aOnCompleted)
       throw EOleSysError(E_INVALIDARG);
     const TSearchCriteria lCriteria = TSearchCriteria::Parse(aCriteria);
     const TSearchScope lScope = Scope();
-    auto lJob = std::make_shared<TSimSearchJob>(aState, aOnCompleted);
+    auto lJob = std::make_shared<TSimSearchJob>(Faults(), aState, aOnCompleted);
     std::shared_ptr<TAgentStore> lStore = FContext->StorePointer();
     lJob->Start(lStore->DelayMs("searchSeconds"), [lStore, lScope, lCriteria](bool aAborted) {
       if (aAborted)
         return std::shared_ptr<ISearchResult>(
-            std::make_shared<TSimSearchResult>(orcAborted, QList<std::shared_ptr<IUpdate>>(),
-                                               QList<std::shared_ptr<IUpdateException>>()));
+            std::make_shared<TSimSearchResult>(lStore->Faults(), orcAborted));
       return Search(lStore, lScope, lCriteria);
     });
     return lJob;
   }
 
   std::shared_ptr<ISearchResult> EndSearch(const std::shared_ptr<ISearchJob>& aSearchJob) override {
-    Store().CheckFault("IUpdateSearcher.EndSearch");
+    Enter("EndSearch");
     std::shared_ptr<TSimSearchJob> lJob = std::dynamic_pointer_cast<TSimSearchJob>(aSearchJob);
     if (!lJob)
       throw EOleSysError(E_INVALIDARG);
-    return lJob->Result();
+    return lJob->End();
   }
 
   int GetTotalHistoryCount() override {
-    Store().CheckFault("IUpdateSearcher.GetTotalHistoryCount");
+    Enter("GetTotalHistoryCount");
     return Store().HistoryCount();
   }
 
   std::shared_ptr<IUpdateHistoryEntryCollection> QueryHistory(int aStartIndex,
                                                               int aCount) override {
-    Store().CheckFault("IUpdateSearcher.QueryHistory");
-    return MakeHistory(Store().History().mid(aStartIndex, aCount));
+    Enter("QueryHistory");
+    const QList<QJsonObject> lHistory = Store().History();
+    if (aStartIndex < 0 || aCount <= 0 || aStartIndex >= lHistory.size())
+      throw EOleSysError(WU_E_INVALIDINDEX);
+    return MakeHistory(Faults(), lHistory.mid(aStartIndex, aCount));
   }
 
 private:

@@ -5,6 +5,7 @@
 #include "agent_values.h"
 #include "offline_catalogue.h"
 #include "search_criteria.h"
+#include "update_codes.h"
 
 #include <QUuid>
 
@@ -12,48 +13,65 @@ namespace sim {
 
 namespace {
 
-class TSimService : public IUpdateService2 {
+class TSimService : public IUpdateService2, public TAgentObject {
 public:
-  explicit TSimService(QJsonObject aService) : FService(std::move(aService)) {}
-  QString Name() override { return FService.value("name").toString(); }
-  QString ServiceID() override { return FService.value("id").toString(); }
-  QString SetupPrefix() override { return FService.value("setupPrefix").toString(); }
-  bool IsDefaultAUService() override { return FService.value("isDefaultAUService").toBool(); }
-  bool IsManaged() override { return FService.value("isManaged").toBool(); }
-  bool IsScanPackageService() override { return FService.value("isScanPackageService").toBool(); }
+  TSimService(TFaults aFaults, QJsonObject aService)
+      : TAgentObject(std::move(aFaults), "IUpdateService"), FService(std::move(aService)) {}
+  QString Name() override { return Field("Name", "name").toString(); }
+  QString ServiceID() override { return Field("ServiceID", "id").toString(); }
+  QString SetupPrefix() override { return Field("SetupPrefix", "setupPrefix").toString(); }
+  bool IsDefaultAUService() override {
+    return Field("IsDefaultAUService", "isDefaultAUService").toBool();
+  }
+  bool IsManaged() override { return Field("IsManaged", "isManaged").toBool(); }
+  bool IsScanPackageService() override {
+    return Field("IsScanPackageService", "isScanPackageService").toBool();
+  }
 
 private:
+  QJsonValue Field(const char* aMember, const char* aField) {
+    Enter(aMember);
+    return FService.value(aField);
+  }
+
   QJsonObject FService;
 };
 
-using TSimServiceCollection = TSimList<IUpdateServiceCollection, IUpdateService>;
+using TSimServiceCollection =
+    TSimList<IUpdateServiceCollection, IUpdateService, "IUpdateServiceCollection">;
 
-class TSimServiceRegistration : public IUpdateServiceRegistration {
+class TSimServiceRegistration : public IUpdateServiceRegistration, public TAgentObject {
 public:
-  explicit TSimServiceRegistration(QString aServiceId) : FServiceId(std::move(aServiceId)) {}
-  QString ServiceID() override { return FServiceId; }
+  TSimServiceRegistration(TFaults aFaults, QString aServiceId)
+      : TAgentObject(std::move(aFaults), "IUpdateServiceRegistration"),
+        FServiceId(std::move(aServiceId)) {}
+  QString ServiceID() override {
+    Enter("ServiceID");
+    return FServiceId;
+  }
 
 private:
   QString FServiceId;
 };
 
-class TSimServiceManager : public IUpdateServiceManager2 {
+class TSimServiceManager : public IUpdateServiceManager2, public TAgentObject {
 public:
   explicit TSimServiceManager(std::shared_ptr<TSessionContext> aContext)
-      : FContext(std::move(aContext)) {}
+      : TAgentObject(aContext->Store().Faults(), "IUpdateServiceManager"),
+        FContext(std::move(aContext)) {}
 
   std::shared_ptr<IUpdateServiceCollection> Services() override {
-    Store().CheckFault("IUpdateServiceManager.Services");
+    Enter("Services");
     QList<std::shared_ptr<IUpdateService>> lServices;
     for (const QJsonObject& lService : Store().Services() + FContext->ScanServices())
-      lServices << MakeService(lService);
-    return std::make_shared<TSimServiceCollection>(lServices);
+      lServices << MakeService(Faults(), lService);
+    return std::make_shared<TSimServiceCollection>(Faults(), lServices);
   }
 
   // Only Microsoft Update can be registered here: the simulated world knows no other service.
   std::shared_ptr<IUpdateServiceRegistration> AddService2(const QString& aServiceID, int aFlags,
                                                           const QString&) override {
-    Store().CheckFault("IUpdateServiceManager.AddService2");
+    Enter("AddService2");
     if (aServiceID.toLower() != MicrosoftUpdateServiceId)
       throw EOleSysError(WU_E_UNKNOWN_SERVICE);
     const bool lDefault = (aFlags & asfRegisterServiceWithAU) != 0;
@@ -66,11 +84,11 @@ public:
                                      {"isDefaultAUService", lDefault},
                                      {"isManaged", false}});
     });
-    return std::make_shared<TSimServiceRegistration>(MicrosoftUpdateServiceId);
+    return std::make_shared<TSimServiceRegistration>(Faults(), MicrosoftUpdateServiceId);
   }
 
   void RemoveService(const QString& aServiceID) override {
-    Store().CheckFault("IUpdateServiceManager.RemoveService");
+    Enter("RemoveService");
     const QString lId = aServiceID.toLower();
     Store().Change([&] {
       bool lWasDefault = false, lFound = false;
@@ -80,7 +98,7 @@ public:
           lWasDefault = lService.value("isDefaultAUService").toBool();
         }
       if (!lFound)
-        throw EOleSysError(WU_E_UNKNOWN_SERVICE);
+        throw EOleSysError(WU_E_DS_UNKNOWNSERVICE);
       Store().RemoveService(lId);
       if (lWasDefault)
         SetDefaultService(WindowsUpdateServiceId);
@@ -90,7 +108,7 @@ public:
   std::shared_ptr<IUpdateService> AddScanPackageService(const QString& aServiceName,
                                                         const QString& aScanFileLocation,
                                                         int) override {
-    Store().CheckFault("IUpdateServiceManager.AddScanPackageService");
+    Enter("AddScanPackageService");
     const QSet<QString> lUpdates = TOfflineCatalogue::Read(aScanFileLocation);
     const QJsonObject lService{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
                                {"name", aServiceName},
@@ -99,7 +117,7 @@ public:
                                {"isManaged", false},
                                {"isScanPackageService", true}};
     FContext->AddScanService(lService, lUpdates);
-    return MakeService(lService);
+    return MakeService(Faults(), lService);
   }
 
 private:
@@ -116,52 +134,63 @@ private:
   std::shared_ptr<TSessionContext> FContext;
 };
 
-class TSimHistoryEntry : public IUpdateHistoryEntry2 {
+class TSimHistoryEntry : public IUpdateHistoryEntry2, public TAgentObject {
 public:
-  explicit TSimHistoryEntry(QJsonObject aEntry) : FEntry(std::move(aEntry)) {}
+  TSimHistoryEntry(TFaults aFaults, QJsonObject aEntry)
+      : TAgentObject(std::move(aFaults), "IUpdateHistoryEntry"), FEntry(std::move(aEntry)) {}
   UpdateOperation Operation() override {
-    return UpdateOperation(OperationCodeOf(FEntry.value("operation")));
+    return UpdateOperation(OperationCode(Field("Operation", "operation").toString()));
   }
   OperationResultCode ResultCode() override {
-    return OperationResultCode(FEntry.value("resultCode").toInt());
+    return OperationResultCode(Field("ResultCode", "resultCode").toInt());
   }
-  HRESULT HResult() override { return HResultOf(FEntry.value("hresult")); }
+  HRESULT HResult() override { return HResultOf(Field("HResult", "hresult")); }
   QDateTime Date() override {
-    return QDateTime::fromString(FEntry.value("date").toString(), Qt::ISODate);
+    return QDateTime::fromString(Field("Date", "date").toString(), Qt::ISODate);
   }
   std::shared_ptr<IUpdateIdentity> UpdateIdentity() override {
-    return std::make_shared<TSimIdentity>(FEntry.value("updateId").toString(),
+    Enter("UpdateIdentity");
+    return std::make_shared<TSimIdentity>(Faults(), FEntry.value("updateId").toString(),
                                           FEntry.value("revision").toInt());
   }
-  QString Title() override { return FEntry.value("title").toString(); }
-  QString Description() override { return FEntry.value("description").toString(); }
-  QString SupportUrl() override { return FEntry.value("supportUrl").toString(); }
-  QString ClientApplicationID() override { return FEntry.value("clientApplicationId").toString(); }
-  ::ServerSelection ServerSelection() override {
-    return ::ServerSelection(FEntry.value("serverSelection").toInt());
+  QString Title() override { return Field("Title", "title").toString(); }
+  QString Description() override { return Field("Description", "description").toString(); }
+  QString SupportUrl() override { return Field("SupportUrl", "supportUrl").toString(); }
+  QString ClientApplicationID() override {
+    return Field("ClientApplicationID", "clientApplicationId").toString();
   }
-  QString ServiceID() override { return FEntry.value("serviceId").toString(); }
+  ::ServerSelection ServerSelection() override {
+    return ::ServerSelection(Field("ServerSelection", "serverSelection").toInt());
+  }
+  QString ServiceID() override { return Field("ServiceID", "serviceId").toString(); }
   std::shared_ptr<ICategoryCollection> Categories() override {
-    return MakeCategories(FEntry.value("categories").toArray());
+    return MakeCategories(Faults(), Field("Categories", "categories").toArray());
   }
 
 private:
-  static int OperationCodeOf(const QJsonValue& aWord) {
-    return aWord.toString() == "uninstallation" ? 2 : 1;
+  QJsonValue Field(const char* aMember, const char* aField) {
+    Enter(aMember);
+    return FEntry.value(aField);
   }
 
   QJsonObject FEntry;
 };
 
-using TSimHistoryCollection = TSimList<IUpdateHistoryEntryCollection, IUpdateHistoryEntry>;
+using TSimHistoryCollection =
+    TSimList<IUpdateHistoryEntryCollection, IUpdateHistoryEntry, "IUpdateHistoryEntryCollection">;
 
 // The updates of a collection as this agent's own objects; a job can only work on those.
 QList<std::shared_ptr<TSimUpdate>> OwnUpdates(const std::shared_ptr<IUpdateCollection>& aUpdates) {
-  if (!aUpdates || aUpdates->Count() == 0)
+  const auto lCollection = std::dynamic_pointer_cast<TSimUpdateCollection>(aUpdates);
+  if (aUpdates && !lCollection)
+    throw EOleSysError(E_INVALIDARG);
+  const QList<std::shared_ptr<IUpdate>> lItems =
+      lCollection ? lCollection->Snapshot() : QList<std::shared_ptr<IUpdate>>();
+  if (lItems.isEmpty())
     throw EOleSysError(WU_E_NO_UPDATE);
   QList<std::shared_ptr<TSimUpdate>> lUpdates;
-  for (int i = 0; i < aUpdates->Count(); ++i) {
-    std::shared_ptr<TSimUpdate> lUpdate = std::dynamic_pointer_cast<TSimUpdate>(aUpdates->Item(i));
+  for (const std::shared_ptr<IUpdate>& lItem : lItems) {
+    std::shared_ptr<TSimUpdate> lUpdate = std::dynamic_pointer_cast<TSimUpdate>(lItem);
     if (!lUpdate)
       throw EOleSysError(E_INVALIDARG);
     lUpdates << lUpdate;
@@ -169,33 +198,26 @@ QList<std::shared_ptr<TSimUpdate>> OwnUpdates(const std::shared_ptr<IUpdateColle
   return lUpdates;
 }
 
-class TSimDownloader : public IUpdateDownloader {
+// What the downloader and the installer share: the collection of updates to work on.
+template <class TInterface> class TSimJobStarter : public TInterface, public TAgentObject {
 public:
-  explicit TSimDownloader(std::shared_ptr<TSessionContext> aContext)
-      : FContext(std::move(aContext)) {}
-  std::shared_ptr<IUpdateCollection> Updates() override { return FUpdates; }
-  void SetUpdates(const std::shared_ptr<IUpdateCollection>& aValue) override { FUpdates = aValue; }
-
-  std::shared_ptr<IDownloadJob> BeginDownload(IDownloadProgressChangedCallback* aOnProgress,
-                                              IDownloadCompletedCallback* aOnCompleted,
-                                              const QVariant& aState) override {
-    FContext->Store().CheckFault("IUpdateDownloader.BeginDownload");
-    FContext->Store().CheckServiceEnabled();
-    if (!aOnProgress || !aOnCompleted)
-      throw EOleSysError(E_INVALIDARG);
-    auto lJob = std::make_shared<TSimDownloadJob>(std::make_shared<TUpdateJobEngine>(
-        jkDownload, OwnUpdates(FUpdates), FContext->StorePointer(), FContext->ClientApplicationId(),
-        aState));
-    lJob->Start(aOnProgress, aOnCompleted);
-    return lJob;
+  TSimJobStarter(std::shared_ptr<TSessionContext> aContext, const char* aInterface)
+      : TAgentObject(aContext->Store().Faults(), aInterface), FContext(std::move(aContext)) {}
+  std::shared_ptr<IUpdateCollection> Updates() override {
+    Enter("Updates");
+    return FUpdates;
+  }
+  void SetUpdates(const std::shared_ptr<IUpdateCollection>& aValue) override {
+    Enter("put_Updates");
+    FUpdates = aValue;
   }
 
-  std::shared_ptr<IDownloadResult> EndDownload(const std::shared_ptr<IDownloadJob>& aJob) override {
-    FContext->Store().CheckFault("IUpdateDownloader.EndDownload");
-    std::shared_ptr<TSimDownloadJob> lJob = std::dynamic_pointer_cast<TSimDownloadJob>(aJob);
-    if (!lJob)
-      throw EOleSysError(E_INVALIDARG);
-    return MakeDownloadResult(lJob->Engine().Result());
+protected:
+  TAgentStore& Store() { return FContext->Store(); }
+  // A new job's engine for the updates set now, which it copies as the agent does.
+  std::shared_ptr<TUpdateJobEngine> NewEngine(TJobKind aKind, const QVariant& aState) {
+    return std::make_shared<TUpdateJobEngine>(aKind, OwnUpdates(FUpdates), FContext->StorePointer(),
+                                              FContext->ClientApplicationId(), aState);
   }
 
 private:
@@ -203,41 +225,62 @@ private:
   std::shared_ptr<IUpdateCollection> FUpdates;
 };
 
-template <class TInterface> class TSimInstallerOf : public TInterface {
+class TSimDownloader : public TSimJobStarter<IUpdateDownloader> {
+public:
+  explicit TSimDownloader(std::shared_ptr<TSessionContext> aContext)
+      : TSimJobStarter(std::move(aContext), "IUpdateDownloader") {}
+
+  std::shared_ptr<IDownloadJob> BeginDownload(IDownloadProgressChangedCallback* aOnProgress,
+                                              IDownloadCompletedCallback* aOnCompleted,
+                                              const QVariant& aState) override {
+    Enter("BeginDownload");
+    Store().CheckServiceEnabled();
+    if (!aOnProgress || !aOnCompleted)
+      throw EOleSysError(E_INVALIDARG);
+    auto lJob = std::make_shared<TSimDownloadJob>(NewEngine(jkDownload, aState));
+    lJob->Start(aOnProgress, aOnCompleted);
+    return lJob;
+  }
+
+  std::shared_ptr<IDownloadResult> EndDownload(const std::shared_ptr<IDownloadJob>& aJob) override {
+    Enter("EndDownload");
+    std::shared_ptr<TSimDownloadJob> lJob = std::dynamic_pointer_cast<TSimDownloadJob>(aJob);
+    if (!lJob)
+      throw EOleSysError(E_INVALIDARG);
+    return MakeDownloadResult(Faults(), lJob->Engine().End());
+  }
+};
+
+template <class TInterface> class TSimInstallerOf : public TSimJobStarter<TInterface> {
 public:
   explicit TSimInstallerOf(std::shared_ptr<TSessionContext> aContext)
-      : FContext(std::move(aContext)) {}
-  std::shared_ptr<IUpdateCollection> Updates() override { return FUpdates; }
-  void SetUpdates(const std::shared_ptr<IUpdateCollection>& aValue) override { FUpdates = aValue; }
+      : TSimJobStarter<TInterface>(std::move(aContext), "IUpdateInstaller") {}
   bool RebootRequiredBeforeInstallation() override {
-    Store().CheckFault("IUpdateInstaller.RebootRequiredBeforeInstallation");
-    return Store().FactFlag("agent", "rebootRequiredBeforeInstallation");
+    this->Enter("RebootRequiredBeforeInstallation");
+    return this->Store().FactFlag("agent", "rebootRequiredBeforeInstallation");
   }
   std::shared_ptr<IInstallationJob> BeginInstall(IInstallationProgressChangedCallback* aOnProgress,
                                                  IInstallationCompletedCallback* aOnCompleted,
                                                  const QVariant& aState) override {
-    Store().CheckFault("IUpdateInstaller.BeginInstall");
+    this->Enter("BeginInstall");
     return Begin(jkInstall, aOnProgress, aOnCompleted, aState);
   }
   std::shared_ptr<IInstallationResult>
   EndInstall(const std::shared_ptr<IInstallationJob>& aJob) override {
-    Store().CheckFault("IUpdateInstaller.EndInstall");
+    this->Enter("EndInstall");
     return End(jkInstall, aJob);
   }
   std::shared_ptr<IInstallationJob>
   BeginUninstall(IInstallationProgressChangedCallback* aOnProgress,
                  IInstallationCompletedCallback* aOnCompleted, const QVariant& aState) override {
-    Store().CheckFault("IUpdateInstaller.BeginUninstall");
+    this->Enter("BeginUninstall");
     return Begin(jkUninstall, aOnProgress, aOnCompleted, aState);
   }
   std::shared_ptr<IInstallationResult>
   EndUninstall(const std::shared_ptr<IInstallationJob>& aJob) override {
-    Store().CheckFault("IUpdateInstaller.EndUninstall");
+    this->Enter("EndUninstall");
     return End(jkUninstall, aJob);
   }
-
-protected:
-  TAgentStore& Store() { return FContext->Store(); }
 
 private:
   // One installation at a time, as the agent allows.
@@ -247,12 +290,10 @@ private:
                                           const QVariant& aState) {
     if (!aOnProgress || !aOnCompleted)
       throw EOleSysError(E_INVALIDARG);
-    Store().CheckServiceEnabled();
-    if (FRunning && !FRunning->IsCompleted())
-      throw EOleSysError(WU_E_OPERATIONINPROGRESS);
-    auto lJob = std::make_shared<TSimInstallationJob>(
-        std::make_shared<TUpdateJobEngine>(aKind, OwnUpdates(FUpdates), FContext->StorePointer(),
-                                           FContext->ClientApplicationId(), aState));
+    this->Store().CheckServiceEnabled();
+    if (FRunning && !FRunning->Engine().Core().Completed())
+      throw EOleSysError(WU_E_INSTALL_NOT_ALLOWED);
+    auto lJob = std::make_shared<TSimInstallationJob>(this->NewEngine(aKind, aState));
     lJob->Start(aOnProgress, aOnCompleted);
     FRunning = lJob;
     return lJob;
@@ -264,12 +305,10 @@ private:
         std::dynamic_pointer_cast<TSimInstallationJob>(aJob);
     if (!lJob || lJob->Engine().Kind() != aKind)
       throw EOleSysError(E_INVALIDARG);
-    return MakeInstallationResult(lJob->Engine().Result());
+    return MakeInstallationResult(this->Faults(), lJob->Engine().End());
   }
 
-  std::shared_ptr<TSessionContext> FContext;
-  std::shared_ptr<IUpdateCollection> FUpdates;
-  std::shared_ptr<IInstallationJob> FRunning;
+  std::shared_ptr<TSimInstallationJob> FRunning;
 };
 
 using TSimInstaller = TSimInstallerOf<IUpdateInstaller2>;
@@ -278,42 +317,47 @@ using TSimInstaller = TSimInstallerOf<IUpdateInstaller2>;
 class TSimInstaller4 : public TSimInstallerOf<IUpdateInstaller4> {
 public:
   using TSimInstallerOf::TSimInstallerOf;
-  void Commit(int) override { Store().CheckFault("IUpdateInstaller.Commit"); }
+  void Commit(int) override { Enter("Commit"); }
 };
 
-class TSimSession : public IUpdateSession3 {
+class TSimSession : public IUpdateSession3, public TAgentObject {
 public:
   explicit TSimSession(std::shared_ptr<TAgentStore> aStore)
-      : FContext(std::make_shared<TSessionContext>(std::move(aStore))) {}
+      : TAgentObject(aStore->Faults(), "IUpdateSession"),
+        FContext(std::make_shared<TSessionContext>(std::move(aStore))) {}
 
-  QString ClientApplicationID() override { return FContext->ClientApplicationId(); }
+  QString ClientApplicationID() override {
+    Enter("ClientApplicationID");
+    return FContext->ClientApplicationId();
+  }
   void SetClientApplicationID(const QString& aValue) override {
-    Store().CheckFault("IUpdateSession.ClientApplicationID");
+    Enter("put_ClientApplicationID");
     FContext->SetClientApplicationId(aValue);
   }
   std::shared_ptr<IUpdateSearcher3> CreateUpdateSearcher() override {
-    Store().CheckFault("IUpdateSession.CreateUpdateSearcher");
+    Enter("CreateUpdateSearcher");
     return MakeSearcher(FContext);
   }
   std::shared_ptr<IUpdateDownloader> CreateUpdateDownloader() override {
-    Store().CheckFault("IUpdateSession.CreateUpdateDownloader");
+    Enter("CreateUpdateDownloader");
     return std::make_shared<TSimDownloader>(FContext);
   }
   std::shared_ptr<IUpdateInstaller2> CreateUpdateInstaller() override {
-    Store().CheckFault("IUpdateSession.CreateUpdateInstaller");
+    Enter("CreateUpdateInstaller");
     const QJsonObject lOs = Store().Fact("os").toObject();
     if (lOs.value("major").toInt() * 100 + lOs.value("minor").toInt() >= 602)
       return std::make_shared<TSimInstaller4>(FContext);
     return std::make_shared<TSimInstaller>(FContext);
   }
   std::shared_ptr<IUpdateServiceManager2> CreateUpdateServiceManager() override {
-    Store().CheckFault("IUpdateSession.CreateUpdateServiceManager");
+    Enter("CreateUpdateServiceManager");
     return std::make_shared<TSimServiceManager>(FContext);
   }
   std::shared_ptr<IUpdateHistoryEntryCollection>
   QueryHistory(const QString& aCriteria, int aStartIndex, int aCount) override {
-    Store().CheckFault("IUpdateSession.QueryHistory");
+    Enter("QueryHistory");
     const TSearchCriteria lCriteria = TSearchCriteria::Parse(aCriteria);
+    lCriteria.CheckRules();
     QList<QJsonObject> lMatching;
     for (const QJsonObject& lEntry : Store().History()) {
       TCriteriaSubject lSubject;
@@ -322,7 +366,7 @@ public:
       if (lCriteria.Matches(lSubject))
         lMatching << lEntry;
     }
-    return MakeHistory(lMatching.mid(aStartIndex, aCount));
+    return MakeHistory(Faults(), lMatching.mid(aStartIndex, aCount));
   }
 
 private:
@@ -366,15 +410,16 @@ std::shared_ptr<IUpdateSession3> MakeSession(std::shared_ptr<TAgentStore> aStore
   return std::make_shared<TSimSession>(std::move(aStore));
 }
 
-std::shared_ptr<IUpdateService2> MakeService(const QJsonObject& aService) {
-  return std::make_shared<TSimService>(aService);
+std::shared_ptr<IUpdateService2> MakeService(const TFaults& aFaults, const QJsonObject& aService) {
+  return std::make_shared<TSimService>(aFaults, aService);
 }
 
-std::shared_ptr<IUpdateHistoryEntryCollection> MakeHistory(const QList<QJsonObject>& aEntries) {
+std::shared_ptr<IUpdateHistoryEntryCollection> MakeHistory(const TFaults& aFaults,
+                                                           const QList<QJsonObject>& aEntries) {
   QList<std::shared_ptr<IUpdateHistoryEntry>> lEntries;
   for (const QJsonObject& lEntry : aEntries)
-    lEntries << std::make_shared<TSimHistoryEntry>(lEntry);
-  return std::make_shared<TSimHistoryCollection>(lEntries);
+    lEntries << std::make_shared<TSimHistoryEntry>(aFaults, lEntry);
+  return std::make_shared<TSimHistoryCollection>(aFaults, lEntries);
 }
 
 } // namespace sim

@@ -10,6 +10,7 @@
 namespace sim {
 
 constexpr HRESULT WU_E_UNKNOWN_SERVICE = HRESULT(0x80240042);
+constexpr HRESULT WU_E_DS_UNKNOWNSERVICE = HRESULT(0x80248014);
 const QString WindowsUpdateServiceId = QStringLiteral("9482f4b4-e343-43b6-b170-9a65bc822c77");
 const QString MicrosoftUpdateServiceId = QStringLiteral("7971f918-a847-4430-9279-4a52d1efe18d");
 const QString ManagedServerServiceId = QStringLiteral("3da21691-e39d-4da6-8a4b-b43877bcb1b7");
@@ -40,7 +41,8 @@ private:
 };
 
 std::shared_ptr<IUpdateSession3> MakeSession(std::shared_ptr<TAgentStore> aStore);
-std::shared_ptr<IUpdateService2> MakeService(const QJsonObject& aService);
-std::shared_ptr<IUpdateHistoryEntryCollection> MakeHistory(const QList<QJsonObject>& aEntries);
+std::shared_ptr<IUpdateService2> MakeService(const TFaults& aFaults, const QJsonObject& aService);
+std::shared_ptr<IUpdateHistoryEntryCollection> MakeHistory(const TFaults& aFaults,
+                                                           const QList<QJsonObject>& aEntries);
 
 } // namespace sim

@@ -64,12 +64,9 @@ void AsAgent(const std::function<void()>& aWork) {
 
 } // namespace
 
-TAgentStore::TAgentStore(std::shared_ptr<TMachine> aMachine) : FMachine(std::move(aMachine)) {
-  // Faults don't change while the program runs: read them once.
-  for (const QJsonValue& lFault : Fact("faults").toArray())
-    FFaults.insert(lFault.toObject().value("call").toString(),
-                   HRESULT(lFault.toObject().value("hresult").toString().toUInt(nullptr, 16)));
-}
+TAgentStore::TAgentStore(std::shared_ptr<TMachine> aMachine)
+    : FMachine(std::move(aMachine)),
+      FFaults(std::make_shared<const TAgentFaults>(Fact("faults").toArray())) {}
 
 void TAgentStore::Read(const std::function<void()>& aWork) const {
   AsAgent([&] { FMachine->Store().Read(aWork); });
@@ -79,15 +76,14 @@ void TAgentStore::Change(const std::function<void()>& aWork) {
   AsAgent([&] { FMachine->Store().Change(aWork); });
 }
 
-void TAgentStore::CheckFault(const QString& aCall) const {
-  const auto lIt = FFaults.constFind(aCall);
-  if (lIt != FFaults.constEnd())
-    throw EOleSysError(*lIt);
-}
-
 void TAgentStore::CheckServiceEnabled() const {
   if (!FactFlag("agent", "serviceEnabled"))
     throw EOleSysError(HRESULT_SERVICE_DISABLED);
+}
+
+void TAgentStore::CheckAdministrator() const {
+  if (!FactFlag("os", "elevated"))
+    throw EOleSysError(E_ACCESSDENIED);
 }
 
 QList<TCatalogueEntry> TAgentStore::Catalogue() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent_faults.h"
 #include "registry_hive.h"
 #include "wua/ole_sys_error.h"
 
@@ -17,6 +18,7 @@ namespace sim {
 class TMachine;
 
 constexpr HRESULT HRESULT_SERVICE_DISABLED = HRESULT(0x80070422);
+constexpr HRESULT E_ACCESSDENIED = HRESULT(0x80070005);
 
 // One update of the machine's catalogue as a search sees it: the columns it filters by, its
 // state, and its description, parsed only when someone reads it.
@@ -64,10 +66,12 @@ public:
   void Read(const std::function<void()>& aWork) const;
   void Change(const std::function<void()>& aWork);
 
-  // Throws the HRESULT the profile names for this call ("Interface.Member"), if any.
-  void CheckFault(const QString& aCall) const;
+  // The calls the machine's profile makes fail, read once: they don't change while it runs.
+  const TFaults& Faults() const { return FFaults; }
   // Searches and jobs need the Windows Update service: with it disabled they fail at the start.
   void CheckServiceEnabled() const;
+  // What only administrators may do fails for a program running without administrative rights.
+  void CheckAdministrator() const;
 
   QList<TCatalogueEntry> Catalogue() const;
   void SetState(const QString& aUpdateId, TUpdateStateField aField, bool aValue);
@@ -94,7 +98,7 @@ public:
 
 private:
   std::shared_ptr<TMachine> FMachine;
-  QHash<QString, HRESULT> FFaults;
+  TFaults FFaults;
 };
 
 } // namespace sim

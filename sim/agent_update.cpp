@@ -16,58 +16,80 @@ QDateTime Time(const QJsonValue& aText) {
   return QDateTime::fromString(aText.toString(), Qt::ISODate);
 }
 
-class TSimBehavior : public IInstallationBehavior {
+class TSimBehavior : public IInstallationBehavior, public TAgentObject {
 public:
-  explicit TSimBehavior(QJsonObject aBehavior) : FBehavior(std::move(aBehavior)) {}
-  bool CanRequestUserInput() override { return FBehavior.value("canRequestUserInput").toBool(); }
+  TSimBehavior(TFaults aFaults, QJsonObject aBehavior)
+      : TAgentObject(std::move(aFaults), "IInstallationBehavior"), FBehavior(std::move(aBehavior)) {
+  }
+  bool CanRequestUserInput() override {
+    return Field("CanRequestUserInput", "canRequestUserInput").toBool();
+  }
   InstallationImpact Impact() override {
-    return InstallationImpact(ImpactCode(FBehavior.value("impact").toString()));
+    return InstallationImpact(ImpactCode(Field("Impact", "impact").toString()));
   }
   InstallationRebootBehavior RebootBehavior() override {
     return InstallationRebootBehavior(
-        RebootBehaviorCode(FBehavior.value("rebootBehavior").toString()));
+        RebootBehaviorCode(Field("RebootBehavior", "rebootBehavior").toString()));
   }
   bool RequiresNetworkConnectivity() override {
-    return FBehavior.value("requiresNetworkConnectivity").toBool();
+    return Field("RequiresNetworkConnectivity", "requiresNetworkConnectivity").toBool();
   }
 
 private:
+  QJsonValue Field(const char* aMember, const char* aField) {
+    Enter(aMember);
+    return FBehavior.value(aField);
+  }
+
   QJsonObject FBehavior;
 };
 
-class TSimDriverEntry : public IWindowsDriverUpdateEntry {
+class TSimDriverEntry : public IWindowsDriverUpdateEntry, public TAgentObject {
 public:
-  explicit TSimDriverEntry(QJsonObject aEntry) : FEntry(std::move(aEntry)) {}
-  QString DriverClass() override { return FEntry.value("driverClass").toString(); }
-  QString DriverHardwareID() override { return FEntry.value("hardwareId").toString(); }
-  QString DriverManufacturer() override { return FEntry.value("manufacturer").toString(); }
-  QString DriverModel() override { return FEntry.value("model").toString(); }
-  QString DriverProvider() override { return FEntry.value("provider").toString(); }
-  QDateTime DriverVerDate() override { return Time(FEntry.value("verDate")); }
-  int DeviceProblemNumber() override { return FEntry.value("problemNumber").toInt(); }
-  int DeviceStatus() override { return FEntry.value("deviceStatus").toInt(); }
+  TSimDriverEntry(TFaults aFaults, QJsonObject aEntry)
+      : TAgentObject(std::move(aFaults), "IWindowsDriverUpdateEntry"), FEntry(std::move(aEntry)) {}
+  QString DriverClass() override { return Field("DriverClass", "driverClass").toString(); }
+  QString DriverHardwareID() override { return Field("DriverHardwareID", "hardwareId").toString(); }
+  QString DriverManufacturer() override {
+    return Field("DriverManufacturer", "manufacturer").toString();
+  }
+  QString DriverModel() override { return Field("DriverModel", "model").toString(); }
+  QString DriverProvider() override { return Field("DriverProvider", "provider").toString(); }
+  QDateTime DriverVerDate() override { return Time(Field("DriverVerDate", "verDate")); }
+  int DeviceProblemNumber() override {
+    return Field("DeviceProblemNumber", "problemNumber").toInt();
+  }
+  int DeviceStatus() override { return Field("DeviceStatus", "deviceStatus").toInt(); }
 
 private:
+  QJsonValue Field(const char* aMember, const char* aField) {
+    Enter(aMember);
+    return FEntry.value(aField);
+  }
+
   QJsonObject FEntry;
 };
 
 using TSimDriverEntryCollection =
-    TSimList<IWindowsDriverUpdateEntryCollection, IWindowsDriverUpdateEntry>;
+    TSimList<IWindowsDriverUpdateEntryCollection, IWindowsDriverUpdateEntry,
+             "IWindowsDriverUpdateEntryCollection">;
 
 } // namespace
 
-TSimUpdate::TSimUpdate(std::shared_ptr<TAgentStore> aStore, const TCatalogueEntry& aEntry)
-    : FStore(std::move(aStore)), FId(aEntry.Id), FRevision(aEntry.Revision), FType(aEntry.Type),
-      FDeploymentAction(aEntry.DeploymentAction), FTitle(aEntry.Title),
-      FDocumentText(aEntry.Document), FInstalled(aEntry.Installed), FHidden(aEntry.Hidden),
-      FDownloaded(aEntry.Downloaded), FEulaAccepted(aEntry.EulaAccepted),
+TSimUpdate::TSimUpdate(TFaults aFaults, std::shared_ptr<TAgentStore> aStore,
+                       const TCatalogueEntry& aEntry)
+    : TAgentObject(std::move(aFaults), "IUpdate"), FStore(std::move(aStore)), FId(aEntry.Id),
+      FRevision(aEntry.Revision), FType(aEntry.Type), FDeploymentAction(aEntry.DeploymentAction),
+      FTitle(aEntry.Title), FDocumentText(aEntry.Document), FInstalled(aEntry.Installed),
+      FHidden(aEntry.Hidden), FDownloaded(aEntry.Downloaded), FEulaAccepted(aEntry.EulaAccepted),
       FDownloadAgainOnce(aEntry.DownloadAgainOnce), FRebootRequired(aEntry.RebootRequired) {}
 
 std::shared_ptr<TSimUpdate> TSimUpdate::Create(std::shared_ptr<TAgentStore> aStore,
                                                const TCatalogueEntry& aEntry) {
+  TFaults lFaults = aStore->Faults();
   if (aEntry.Type == utDriver)
-    return std::make_shared<TSimDriverUpdate>(std::move(aStore), aEntry);
-  return std::make_shared<TSimUpdate>(std::move(aStore), aEntry);
+    return std::make_shared<TSimDriverUpdate>(std::move(lFaults), std::move(aStore), aEntry);
+  return std::make_shared<TSimUpdate>(std::move(lFaults), std::move(aStore), aEntry);
 }
 
 const QJsonObject& TSimUpdate::Document() {
@@ -78,37 +100,61 @@ const QJsonObject& TSimUpdate::Document() {
   return FDocument;
 }
 
+QString TSimUpdate::Title() {
+  Enter("Title");
+  return FTitle;
+}
+
+UpdateType TSimUpdate::Type() {
+  Enter("Type");
+  return UpdateType(FType);
+}
+
+::DeploymentAction TSimUpdate::DeploymentAction() {
+  Enter("DeploymentAction");
+  return ::DeploymentAction(FDeploymentAction);
+}
+
 QDateTime TSimUpdate::LastDeploymentChangeTime() {
+  Enter("LastDeploymentChangeTime");
   return Time(Document().value("lastDeploymentChangeTime"));
 }
 
-TDecimal TSimUpdate::Size(const char* aField) {
+TDecimal TSimUpdate::Size(const char* aMember, const char* aField) {
+  Enter(aMember);
   return TDecimal{0, quint64(Document().value(aField).toDouble())};
 }
 
-void TSimUpdate::CheckRead(const char* aMember) const {
-  if (FStore)
-    FStore->CheckFault(QStringLiteral("IUpdate.") + QLatin1String(aMember));
-}
-
 QString TSimUpdate::Text(const char* aMember, const char* aField) {
-  CheckRead(aMember);
+  Enter(aMember);
   return Document().value(aField).toString();
 }
 
+bool TSimUpdate::Flag(const char* aMember, const char* aField) {
+  Enter(aMember);
+  return Document().value(aField).toBool();
+}
+
+bool TSimUpdate::State(const char* aMember, TUpdateStateField aField) {
+  Enter(aMember);
+  return Has(aField);
+}
+
 std::shared_ptr<IStringCollection> TSimUpdate::Strings(const char* aMember, const char* aField) {
-  CheckRead(aMember);
-  return std::make_shared<TSimStringCollection>(Document().value(aField).toArray());
+  Enter(aMember);
+  return std::make_shared<TSimStringCollection>(Faults(), Document().value(aField).toArray());
 }
 
 std::shared_ptr<IUpdateDownloadContentCollection> TSimUpdate::DownloadContents() {
+  Enter("DownloadContents");
   QList<std::shared_ptr<IUpdateDownloadContent>> lContents;
   for (const QJsonValue& lUrl : Document().value("downloadContents").toArray())
-    lContents << std::make_shared<TSimDownloadContent>(lUrl.toString());
-  return std::make_shared<TSimDownloadContentCollection>(lContents);
+    lContents << std::make_shared<TSimDownloadContent>(Faults(), lUrl.toString());
+  return std::make_shared<TSimDownloadContentCollection>(Faults(), lContents);
 }
 
 std::shared_ptr<IUpdateCollection> TSimUpdate::BundledUpdates() {
+  Enter("BundledUpdates");
   QList<std::shared_ptr<IUpdate>> lBundle;
   for (const QJsonValue& lValue : Document().value("bundledUpdates").toArray()) {
     const QJsonObject lMember = lValue.toObject();
@@ -119,43 +165,42 @@ std::shared_ptr<IUpdateCollection> TSimUpdate::BundledUpdates() {
     lEntry.Document = QJsonDocument(lMember).toJson(QJsonDocument::Compact);
     lEntry.Installed = FInstalled;
     lEntry.Downloaded = FDownloaded;
-    lBundle << std::make_shared<TSimUpdate>(nullptr, lEntry);
+    lBundle << std::make_shared<TSimUpdate>(Faults(), nullptr, lEntry);
   }
-  return std::make_shared<TSimUpdateCollection>(lBundle);
+  return std::make_shared<TSimUpdateCollection>(Faults(), lBundle);
 }
 
 std::shared_ptr<ICategoryCollection> TSimUpdate::Categories() {
-  return MakeCategories(Document().value("categories").toArray());
+  Enter("Categories");
+  return MakeCategories(Faults(), Document().value("categories").toArray());
 }
 
 std::shared_ptr<IUpdateIdentity> TSimUpdate::Identity() {
-  return std::make_shared<TSimIdentity>(FId, FRevision);
+  Enter("Identity");
+  return std::make_shared<TSimIdentity>(Faults(), FId, FRevision);
 }
 
+// Only administrators may hide updates; even they can't hide one the agent marks mandatory.
 void TSimUpdate::SetIsHidden(bool aValue) {
-  if (aValue && IsMandatory())
-    throw EOleSysError(WU_E_INVALID_OPERATION);
+  Enter("put_IsHidden");
   if (FStore)
-    FStore->CheckFault("IUpdate.IsHidden");
+    FStore->CheckAdministrator();
+  if (aValue && Document().value("isMandatory").toBool())
+    throw EOleSysError(WU_E_INVALID_OPERATION);
   ChangeState(usfHidden, aValue);
 }
 
 void TSimUpdate::AcceptEula() {
+  Enter("AcceptEula");
   if (FStore)
-    FStore->CheckFault("IUpdate.AcceptEula");
+    FStore->CheckAdministrator();
   ChangeState(usfEulaAccepted, true);
 }
 
-std::shared_ptr<IInstallationBehavior> TSimUpdate::Behavior(const char* aField) {
-  return std::make_shared<TSimBehavior>(Document().value(aField).toObject());
-}
-
-std::shared_ptr<IInstallationBehavior> TSimUpdate::InstallationBehavior() {
-  return Behavior("installationBehavior");
-}
-
-std::shared_ptr<IInstallationBehavior> TSimUpdate::UninstallationBehavior() {
-  return Behavior("uninstallationBehavior");
+std::shared_ptr<IInstallationBehavior> TSimUpdate::Behavior(const char* aMember,
+                                                            const char* aField) {
+  Enter(aMember);
+  return std::make_shared<TSimBehavior>(Faults(), Document().value(aField).toObject());
 }
 
 qint64 TSimUpdate::DownloadBytes() {
@@ -164,6 +209,24 @@ qint64 TSimUpdate::DownloadBytes() {
     for (const QJsonValue& lMember : Document().value("bundledUpdates").toArray())
       lBytes += qint64(lMember.toObject().value("maxDownloadSize").toDouble());
   return lBytes;
+}
+
+bool TSimUpdate::Has(TUpdateStateField aField) const {
+  switch (aField) {
+  case usfInstalled:
+    return FInstalled;
+  case usfHidden:
+    return FHidden;
+  case usfDownloaded:
+    return FDownloaded;
+  case usfEulaAccepted:
+    return FEulaAccepted;
+  case usfDownloadAgainOnce:
+    return FDownloadAgainOnce;
+  case usfRebootRequired:
+    return FRebootRequired;
+  }
+  return false;
 }
 
 void TSimUpdate::ChangeState(TUpdateStateField aField, bool aValue) {
@@ -211,9 +274,9 @@ QJsonObject TSimUpdate::HistoryEntry(const QString& aOperation, int aResultCode,
                      {"date", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
                      {"updateId", FId},
                      {"revision", FRevision},
-                     {"title", Title()},
-                     {"description", Description()},
-                     {"supportUrl", SupportUrl()},
+                     {"title", FTitle},
+                     {"description", Document().value("description")},
+                     {"supportUrl", Document().value("supportUrl")},
                      {"clientApplicationId", aClientApplicationId},
                      {"serverSelection", FServerSelection},
                      {"serviceId", FServiceId.isEmpty()
@@ -222,16 +285,22 @@ QJsonObject TSimUpdate::HistoryEntry(const QString& aOperation, int aResultCode,
                      {"categories", Document().value("categories")}};
 }
 
+QJsonObject TSimDriverUpdate::FirstEntry(const char* aMember) {
+  Faults()->Check("IWindowsDriverUpdate", aMember);
+  return Document().value("driverEntries").toArray().at(0).toObject();
+}
+
 QDateTime TSimDriverUpdate::DriverVerDate() {
-  return Time(FirstEntry().value("verDate"));
+  return Time(FirstEntry("DriverVerDate").value("verDate"));
 }
 
 std::shared_ptr<IWindowsDriverUpdateEntryCollection>
 TSimDriverUpdate::WindowsDriverUpdateEntries() {
+  Faults()->Check("IWindowsDriverUpdate", "WindowsDriverUpdateEntries");
   QList<std::shared_ptr<IWindowsDriverUpdateEntry>> lEntries;
   for (const QJsonValue& lEntry : Document().value("driverEntries").toArray())
-    lEntries << std::make_shared<TSimDriverEntry>(lEntry.toObject());
-  return std::make_shared<TSimDriverEntryCollection>(lEntries);
+    lEntries << std::make_shared<TSimDriverEntry>(Faults(), lEntry.toObject());
+  return std::make_shared<TSimDriverEntryCollection>(Faults(), lEntries);
 }
 
 } // namespace sim

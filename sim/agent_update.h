@@ -13,16 +13,16 @@ namespace sim {
 // An update as a search found it. Its description is parsed on first read; its state (installed,
 // hidden, downloaded, EULA) lives on the object, changes as jobs change it, and is stored at
 // once in the datastore.
-class TSimUpdate : public virtual IUpdate5 {
+class TSimUpdate : public virtual IUpdate5, public TAgentObject {
 public:
   // aStore is empty for the members of a bundle: they have no state of their own.
-  TSimUpdate(std::shared_ptr<TAgentStore> aStore, const TCatalogueEntry& aEntry);
+  TSimUpdate(TFaults aFaults, std::shared_ptr<TAgentStore> aStore, const TCatalogueEntry& aEntry);
 
   // Creates the right object for the entry: drivers answer the driver view too.
   static std::shared_ptr<TSimUpdate> Create(std::shared_ptr<TAgentStore> aStore,
                                             const TCatalogueEntry& aEntry);
 
-  QString Title() override { return FTitle; }
+  QString Title() override;
   QString Description() override { return Text("Description", "description"); }
   QString ReleaseNotes() override { return Text("ReleaseNotes", "releaseNotes"); }
   QString SupportUrl() override { return Text("SupportUrl", "supportUrl"); }
@@ -37,40 +37,48 @@ public:
   }
   std::shared_ptr<IStringCollection> CveIDs() override { return Strings("CveIDs", "cveIds"); }
   QString MsrcSeverity() override { return Text("MsrcSeverity", "msrcSeverity"); }
-  UpdateType Type() override { return UpdateType(FType); }
-  ::DeploymentAction DeploymentAction() override { return ::DeploymentAction(FDeploymentAction); }
+  UpdateType Type() override;
+  ::DeploymentAction DeploymentAction() override;
   QString HandlerID() override { return Text("HandlerID", "handlerId"); }
   QDateTime LastDeploymentChangeTime() override;
-  TDecimal MaxDownloadSize() override { return Size("maxDownloadSize"); }
-  TDecimal MinDownloadSize() override { return Size("minDownloadSize"); }
+  TDecimal MaxDownloadSize() override { return Size("MaxDownloadSize", "maxDownloadSize"); }
+  TDecimal MinDownloadSize() override { return Size("MinDownloadSize", "minDownloadSize"); }
   std::shared_ptr<IUpdateDownloadContentCollection> DownloadContents() override;
   std::shared_ptr<IUpdateCollection> BundledUpdates() override;
   std::shared_ptr<ICategoryCollection> Categories() override;
   std::shared_ptr<IUpdateIdentity> Identity() override;
-  bool IsBeta() override { return Flag("isBeta"); }
-  bool IsDownloaded() override { return FDownloaded; }
-  bool IsHidden() override { return FHidden; }
+  bool IsBeta() override { return Flag("IsBeta", "isBeta"); }
+  bool IsDownloaded() override { return State("IsDownloaded", usfDownloaded); }
+  bool IsHidden() override { return State("IsHidden", usfHidden); }
   void SetIsHidden(bool aValue) override;
-  bool IsInstalled() override { return FInstalled; }
-  bool IsMandatory() override { return Flag("isMandatory"); }
-  bool IsUninstallable() override { return Flag("isUninstallable"); }
-  bool IsPresent() override { return FInstalled; }
-  bool CanRequireSource() override { return Flag("canRequireSource"); }
-  bool BrowseOnly() override { return Flag("browseOnly"); }
-  bool AutoSelectOnWebSites() override { return Flag("autoSelectOnWebSites"); }
-  bool PerUser() override { return Flag("perUser"); }
-  bool RebootRequired() override { return FRebootRequired; }
-  bool EulaAccepted() override { return FEulaAccepted; }
+  bool IsInstalled() override { return State("IsInstalled", usfInstalled); }
+  bool IsMandatory() override { return Flag("IsMandatory", "isMandatory"); }
+  bool IsUninstallable() override { return Flag("IsUninstallable", "isUninstallable"); }
+  bool IsPresent() override { return State("IsPresent", usfInstalled); }
+  bool CanRequireSource() override { return Flag("CanRequireSource", "canRequireSource"); }
+  bool BrowseOnly() override { return Flag("BrowseOnly", "browseOnly"); }
+  bool AutoSelectOnWebSites() override {
+    return Flag("AutoSelectOnWebSites", "autoSelectOnWebSites");
+  }
+  bool PerUser() override { return Flag("PerUser", "perUser"); }
+  bool RebootRequired() override { return State("RebootRequired", usfRebootRequired); }
+  bool EulaAccepted() override { return State("EulaAccepted", usfEulaAccepted); }
   QString EulaText() override { return Text("EulaText", "eulaText"); }
   void AcceptEula() override;
-  std::shared_ptr<IInstallationBehavior> InstallationBehavior() override;
-  std::shared_ptr<IInstallationBehavior> UninstallationBehavior() override;
+  std::shared_ptr<IInstallationBehavior> InstallationBehavior() override {
+    return Behavior("InstallationBehavior", "installationBehavior");
+  }
+  std::shared_ptr<IInstallationBehavior> UninstallationBehavior() override {
+    return Behavior("UninstallationBehavior", "uninstallationBehavior");
+  }
   QString UninstallationNotes() override {
     return Text("UninstallationNotes", "uninstallationNotes");
   }
 
-  // For the agent's jobs.
+  // For the agent's jobs, which read the update without the program's faults.
   const QString& Id() const { return FId; }
+  bool Has(TUpdateStateField aField) const;
+  bool CanBeRemoved() { return Document().value("isUninstallable").toBool(); }
   QJsonObject Outcome() { return Document().value("outcome").toObject(); }
   qint64 DownloadBytes();
   void ChangeState(TUpdateStateField aField, bool aValue);
@@ -84,14 +92,13 @@ protected:
   const QJsonObject& Document();
 
 private:
-  // A member read from the update's document; it fails as the profile's faults say
-  // ("IUpdate.<member>").
+  // The members the program reads, each entered first ("IUpdate.<member>").
   QString Text(const char* aMember, const char* aField);
-  void CheckRead(const char* aMember) const;
-  bool Flag(const char* aField) { return Document().value(aField).toBool(); }
-  TDecimal Size(const char* aField);
+  bool Flag(const char* aMember, const char* aField);
+  bool State(const char* aMember, TUpdateStateField aField);
+  TDecimal Size(const char* aMember, const char* aField);
   std::shared_ptr<IStringCollection> Strings(const char* aMember, const char* aField);
-  std::shared_ptr<IInstallationBehavior> Behavior(const char* aField);
+  std::shared_ptr<IInstallationBehavior> Behavior(const char* aMember, const char* aField);
 
   std::shared_ptr<TAgentStore> FStore;
   QString FId;
@@ -112,23 +119,28 @@ private:
   int FServerSelection = 0;
 };
 
+// The driver view's members fail as "IWindowsDriverUpdate.<member>".
 class TSimDriverUpdate : public TSimUpdate, public IWindowsDriverUpdate5 {
 public:
   using TSimUpdate::TSimUpdate;
 
-  QString DriverClass() override { return First("driverClass"); }
-  QString DriverHardwareID() override { return First("hardwareId"); }
-  QString DriverManufacturer() override { return First("manufacturer"); }
-  QString DriverModel() override { return First("model"); }
-  QString DriverProvider() override { return First("provider"); }
+  QString DriverClass() override { return First("DriverClass", "driverClass"); }
+  QString DriverHardwareID() override { return First("DriverHardwareID", "hardwareId"); }
+  QString DriverManufacturer() override { return First("DriverManufacturer", "manufacturer"); }
+  QString DriverModel() override { return First("DriverModel", "model"); }
+  QString DriverProvider() override { return First("DriverProvider", "provider"); }
   QDateTime DriverVerDate() override;
-  int DeviceProblemNumber() override { return FirstEntry().value("problemNumber").toInt(); }
-  int DeviceStatus() override { return FirstEntry().value("deviceStatus").toInt(); }
+  int DeviceProblemNumber() override {
+    return FirstEntry("DeviceProblemNumber").value("problemNumber").toInt();
+  }
+  int DeviceStatus() override { return FirstEntry("DeviceStatus").value("deviceStatus").toInt(); }
   std::shared_ptr<IWindowsDriverUpdateEntryCollection> WindowsDriverUpdateEntries() override;
 
 private:
-  QJsonObject FirstEntry() { return Document().value("driverEntries").toArray().at(0).toObject(); }
-  QString First(const char* aField) { return FirstEntry().value(aField).toString(); }
+  QJsonObject FirstEntry(const char* aMember);
+  QString First(const char* aMember, const char* aField) {
+    return FirstEntry(aMember).value(aField).toString();
+  }
 };
 
 } // namespace sim

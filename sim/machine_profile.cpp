@@ -173,7 +173,8 @@ std::shared_ptr<const TObjectRule> OutcomeRule() {
                    Flag("needsAnotherDownloadAlways", false),
                    Flag("installRebootRequired", false),
                    Flag("uninstallRebootRequired", false),
-                   HResult("wusaExitCode")};
+                   HResult("wusaExitCode"),
+                   Field("installSeconds", fkNumber).Range(0, 3600).Nullable()};
   return lRule;
 }
 

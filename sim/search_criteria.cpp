@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace sim {
 
@@ -11,7 +12,7 @@ namespace {
 using TTest = std::function<bool(const TCriteriaSubject&)>;
 
 // A parsed piece of criteria and whether it names DeploymentAction itself, which decides
-// whether the implied installation action applies to the group around it.
+// whether the implied installation action applies to the top-level branch it is part of.
 struct TCondition {
   TTest Test;
   bool NamesAction = false;
@@ -71,15 +72,14 @@ template <typename T> TTest FieldEquals(T TCriteriaSubject::*aField, T aValue) {
   return [aField, aValue](const TCriteriaSubject& aSubject) { return aSubject.*aField == aValue; };
 }
 
-// Adds the installation action a group implies when it doesn't name an action itself.
-TCondition ImplyInstallation(const TCondition& aGroup) {
-  if (aGroup.NamesAction)
-    return aGroup;
-  const TTest lTest = aGroup.Test;
-  return {[lTest](const TCriteriaSubject& aSubject) {
-            return aSubject.DeploymentAction == InstallationAction && lTest(aSubject);
-          },
-          false};
+// Adds the installation action a branch implies when it doesn't name an action itself.
+TTest ImplyInstallation(const TCondition& aBranch) {
+  if (aBranch.NamesAction)
+    return aBranch.Test;
+  const TTest lTest = aBranch.Test;
+  return [lTest](const TCriteriaSubject& aSubject) {
+    return aSubject.DeploymentAction == InstallationAction && lTest(aSubject);
+  };
 }
 
 TCondition AllOf(const TCondition& aLeft, const TCondition& aRight) {
@@ -89,44 +89,45 @@ TCondition AllOf(const TCondition& aLeft, const TCondition& aRight) {
           aLeft.NamesAction || aRight.NamesAction};
 }
 
-TCondition AnyOf(const QList<TCondition>& aBranches) {
-  QList<TTest> lTests;
-  bool lNamesAction = false;
-  for (const TCondition& lBranch : aBranches) {
-    lTests.append(ImplyInstallation(lBranch).Test);
-    lNamesAction = lNamesAction || lBranch.NamesAction;
-  }
-  return {[lTests](const TCriteriaSubject& aSubject) {
-            return std::any_of(lTests.begin(), lTests.end(),
-                               [&aSubject](const TTest& aTest) { return aTest(aSubject); });
-          },
-          lNamesAction};
+TTest AnyOf(const QList<TTest>& aTests) {
+  return [aTests](const TCriteriaSubject& aSubject) {
+    return std::any_of(aTests.begin(), aTests.end(),
+                       [&aSubject](const TTest& aTest) { return aTest(aSubject); });
+  };
 }
+
+// A comparison's value as written: a quoted text, a whole number, or "*".
+struct TValue {
+  enum TKind { vkText, vkNumber, vkAny } Kind;
+  QString Text;
+};
+
+// The properties besides the flags.
+const QStringList ValueProperties = {"Type", "DeploymentAction", "RevisionNumber", "UpdateID",
+                                     "CategoryIDs"};
 
 class TParser {
 public:
   explicit TParser(const QString& aText) : FTokens(Tokenize(aText)) {}
 
-  TCondition ParseAll() {
-    const TCondition lCondition = ParseOr();
+  // "or" joins the top level's groups and nothing else.
+  TTest ParseAll() {
+    QList<TTest> lBranches{ImplyInstallation(ParseGroup())};
+    while (Accept("or"))
+      lBranches.append(ImplyInstallation(ParseGroup()));
     if (FPosition != FTokens.size())
       Fail();
-    // The whole text is a group too; on a top-level "or" this adds nothing its branches lack.
-    return ImplyInstallation(lCondition);
+    return lBranches.size() == 1 ? lBranches.first() : AnyOf(lBranches);
   }
+
+  bool BreaksRules() const { return FBreaksRules; }
 
 private:
   QList<TToken> FTokens;
   qsizetype FPosition = 0;
+  bool FBreaksRules = false;
 
-  TCondition ParseOr() {
-    QList<TCondition> lBranches{ParseAnd()};
-    while (Accept("or"))
-      lBranches.append(ParseAnd());
-    return lBranches.size() == 1 ? lBranches.first() : AnyOf(lBranches);
-  }
-
-  TCondition ParseAnd() {
+  TCondition ParseGroup() {
     TCondition lCondition = ParsePrimary();
     while (Accept("and"))
       lCondition = AllOf(lCondition, ParsePrimary());
@@ -136,50 +137,89 @@ private:
   TCondition ParsePrimary() {
     if (!Accept("("))
       return ParseComparison();
-    const TCondition lCondition = ParseOr();
+    const TCondition lCondition = ParseGroup();
     Expect(")");
     return lCondition;
   }
 
   TCondition ParseComparison() {
-    const QString lProperty = Take(false);
-    if (IsSame(lProperty, "CategoryIDs")) {
-      Expect("contains");
-      const QString lId = TakeGuid();
-      return {[lId](const TCriteriaSubject& aSubject) {
-                return aSubject.CategoryIds.contains(lId, Qt::CaseInsensitive);
-              },
-              false};
-    }
-    const bool lIsEqual = Accept("=");
-    if (!lIsEqual)
-      Expect("!=");
-    if (!lIsEqual && Accept("*"))
-      Fail(); // "any action" has no opposite
-    const TTest lTest = ParseEquality(lProperty);
-    const TTest lResult =
-        lIsEqual ? lTest : [lTest](const TCriteriaSubject& aSubject) { return !lTest(aSubject); };
-    return {lResult, IsSame(lProperty, "DeploymentAction")};
+    const QString lProperty = TakeProperty();
+    const QString lOperator = TakeOperator();
+    const TValue lValue = TakeValue();
+    const bool lNamesAction = IsSame(lProperty, "DeploymentAction");
+    if (const std::optional<TTest> lTest = Compare(lProperty, lOperator, lValue))
+      return {*lTest, lNamesAction};
+    FBreaksRules = true;
+    return {[](const TCriteriaSubject&) { return false; }, lNamesAction};
   }
 
-  // The test for "aProperty = value", reading the value the property takes.
-  TTest ParseEquality(const QString& aProperty) {
-    for (const TFlagProperty& lFlag : FlagProperties)
-      if (IsSame(aProperty, lFlag.Name))
-        return FieldEquals(lFlag.Field, TakeFlag());
-    if (IsSame(aProperty, "Type"))
-      return FieldEquals(&TCriteriaSubject::Type, TakeChoice(TypeNames));
-    if (IsSame(aProperty, "DeploymentAction") && Accept("*"))
-      return [](const TCriteriaSubject&) { return true; };
-    if (IsSame(aProperty, "DeploymentAction"))
-      return FieldEquals(&TCriteriaSubject::DeploymentAction, TakeChoice(ActionNames));
-    if (IsSame(aProperty, "RevisionNumber"))
-      return FieldEquals(&TCriteriaSubject::RevisionNumber, TakeNumber());
-    if (IsSame(aProperty, "UpdateID")) {
-      const QString lId = TakeGuid();
-      return [lId](const TCriteriaSubject& aSubject) { return IsSame(aSubject.UpdateId, lId); };
+  // The test of a comparison; none when the agent refuses it.
+  static std::optional<TTest> Compare(const QString& aProperty, const QString& aOperator,
+                                      const TValue& aValue) {
+    const bool lIsCategories = IsSame(aProperty, "CategoryIDs");
+    if (IsSame(aOperator, "contains") != lIsCategories)
+      return std::nullopt;
+    if (lIsCategories) {
+      if (!IsGuid(aValue))
+        return std::nullopt;
+      return [lId = aValue.Text](const TCriteriaSubject& aSubject) {
+        return aSubject.CategoryIds.contains(lId, Qt::CaseInsensitive);
+      };
     }
-    Fail();
+    const std::optional<TTest> lTest = Equality(aProperty, aValue);
+    if (aOperator == "=" || !lTest)
+      return lTest;
+    if (!IsSame(aProperty, "Type"))
+      return std::nullopt; // the agent compares only Type by "!="
+    return [lEqual = *lTest](const TCriteriaSubject& aSubject) { return !lEqual(aSubject); };
+  }
+
+  // The test for "aProperty = aValue"; none when the property doesn't take the value.
+  static std::optional<TTest> Equality(const QString& aProperty, const TValue& aValue) {
+    for (const TFlagProperty& lFlag : FlagProperties)
+      if (IsSame(aProperty, lFlag.Name)) {
+        if (aValue.Kind != TValue::vkNumber || (aValue.Text != "0" && aValue.Text != "1"))
+          return std::nullopt;
+        return FieldEquals(lFlag.Field, aValue.Text == "1");
+      }
+    if (IsSame(aProperty, "DeploymentAction") && aValue.Kind == TValue::vkAny)
+      return [](const TCriteriaSubject&) { return true; };
+    if (IsSame(aProperty, "Type") || IsSame(aProperty, "DeploymentAction")) {
+      const bool lIsType = IsSame(aProperty, "Type");
+      const int lChoice = ChoiceOf(aValue, lIsType ? TypeNames : ActionNames);
+      if (lChoice == 0)
+        return std::nullopt;
+      return lIsType ? FieldEquals(&TCriteriaSubject::Type, lChoice)
+                     : FieldEquals(&TCriteriaSubject::DeploymentAction, lChoice);
+    }
+    if (IsSame(aProperty, "RevisionNumber")) {
+      bool lFits = false;
+      const int lNumber = aValue.Text.toInt(&lFits);
+      if (aValue.Kind != TValue::vkNumber || !lFits)
+        return std::nullopt;
+      return FieldEquals(&TCriteriaSubject::RevisionNumber, lNumber);
+    }
+    if (!IsGuid(aValue)) // UpdateID, the one property left
+      return std::nullopt;
+    return [lId = aValue.Text](const TCriteriaSubject& aSubject) {
+      return IsSame(aSubject.UpdateId, lId);
+    };
+  }
+
+  // The place of a text value among aNames, counted from 1; 0 when it is none of them.
+  static int ChoiceOf(const TValue& aValue, const QStringList& aNames) {
+    if (aValue.Kind != TValue::vkText)
+      return 0;
+    const auto lFound = std::find_if(aNames.begin(), aNames.end(), [&aValue](const QString& aName) {
+      return IsSame(aName, aValue.Text);
+    });
+    return lFound == aNames.end() ? 0 : int(lFound - aNames.begin()) + 1;
+  }
+
+  static bool IsGuid(const TValue& aValue) {
+    static const QRegularExpression lGuid("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$",
+                                          QRegularExpression::CaseInsensitiveOption);
+    return aValue.Kind == TValue::vkText && lGuid.match(aValue.Text).hasMatch();
   }
 
   // Words and operators compare without regard to case; a quoted text never matches one.
@@ -196,51 +236,50 @@ private:
       Fail();
   }
 
-  QString Take(bool aIsText) {
-    if (FPosition == FTokens.size() || FTokens[FPosition].IsText != aIsText)
-      Fail();
-    return FTokens[FPosition++].Text;
+  QString TakeProperty() {
+    for (const TFlagProperty& lFlag : FlagProperties)
+      if (Accept(lFlag.Name))
+        return lFlag.Name;
+    for (const QString& lName : ValueProperties)
+      if (Accept(lName))
+        return lName;
+    Fail();
   }
 
-  int TakeNumber() {
-    bool lIsNumber = false;
-    const int lNumber = Take(false).toInt(&lIsNumber);
-    if (!lIsNumber)
-      Fail();
-    return lNumber;
+  QString TakeOperator() {
+    for (const QString& lOperator :
+         {QStringLiteral("="), QStringLiteral("!="), QStringLiteral("contains")})
+      if (Accept(lOperator))
+        return lOperator;
+    Fail();
   }
 
-  bool TakeFlag() {
-    const int lNumber = TakeNumber();
-    if (lNumber != 0 && lNumber != 1)
+  TValue TakeValue() {
+    static const QRegularExpression lNumber("^[0-9]+$");
+    if (FPosition == FTokens.size())
       Fail();
-    return lNumber == 1;
-  }
-
-  int TakeChoice(const QStringList& aNames) {
-    const QString lText = Take(true);
-    const auto lFound = std::find_if(aNames.begin(), aNames.end(), [&lText](const QString& aName) {
-      return IsSame(aName, lText);
-    });
-    if (lFound == aNames.end())
+    const TToken lToken = FTokens[FPosition++];
+    if (lToken.IsText)
+      return {TValue::vkText, lToken.Text};
+    if (lToken.Text == "*")
+      return {TValue::vkAny, lToken.Text};
+    if (!lNumber.match(lToken.Text).hasMatch())
       Fail();
-    return int(lFound - aNames.begin()) + 1;
-  }
-
-  QString TakeGuid() {
-    static const QRegularExpression lGuid("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$",
-                                          QRegularExpression::CaseInsensitiveOption);
-    const QString lText = Take(true);
-    if (!lGuid.match(lText).hasMatch())
-      Fail();
-    return lText;
+    return {TValue::vkNumber, lToken.Text};
   }
 };
 
 } // namespace
 
 TSearchCriteria TSearchCriteria::Parse(const QString& aText) {
-  return TSearchCriteria(TParser(aText).ParseAll().Test);
+  TParser lParser(aText);
+  TTest lTest = lParser.ParseAll();
+  return TSearchCriteria(std::move(lTest), lParser.BreaksRules());
+}
+
+void TSearchCriteria::CheckRules() const {
+  if (FBreaksRules)
+    Fail();
 }
 
 bool TSearchCriteria::Matches(const TCriteriaSubject& aSubject) const {

@@ -4,6 +4,7 @@
 #include "machine_error.h"
 #include "system_errors.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -134,12 +135,39 @@ quint32 RunAgentInstaller(TMachine& aMachine, const QJsonObject& aSettings,
   return lExitCode;
 }
 
+// What a signature vouches for: the program and its settings, byte for byte as written.
+QString Digest(const TSimulatedExecutable& aExecutable) {
+  const QJsonObject lSigned{{"program", aExecutable.Program}, {"settings", aExecutable.Settings}};
+  return QString::fromLatin1(
+      QCryptographicHash::hash(QJsonDocument(lSigned).toJson(QJsonDocument::Compact),
+                               QCryptographicHash::Sha256)
+          .toHex());
+}
+
 } // namespace
 
+const QString TSimulatedPrograms::TrustedMaker = QStringLiteral("Microsoft Corporation");
+
+TSimulatedExecutable TSimulatedPrograms::Signed(TSimulatedExecutable aExecutable) {
+  aExecutable.Signature = QJsonObject{{"signer", TrustedMaker}, {"sha256", Digest(aExecutable)}};
+  return aExecutable;
+}
+
+quint32 TSimulatedPrograms::VerifyTrust(const QString& aFilePath) {
+  const std::optional<TSimulatedExecutable> lExecutable = Read(aFilePath);
+  if (!lExecutable || lExecutable->Signature.isEmpty())
+    return TRUST_E_NOSIGNATURE;
+  if (lExecutable->Signature.value("sha256").toString() != Digest(*lExecutable))
+    return TRUST_E_BAD_DIGEST;
+  if (lExecutable->Signature.value("signer").toString() != TrustedMaker)
+    return TRUST_E_SUBJECT_NOT_TRUSTED;
+  return ERROR_SUCCESS;
+}
+
 TSimulatedExecutable TSimulatedPrograms::AgentInstaller(quint32 aExitCode) {
-  return TSimulatedExecutable{
+  return Signed(TSimulatedExecutable{
       QStringLiteral("agentInstaller"),
-      QJsonObject{{"version", "7.6.7600.320"}, {"exitCode", qint64(aExitCode)}}};
+      QJsonObject{{"version", "7.6.7600.320"}, {"exitCode", qint64(aExitCode)}}});
 }
 
 std::optional<TSimulatedExecutable> TSimulatedPrograms::Read(const QString& aFilePath) {
@@ -148,12 +176,15 @@ std::optional<TSimulatedExecutable> TSimulatedPrograms::Read(const QString& aFil
     return std::nullopt;
   const QJsonObject lDocument = QJsonDocument::fromJson(lFile.readAll()).object();
   return TSimulatedExecutable{lDocument.value("program").toString(),
-                              lDocument.value("settings").toObject()};
+                              lDocument.value("settings").toObject(),
+                              lDocument.value("signature").toObject()};
 }
 
 void TSimulatedPrograms::Write(const QString& aFilePath, const TSimulatedExecutable& aExecutable) {
   QSaveFile lFile(aFilePath);
-  const QJsonObject lDocument{{"program", aExecutable.Program}, {"settings", aExecutable.Settings}};
+  QJsonObject lDocument{{"program", aExecutable.Program}, {"settings", aExecutable.Settings}};
+  if (!aExecutable.Signature.isEmpty())
+    lDocument.insert("signature", aExecutable.Signature);
   if (!lFile.open(QIODevice::WriteOnly) || lFile.write(Marker) < 0 ||
       lFile.write(QJsonDocument(lDocument).toJson()) < 0 || !lFile.commit())
     throw EMachineError(

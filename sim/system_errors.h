@@ -17,6 +17,11 @@ constexpr quint32 ERROR_PRIVILEGE_NOT_HELD = 1314;
 constexpr quint32 ERROR_INSTALL_FAILURE = 1603;
 constexpr quint32 ERROR_INSTALL_ALREADY_RUNNING = 1618;
 constexpr quint32 ERROR_SUCCESS_REBOOT_REQUIRED = 3010;
+// What the system's trust check answers for a file: no signature, a signature whose digest doesn't
+// match the file, a signer that isn't trusted.
+constexpr quint32 TRUST_E_NOSIGNATURE = 0x800B0100;
+constexpr quint32 TRUST_E_BAD_DIGEST = 0x80096010;
+constexpr quint32 TRUST_E_SUBJECT_NOT_TRUSTED = 0x800B0004;
 constexpr quint32 WU_S_ALREADY_UNINSTALLED = 0x00240007;
 constexpr quint32 WU_E_UH_DOESNOTSUPPORTACTION = 0x80242004;
 // A data store error not covered by another of the agent's data store codes: what the update

@@ -4,6 +4,7 @@
 #include "download/download_addresses.h"
 #include "download/unit_functions_offline.h"
 #include "sim/offline_catalogue.h"
+#include "sim/simulated_programs.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,17 +18,20 @@ class TCatalogueServer {
 public:
   static inline const QDateTime ServedTime{QDate(2026, 12, 1), QTime(4, 0), Qt::UTC};
 
+  // A server that holds nothing yet.
+  explicit TCatalogueServer(qint64 aBytesPerSecond = 0) : FMirror(FServed.path(), aBytesPerSecond) {
+    ServeFrom(QStringLiteral("127.0.0.1:%1").arg(FMirror.Start(0)));
+  }
   explicit TCatalogueServer(sim::TMachine& aMachine, qint64 aBytesPerSecond = 0)
-      : FMirror(FServed.path(), aBytesPerSecond) {
+      : TCatalogueServer(aBytesPerSecond) {
     QDir().mkpath(QFileInfo(Catalogue()).path());
     sim::TOfflineCatalogue::Write(aMachine, Catalogue());
     SetFileTime(Catalogue(), ServedTime);
-    ServeFrom(QStringLiteral("127.0.0.1:%1").arg(FMirror.Start(0)));
   }
   // The server waits for the connections still open when it stops: the client closes them first.
   ~TCatalogueServer() {
     TNetUtils::Finalize();
-    qunsetenv(TDownloadAddresses::HostVariable);
+    qputenv(TDownloadAddresses::HostVariable, FHostBefore);
   }
 
   // Points the program's downloads at another host ("host:port").
@@ -39,6 +43,15 @@ public:
     return FServed.filePath(QStringLiteral("microsoftupdate/v6/wsusscan/wsusscn2.cab"));
   }
 
+  // Serves an agent installer under its file name at the installer's address.
+  void ServeInstaller(const QString& aFileName, const sim::TSimulatedExecutable& aInstaller) {
+    const QString lPath = FServed.filePath(
+        QStringLiteral("windowsupdate/redist/standalone/7.6.7600.320/") + aFileName);
+    QDir().mkpath(QFileInfo(lPath).path());
+    sim::TSimulatedPrograms::Write(lPath, aInstaller);
+    SetFileTime(lPath, ServedTime);
+  }
+
   static bool SetFileTime(const QString& aPath, const QDateTime& aTime) {
     QFile lFile(aPath);
     return lFile.open(QIODevice::ReadWrite) &&
@@ -46,6 +59,8 @@ public:
   }
 
 private:
+  // The tests' own host (one that refuses every connection) comes back afterwards.
+  const QByteArray FHostBefore = qgetenv(TDownloadAddresses::HostVariable);
   QTemporaryDir FServed;
   TMirror FMirror;
 };

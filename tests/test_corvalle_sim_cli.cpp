@@ -3,6 +3,7 @@
 #include "sim/offline_catalogue.h"
 #include "sim/simulated_programs.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
@@ -89,18 +90,37 @@ private slots:
     QCOMPARE(lNoMachine.ExitCode, 1);
     QVERIFY2(lNoMachine.Errors.contains("holds no machine"), qPrintable(lNoMachine.Errors));
 
+    // Signed by the agent's maker unless asked otherwise; a signed file changed afterwards fails
+    // the machine's trust check.
     const QString lInstaller = lTemporary.filePath("redist/agent.exe");
-    for (const auto& [lOptions, lExitCode] :
-         {std::pair{QStringList(), 0u},
-          std::pair{QStringList{"--exit-code", "4294967295"}, 4294967295u}}) {
-      QCOMPARE(RunTool(QStringList{"installer", lInstaller} + lOptions).ExitCode, 0);
+    struct TInstallerCase {
+      QStringList Options;
+      quint32 ExitCode;
+      quint32 Trust;
+    };
+    for (const TInstallerCase& lCase :
+         {TInstallerCase{{}, 0u, 0u},
+          TInstallerCase{{"--exit-code", "4294967295"}, 4294967295u, 0u},
+          TInstallerCase{{"--unsigned", "--exit-code", "3010"}, 3010u, 0x800B0100u}}) {
+      QCOMPARE(RunTool(QStringList{"installer", lInstaller} + lCase.Options).ExitCode, 0);
       const std::optional<sim::TSimulatedExecutable> lWritten =
           sim::TSimulatedPrograms::Read(lInstaller);
       QVERIFY(lWritten);
       QCOMPARE(lWritten->Program, "agentInstaller");
       QCOMPARE(lWritten->Settings.value("version").toString(), "7.6.7600.320");
-      QCOMPARE(quint32(lWritten->Settings.value("exitCode").toInteger()), lExitCode);
+      QCOMPARE(quint32(lWritten->Settings.value("exitCode").toInteger()), lCase.ExitCode);
+      QCOMPARE(sim::TSimulatedPrograms::VerifyTrust(lInstaller), lCase.Trust);
     }
+    // The options may come before the output, as run.sh writes them.
+    QCOMPARE(RunTool({"installer", "--exit-code", "3010", lInstaller}).ExitCode, 0);
+    QCOMPARE(sim::TSimulatedPrograms::Read(lInstaller)->Settings.value("exitCode").toInt(), 3010);
+    QCOMPARE(RunTool({"installer", lInstaller}).ExitCode, 0);
+    QFile lFile(lInstaller);
+    QVERIFY(lFile.open(QIODevice::ReadWrite));
+    const QByteArray lChanged = lFile.readAll().replace("\"exitCode\": 0", "\"exitCode\": 1");
+    QVERIFY(lFile.resize(0) && lFile.write(lChanged) == lChanged.size());
+    lFile.close();
+    QCOMPARE(sim::TSimulatedPrograms::VerifyTrust(lInstaller), 0x80096010u);
     for (const char* lBad : {"-1", "4294967296", "3.0", "+1", "0x10"}) {
       const TRun lRun = RunTool({"installer", lTemporary.filePath("bad.exe"), "--exit-code", lBad});
       QCOMPARE(lRun.ExitCode, 2);

@@ -64,7 +64,9 @@ private slots:
     const QStringList lLines = lWindow.LogMessages().mid(lStart);
     QCOMPARE(lLines.size(), 4);
     QCOMPARE(lLines[1], UpdateLine("Security Update A (KB5000001)") + " Succeeded");
-    QCOMPARE(lLines[2], UpdateLine("Update C (KB5000003)") + " Failed (0x80240022)");
+    QCOMPARE(lLines[2],
+             UpdateLine("Update C (KB5000003)") +
+                 " Failed (0x80240022). The operation failed for every update it included");
     QVERIFY2(lLines[3].startsWith(DownloadLine + " Succeeded with errors"), qPrintable(lLines[3]));
     QCOMPARE(StatusOf(lWindow, 1), "Pending for install");
     QVERIFY2(StatusOf(lWindow, 3).startsWith("Failed"), qPrintable(StatusOf(lWindow, 3)));

@@ -4,6 +4,7 @@
 
 #include "form_main_window.h"
 
+#include "ui/lists/item_parts.h"
 #include "ui/panels/frame_side_panel.h"
 
 #include <QJsonArray>
@@ -15,11 +16,18 @@ const QString DownloadLine = QStringLiteral("Downloading updates...");
 const QString InstallLine = QStringLiteral("Installing updates...");
 const QString SearchLine = QStringLiteral("Searching for updates...");
 const QString RestartLine = QStringLiteral("Requires a system reboot to complete");
-const QStringList Titles{"", "Security Update A (KB5000001)", "Security Update B (KB5000002)",
-                         "Update C (KB5000003)", "Update D (KB5000004)"};
+const QStringList Titles{"",
+                         "Security Update A (KB5000001)",
+                         "Security Update B (KB5000002)",
+                         "Update C (KB5000003)",
+                         "Update D (KB5000004)",
+                         "Installed Update E (KB5000005)"};
 
 QString Installing(int aUpdate) {
   return QStringLiteral("Installing \"%1\"...").arg(Titles[aUpdate]);
+}
+QString Uninstalling(int aUpdate) {
+  return QStringLiteral("Uninstalling \"%1\"...").arg(Titles[aUpdate]);
 }
 QString Downloading(int aUpdate) {
   return QStringLiteral("Downloading \"%1\"...").arg(Titles[aUpdate]);
@@ -63,6 +71,23 @@ QList<int> InListOrder(TWindow& aWindow, const QList<int>& aUpdates) {
 
 bool Installed(int aUpdate) {
   return TWindowsUpdate::GetUpdate(UpdateId(aUpdate))->IsInstalled();
+}
+
+// What another program opening the machine now reads: the installed updates, and the updates the
+// history has entries for.
+struct TStoredState {
+  QStringList Installed;
+  QStringList InHistory;
+};
+TStoredState ReadStored(const QString& aFolder) {
+  const QJsonObject lState = sim::TMachine::Open(aFolder)->State();
+  TStoredState lStored;
+  for (const QJsonValue lUpdate : lState.value("updates").toArray())
+    if (lUpdate["installed"].toBool())
+      lStored.Installed << lUpdate["id"].toString();
+  for (const QJsonValue lEntry : lState.value("history").toArray())
+    lStored.InHistory << lEntry["updateId"].toString();
+  return lStored;
 }
 
 } // namespace
@@ -127,6 +152,122 @@ private slots:
              qPrintable(lLines.join('\n')));
     QCOMPARE(lLines.last(), InstallLine + " Aborted");
     QVERIFY(!Installed(1) && !Installed(3));
+  }
+
+  // Cancelled while it downloads what the install command needs: nothing is installed.
+  void ACancelledDownloadInstallsNothing() {
+    QJsonObject lChanges = WithUpdates({{1, Downloaded}});
+    lChanges.insert("timing", QJsonObject{{"timeScale", 1}, {"downloadBytesPerSecond", 1024}});
+    TWindow lWindow(lChanges);
+    QVERIFY(lWindow.Search());
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.Tick({1, 3});
+    UserClick(lWindow.Form().IconInstall);
+    QVERIFY(
+        QTest::qWaitFor([&] { return lWindow.LogMessages().contains(Downloading(3)); }, WaitLimit));
+    UserClick(lWindow.Form().IconCancel);
+    QVERIFY(QTest::qWaitFor([&] { return lWindow.Form().LayoutStatus->isHidden(); }, WaitLimit));
+    QCOMPARE(lWindow.LogMessages().mid(lStart),
+             QStringList({DownloadLine, Downloading(3) + " Aborted", DownloadLine + " Aborted"}));
+    QVERIFY(!Installed(1) && !Installed(3));
+  }
+
+  // A search cancelled after the rows were ticked leaves the agent knowing none of them: the
+  // command ends at once, and says nothing.
+  void NoTickedUpdateKnownEndsSilently() {
+    TWindow lWindow(WithUpdates({{1, Downloaded}}));
+    QVERIFY(lWindow.Search());
+    lWindow.Tick({1});
+    lWindow.Machine().Machine().SetFactField("timing", "timeScale", 1);
+    UserClick(lWindow.Form().IconSearch);
+    UserClick(lWindow.Form().IconCancel);
+    QVERIFY(QTest::qWaitFor([&] { return lWindow.Form().LayoutStatus->isHidden(); }, WaitLimit));
+    QCOMPARE(lWindow.LogMessages().last(), SearchLine + " Aborted");
+    const int lStart = lWindow.LogMessages().size();
+    UserClick(lWindow.Form().IconInstall);
+    QCOMPARE(lWindow.LogMessages().mid(lStart), QStringList());
+    QVERIFY(lWindow.Form().LayoutStatus->isHidden());
+    QVERIFY(!ReadStored(lWindow.Machine().Folder()).Installed.contains(UpdateId(1)));
+  }
+
+  // An uninstallation's reports go through the same handlers: a line per update, progress on the
+  // rows of the Installed list, the job's line, and a new search that shows what was removed.
+  void AnUninstallationIsReportedOnTheInstalledList() {
+    QJsonObject lChanges =
+        WithUpdates({{4,
+                      {{"installed", true},
+                       {"downloaded", true},
+                       {"outcome", QJsonObject{{"uninstallHResult", "0x80070643"}}}}}});
+    lChanges.insert(
+        "timing",
+        QJsonObject{{"timeScale", 1}, {"searchSeconds", 0}, {"uninstallSecondsPerUpdate", 1}});
+    TWindow lWindow(lChanges);
+    QVERIFY(lWindow.Search());
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.Form().SetOperationState(osUninstall);
+    QCOMPARE(TWindowsUpdate::UninstallationUpdates(TWindow::Collection({4, 5})), 0);
+    TListBoxItem* lRow = lWindow.Item(lWindow.Form().ListBoxInstalled, 4);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return lRow->Data(ItemPart::StatusText).toString().endsWith('%'); }, WaitLimit));
+    QVERIFY(QTest::qWaitFor([&] { return lWindow.Form().LayoutStatus->isHidden(); }, WaitLimit));
+    QCOMPARE(
+        lWindow.LogMessages().mid(lStart),
+        QStringList(
+            {Uninstalling(4) + " Failed (0x80070643). The installation ended with a fatal error",
+             Uninstalling(5) + " Succeeded",
+             "Uninstalling updates... Succeeded with errors. The results might be incomplete",
+             SearchLine, SearchLine + " Succeeded"}));
+    QVERIFY(lWindow.Item(lWindow.Form().ListBoxInstalled, 4));
+    QVERIFY(lWindow.Item(lWindow.Form().ListBoxWindowsUpdate, 5));
+  }
+
+  // Every update is stored the moment it is installed; closing the window cancels the job and
+  // the program doesn't wait for the rest of it (the second update would take an hour).
+  void ClosingMidInstallationKeepsWhatFinished() {
+    QJsonObject lChanges = WithUpdates({{1, Downloaded}, {3, Outcome({{"installSeconds", 3600}})}});
+    lChanges.insert("timing", QJsonObject{{"timeScale", 1}, {"installSecondsPerUpdate", 0}});
+    TWindow lWindow(lChanges);
+    QVERIFY(lWindow.Search());
+    lWindow.Tick({1, 3});
+    UserClick(lWindow.Form().IconInstall);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return lWindow.LogMessages().contains(Installing(1) + " Succeeded"); }, WaitLimit));
+    const TStoredState lStored = ReadStored(lWindow.Machine().Folder());
+    QCOMPARE(lStored.Installed, QStringList({UpdateId(1), UpdateId(5)}));
+    QVERIFY(lStored.InHistory.contains(UpdateId(1)));
+    QVERIFY(!lStored.InHistory.contains(UpdateId(3)));
+    lWindow.Form().close();
+    lWindow.DestroyForm();
+    TWindowsUpdate::Finalize();
+    QCOMPARE(ReadStored(lWindow.Machine().Folder()).Installed,
+             QStringList({UpdateId(1), UpdateId(5)}));
+  }
+
+  // An agent call that fails while a job's end is handled is logged, and the window is idle
+  // again rather than busy for ever.
+  void AFailureHandlingTheEndLeavesTheWindowIdle_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("searchFirst");
+    QTest::newRow("search") << "ISearchResult.ResultCode" << false;
+    QTest::newRow("download") << "IDownloadResult.ResultCode" << true;
+    QTest::newRow("installation") << "IInstallationResult.RebootRequired" << true;
+  }
+  void AFailureHandlingTheEndLeavesTheWindowIdle() {
+    QFETCH(QString, call);
+    QFETCH(bool, searchFirst);
+    TWindow lWindow(TMachineFixture::Merge(WithUpdates({{1, Downloaded}}),
+                                           TMachineFixture::Fault(call, "0x80240001")));
+    if (searchFirst) {
+      QVERIFY(lWindow.Search());
+      lWindow.Tick({1, 3});
+      UserClick(lWindow.Form().IconInstall);
+    } else {
+      UserClick(lWindow.Form().IconSearch);
+    }
+    QVERIFY(QTest::qWaitFor(
+        [&] { return lWindow.LogMessages().contains("Failed with error code: 0x80240001"); },
+        WaitLimit));
+    QVERIFY(lWindow.Form().LayoutStatus->isHidden());
   }
 
   // A licence not yet accepted is accepted for the user, so the update installs.
@@ -242,7 +383,8 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return lWindow.Form().LayoutStatus->isHidden(); }, WaitLimit));
     const QStringList lLines = lWindow.LogMessages().mid(lStart);
     QCOMPARE(lLines.count(DownloadLine + " Succeeded"), downloads);
-    QCOMPARE(lLines.count(Installing(1) + " Failed (0x8024200D)"), downloads + (installed ? 0 : 1));
+    QCOMPARE(lLines.filter(Installing(1) + " Failed (0x8024200D). ").size(),
+             downloads + (installed ? 0 : 1));
     QCOMPARE(Installed(1), installed);
   }
 };

@@ -2,9 +2,11 @@
 // build/screenshots/main-idle.png (after start-up), main-busy.png (an operation running),
 // main-history.png (the history view), search-done.png (the lists after a search),
 // offline-catalogue.png (the offline catalogue offered for download), disabled.png (the busy
-// window with its disabled commands) and download-running.png (two updates downloading through
-// the agent), main-ru.png (the window of a Russian user after a search), empty-filter.png (a
-// filter that matches no row), reboot-panel.png (the
+// window with its disabled commands), download-running.png (two updates downloading through the
+// agent), install-progress.png and install-done.png (three updates installed: mid-job, and the
+// log once the job ended), self-update.png (the agent's installer downloading), uninstall.png (two
+// updates removed by wusa.exe), main-ru.png (the window of a Russian user after a search),
+// empty-filter.png (a filter that matches no row), reboot-panel.png (the
 // reboot prompt over the veiled window), update-info.png and update-info-end.png (the details of a
 // driver update with a long description and several download addresses, top and end) and donate.png
 // (the donation panel).
@@ -14,6 +16,7 @@
 #include "user_input.h"
 
 #include "lang/unit_defines.h"
+#include "sim/simulated_programs.h"
 #include "ui/controls/float_animation.h"
 #include "ui/controls/link_text.h"
 #include "ui/controls/unit_controls.h"
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -88,6 +92,21 @@ QJsonObject DetailedDriverUpdate() {
                                                    {"verDate", "2026-10-30T00:00:00Z"}}}},
           {"downloadContents", lUrls}};
 }
+
+// Scrolls the list down, as the scroll bar does, until the row is in view.
+QWidget* ScrollToRow(TListBox* aList, const TListBoxItem* aRow) {
+  QScrollBar* lBar = aList->verticalScrollBar();
+  lBar->setValue(0);
+  while (!aList->ItemWidget(aRow) && lBar->value() < lBar->maximum())
+    lBar->setValue(lBar->value() + lBar->pageStep() / 2);
+  return aList->ItemWidget(aRow);
+}
+
+// The demo machine's updates an installation is shown with: the removal tool is downloaded
+// already, the security update is not, and the 2024-01 update fails to install.
+const QStringList InstalledInPictures{"0db19af5-9182-4aff-9281-d82349385577",
+                                      "32db0114-f4ab-48f4-8916-0354f92f4c22",
+                                      "e6479086-a64d-4fa7-abbc-5848f45b7618"};
 
 } // namespace
 
@@ -181,6 +200,83 @@ private slots:
     UserType(lForm.EditFilter, "KB0000000");
     QVERIFY(!lForm.ListBoxWindowsUpdate->EmptyTextShown().isEmpty());
     Save(lForm, "empty-filter.png");
+  }
+
+  void Installation() {
+    TFormMainFixture lFixture({{"timing", QJsonObject{{"searchSeconds", 0.5},
+                                                      {"downloadBytesPerSecond", 209715200},
+                                                      {"installSecondsPerUpdate", 3}}}},
+                              DemoProfile);
+    TFormMain& lForm = lFixture.Form();
+    // Wide enough for the failed update's whole log line.
+    lForm.resize(1560, lForm.height());
+    UserClick(lForm.IconSearch);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+    TListBox* lList = lForm.ListBoxWindowsUpdate;
+    for (const QString& lId : InstalledInPictures) {
+      TListBoxItem* lRow = FindItem(lList, lId);
+      QVERIFY(lRow && ScrollToRow(lList, lRow));
+      UserTick(lList, lRow);
+    }
+    lList->verticalScrollBar()->setValue(0);
+    UserClick(lForm.IconInstall);
+    // The second update halfway through its installation.
+    QTRY_VERIFY_WITH_TIMEOUT(lFixture.LogMessages().filter("Installing \"").size() == 2 &&
+                                 lForm.ProgressBarStatus->Value() >= 45,
+                             20000);
+    Save(lForm, "install-progress.png");
+    QTRY_VERIFY_WITH_TIMEOUT(lFixture.LogMessages().last().startsWith("Searching for updates... "),
+                             30000);
+    // The log scrolled back to the installation's lines, as the user would.
+    lForm.MemoLog->verticalScrollBar()->setValue(
+        int(lFixture.LogMessages().lastIndexOf("Installing updates...")));
+    Save(lForm, "install-done.png");
+  }
+
+  void SelfUpdate() {
+    TCatalogueServer lServer(40);
+    lServer.ServeInstaller("windowsupdateagent-7.6-x64.exe",
+                           sim::TSimulatedPrograms::AgentInstaller(3010));
+    TFormMainFixture lFixture({{"agent", QJsonObject{{"wuapiVersion", "7.5.7600.256"}}}},
+                              DemoProfile);
+    TFormMain& lForm = lFixture.Form();
+    TListBox* lList = lForm.ListBoxWindowsUpdate;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        lList->Count() == 2 &&
+            lList->ItemByIndex(1)->Data(ItemPart::StatusText).toString().startsWith("Pending"),
+        10000);
+    UserTick(lList, lList->ItemByIndex(1));
+    UserClick(lForm.IconInstall);
+    QTRY_VERIFY_WITH_TIMEOUT(lList->ItemByIndex(1)->Data(ItemPart::ProgressValue).toInt() >= 30,
+                             20000);
+    Save(lForm, "self-update.png");
+    UserClick(lForm.IconCancel);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+  }
+
+  void Uninstall() {
+    TFormMainFixture lFixture(
+        {{"timing", QJsonObject{{"searchSeconds", 0.5}, {"uninstallSecondsPerUpdate", 3}}}},
+        DemoProfile);
+    TFormMain& lForm = lFixture.Form();
+    UserClick(lForm.IconSearch);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+    UserClick(lForm.findChild<TButton_*>("ButtonInstalled"));
+    TListBox* lList = lForm.ListBoxInstalled;
+    int lTicked = 0;
+    for (int i = 0; i < lList->Count() && lTicked < 2; ++i) {
+      // Two the demo's wusa.exe removes, one of them asking for a restart.
+      if (lList->ItemByIndex(i)->Data(ItemPart::TitleText).toString().contains("Cumulative")) {
+        UserTick(lList, lList->ItemByIndex(i));
+        ++lTicked;
+      }
+    }
+    UserClick(lForm.IconUninstall);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.TextStatus->text() == "50% (2 / 2)", 20000);
+    QTest::qWait(1000);
+    Save(lForm, "uninstall.png");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        lForm.LayoutStatus->isHidden() || !lForm.findChildren<TFrameSidePanel*>().isEmpty(), 20000);
   }
 
   void RebootPanel() {

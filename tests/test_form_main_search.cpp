@@ -100,20 +100,26 @@ private slots:
     QCOMPARE(lWindow.Keys(lWindow.Form().ListBoxWindowsUpdate).size(), 4);
   }
 
-  // A search the agent refuses to start, or ends with an error, leaves the lists empty.
+  // A search the agent refuses to start, or ends with an error, leaves the lists empty. The
+  // error at the end is the agent's answer to criteria it refuses only as the search runs
+  // (WU_E_INVALID_CRITERIA): the search's own line tells the failure.
   void FailedSearchesLeaveTheListsEmpty_data() {
     QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("hresult");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("refused") << "IUpdateSearcher.BeginSearch"
+                             << "0x80240001"
                              << QStringList{SearchLine + " Failed with error code: 0x80240001"};
     QTest::newRow("ended with an error")
         << "IUpdateSearcher.EndSearch"
-        << QStringList{SearchLine, SearchLine + " Failed with error code: 0x80240001"};
+        << "0x80240032"
+        << QStringList{SearchLine, SearchLine + " Failed with error code: 0x80240032"};
   }
   void FailedSearchesLeaveTheListsEmpty() {
     QFETCH(QString, call);
+    QFETCH(QString, hresult);
     QFETCH(QStringList, lines);
-    TSearchWindow lWindow(TMachineFixture::Fault(call, "0x80240001"));
+    TSearchWindow lWindow(TMachineFixture::Fault(call, hresult));
     const int lStart = lWindow.LogMessages().size();
     lWindow.ClickSearch();
     QVERIFY(lWindow.WaitForIdle(lStart + lines.size()));

@@ -178,8 +178,9 @@ private slots:
     QCOMPARE(Rows(lForm.ListBoxHidden), QStringList({"[Updates]", "C", "F"}));
   }
 
-  // The agent refuses to store the flag: the update's row stays where it was, ticked, its line
-  // names it and the refusal, and the other ticked rows move all the same.
+  // The agent refuses to store the flag (a fault, a program without administrative rights, a
+  // mandatory update): the update's row stays where it was, ticked, its line names it and the
+  // refusal, and the other ticked rows move all the same.
   void RefusedHideKeepsTheRow_data() {
     QTest::addColumn<QJsonObject>("changes");
     QTest::addColumn<QStringList>("windowsUpdate");
@@ -187,13 +188,21 @@ private slots:
     QTest::addColumn<QStringList>("counters");
     QTest::addColumn<QStringList>("logged");
     QTest::newRow("every update refused")
-        << TMachineFixture::Fault("IUpdate.IsHidden", "0x80240001")
+        << TMachineFixture::Fault("IUpdate.put_IsHidden", "0x80240001")
         << QStringList{"[Security Updates]", "B", "x A", "x [Updates]", "x D", "x C"}
         << QStringList{"[Updates]", "F"} << QStringList{"4", "1", "1"}
         << QStringList{"Hiding \"Update C (KB5000003)\"... Failed with error code: 0x80240001",
                        "Hiding \"Update D (KB5000004)\"... Failed with error code: 0x80240001",
                        "Hiding \"Security Update A (KB5000001)\"... Failed with error code: "
                        "0x80240001"};
+    QTest::newRow("no administrative rights")
+        << QJsonObject{{"os", QJsonObject{{"elevated", false}}}}
+        << QStringList{"[Security Updates]", "B", "x A", "x [Updates]", "x D", "x C"}
+        << QStringList{"[Updates]", "F"} << QStringList{"4", "1", "1"}
+        << QStringList{"Hiding \"Update C (KB5000003)\"... Failed with error code: 0x80070005",
+                       "Hiding \"Update D (KB5000004)\"... Failed with error code: 0x80070005",
+                       "Hiding \"Security Update A (KB5000001)\"... Failed with error code: "
+                       "0x80070005"};
     QTest::newRow("a mandatory update refused")
         << MandatoryUpdateC() << QStringList{"[Security Updates]", "B", "x [Updates]", "x C"}
         << QStringList{"[Updates]", "D", "F", "[Security Updates]", "A"}

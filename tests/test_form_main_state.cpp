@@ -6,6 +6,7 @@
 #include "lang/unit_defines.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/controls/unit_icons.h"
+#include "ui/lists/item_parts.h"
 #include "ui/lists/list_box.h"
 #include "wua/unit_windows_update.h"
 
@@ -284,6 +285,12 @@ private slots:
     QFETCH(bool, cancelEnabled);
     TWindow lWindow(changes);
     TFormMain& lForm = lWindow.Form();
+    // The outdated agent's installer is checked first; the check ends by itself.
+    QVERIFY(QTest::qWaitFor([&] {
+      TListBox* lList = lForm.ListBoxWindowsUpdate;
+      return lList->Count() == 0 ||
+             lList->ItemByIndex(1)->Data(ItemPart::StatusText).toString() != "Initializing";
+    }));
     lForm.SetOperationState(osDownload);
     const int lBefore = lWindow.LogMessages().size();
     auto* lCancel = lForm.findChild<TIcon_*>("IconCancel");
@@ -332,11 +339,13 @@ private slots:
              int(usDownloading));
     lForm.AppendRemainingResults(lUse, Results({{1, {orcAborted, 0}}, {3, {orcInProgress, 0}}}));
     QVERIFY(lForm.OperationList().empty());
-    QCOMPARE(lWindow.LogMessages().mid(lFirstLine),
-             QStringList({"Downloading \"Security Update A (KB5000001)\"... Succeeded",
-                          "Downloading \"Security Update B (KB5000002)\"... Aborted",
-                          "Downloading \"Update C (KB5000003)\"... Failed (0x80240022)",
-                          "Downloading \"Update D (KB5000004)\"... In progress"}));
+    QCOMPARE(
+        lWindow.LogMessages().mid(lFirstLine),
+        QStringList({"Downloading \"Security Update A (KB5000001)\"... Succeeded",
+                     "Downloading \"Security Update B (KB5000002)\"... Aborted",
+                     "Downloading \"Update C (KB5000003)\"... Failed (0x80240022). The operation "
+                     "failed for every update it included",
+                     "Downloading \"Update D (KB5000004)\"... In progress"}));
   }
 
   // An update whose row has left the list is logged all the same.

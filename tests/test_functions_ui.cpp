@@ -324,6 +324,57 @@ private slots:
     QCOMPARE(GetOperationResultText(resultCode, hresult), text);
   }
 
+  // An update's log line adds the system's message for its HRESULT when there is one.
+  void UpdateResultTexts_data() {
+    QTest::addColumn<int>("resultCode");
+    QTest::addColumn<int>("hresult");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Win32 failure") << int(orcFailed) << int(0x80070643)
+                                   << "Failed (0x80070643). The installation ended with a fatal "
+                                      "error";
+    QTest::newRow("no message") << int(orcFailed) << int(0x80249999) << "Failed (0x80249999)";
+    QTest::newRow("no HRESULT") << int(orcSucceeded) << 0 << "Succeeded";
+  }
+
+  void UpdateResultTexts() {
+    QFETCH(int, resultCode);
+    QFETCH(int, hresult);
+    QFETCH(QString, text);
+    QVERIFY(SearchShared()); // the machine answers the system's messages
+    QCOMPARE(GetUpdateResultText(resultCode, hresult), text);
+  }
+
+  // The status line of a removal run, as each update starts and ends: halves round to even.
+  void RemovalProgressSequences_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("sequence");
+    QTest::newRow("one") << 1 << QStringList{"0%", "100%"};
+    QTest::newRow("two") << 2
+                         << QStringList{"0% (1 / 2)", "50% (1 / 2)", "50% (2 / 2)", "100% (2 / 2)"};
+    QTest::newRow("three") << 3 << QStringList{"0% (1 / 3)",  "33% (1 / 3)", "33% (2 / 3)",
+                                               "67% (2 / 3)", "67% (3 / 3)", "100% (3 / 3)"};
+    QTest::newRow("eight") << 8 << QStringList{"0% (1 / 8)",  "12% (1 / 8)", "12% (2 / 8)",
+                                               "25% (2 / 8)", "25% (3 / 8)", "38% (3 / 8)",
+                                               "38% (4 / 8)", "50% (4 / 8)", "50% (5 / 8)",
+                                               "62% (5 / 8)", "62% (6 / 8)", "75% (6 / 8)",
+                                               "75% (7 / 8)", "88% (7 / 8)", "88% (8 / 8)",
+                                               "100% (8 / 8)"};
+  }
+
+  void RemovalProgressSequences() {
+    QFETCH(int, count);
+    QFETCH(QStringList, sequence);
+    QStringList lShown;
+    for (int i = 0; i < count; ++i) {
+      for (const int lDone : {i, i + 1}) {
+        const TRunProgress lProgress = GetRemovalProgress(lDone, i, count);
+        QVERIFY(lProgress.Text.startsWith(QString::number(lProgress.Percent) + '%'));
+        lShown << lProgress.Text;
+      }
+    }
+    QCOMPARE(lShown, sequence);
+  }
+
   void ExitCodeTexts_data() {
     QTest::addColumn<quint32>("code");
     QTest::addColumn<QString>("text");

@@ -2,6 +2,7 @@
 #include "sim/machine_error.h"
 #include "sim/machine_profile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -165,6 +166,19 @@ private slots:
       QTemporaryDir lFolder;
       const QJsonObject lState = sim::TMachine::Create(lFolder.filePath("m"), lProfile)->State();
       QVERIFY2(lState == lProfile, qPrintable(lName));
+    }
+  }
+
+  // The ready profiles that the README offers to try all make machines.
+  void ShippedProfilesMakeMachines() {
+    const QDir lShipped(QStringLiteral(CORVALLE_SOURCE_DIR "/resources/machines"));
+    const QStringList lNames = lShipped.entryList({"*.json"}, QDir::Files);
+    QVERIFY(lNames.contains("old-agent.json") && lNames.contains("no-wusa.json"));
+    for (const QString& lName : lNames) {
+      QTemporaryDir lFolder;
+      QVERIFY2(sim::TMachine::Create(lFolder.filePath("m"),
+                                     TMachineProfile::Load(lShipped.filePath(lName))),
+               qPrintable(lName));
     }
   }
 

@@ -1,6 +1,7 @@
 #include "sim/search_criteria.h"
 
 #include <QTest>
+#include <functional>
 
 using sim::TCriteriaSubject;
 using sim::TSearchCriteria;
@@ -16,6 +17,18 @@ const QString SecurityCategory = "0fa1201d-4330-4fa8-8ae9-b877473b6441";
 // The text the program sends with every search.
 const QString EverythingText = "(IsInstalled = 0 and IsHidden = 0) or (IsInstalled = 1 and "
                                "IsHidden = 0) or (IsHidden = 1) or (DeploymentAction = *)";
+
+constexpr quint32 InvalidCriteria = 0x80240032; // WU_E_INVALID_CRITERIA
+
+// The HRESULT aCall fails with; 0 when it works.
+quint32 ErrorOf(const std::function<void()>& aCall) {
+  try {
+    aCall();
+  } catch (const EOleSysError& lError) {
+    return quint32(lError.ErrorCode());
+  }
+  return 0;
+}
 
 } // namespace
 
@@ -43,7 +56,6 @@ private slots:
 
     QTest::newRow("flag equal") << "IsInstalled = 0" << lOffered << true;
     QTest::newRow("flag differs") << "IsInstalled = 0" << lInstalled << false;
-    QTest::newRow("flag not equal") << "IsHidden != 1" << lHidden << false;
     QTest::newRow("no blanks") << "(IsInstalled=1)and(IsHidden=0)" << lInstalled << true;
     QTest::newRow("other blanks") << "\t IsAssigned = 0\n" << lOffered << true;
     QTest::newRow("any case") << "isinstalled = 1 AND ISHIDDEN = 0 Or Type = 'DRIVER'" << lInstalled
@@ -56,7 +68,6 @@ private slots:
     QTest::newRow("other revision") << "RevisionNumber = 200" << lOffered << false;
     QTest::newRow("id in capitals")
         << "UpdateId = '" + UpdateId.toUpper() + "'" << lOffered << true;
-    QTest::newRow("id not equal") << "UpdateID != '" + ZeroId + "'" << lOffered << true;
     QTest::newRow("contains") << "CategoryIDs contains '" + SecurityCategory.toUpper() + "'"
                               << lSecurity << true;
     QTest::newRow("contains, absent")
@@ -65,10 +76,11 @@ private slots:
         << "IsInstalled = 1 or IsHidden = 1 and BrowseOnly = 1" << lInstalled << true;
     QTest::newRow("and before or, left")
         << "IsHidden = 1 and BrowseOnly = 1 or IsInstalled = 1" << lInstalled << true;
-    QTest::newRow("parentheses before and")
-        << "(IsInstalled = 1 or IsHidden = 1) and BrowseOnly = 1" << lInstalled << false;
+    QTest::newRow("groups in parentheses")
+        << "(IsInstalled = 0 and IsHidden = 1) or (IsInstalled = 1 and IsHidden = 0)" << lInstalled
+        << true;
     QTest::newRow("nested parentheses")
-        << "((IsInstalled = 1) and ((BrowseOnly = 1 or IsAssigned = 1)))" << lInstalledBrowsable
+        << "((IsInstalled = 1) and ((BrowseOnly = 1) and IsAssigned = 0))" << lInstalledBrowsable
         << true;
 
     // A group that doesn't name DeploymentAction only finds updates offered for installation.
@@ -77,20 +89,12 @@ private slots:
                                   << lUninstallable << true;
     QTest::newRow("action in any case")
         << "deploymentaction = 'UNINSTALLATION'" << lUninstallable << true;
-    QTest::newRow("action not equal")
-        << "DeploymentAction != 'Installation'" << lUninstallable << true;
     QTest::newRow("any action") << "DeploymentAction = * and IsHidden = 1" << lHiddenDetection
                                 << true;
     QTest::newRow("each or branch is a group")
         << "IsHidden = 1 or DeploymentAction = 'Uninstallation'" << lHiddenDetection << false;
     QTest::newRow("other branch names the action")
         << "IsHidden = 1 or DeploymentAction = 'Uninstallation'" << lHiddenRemoval << true;
-    QTest::newRow("nested or branch is a group")
-        << "(IsHidden = 1 or DeploymentAction = 'Detection') and IsInstalled = 0" << lHiddenRemoval
-        << false;
-    QTest::newRow("nested or branch names the action")
-        << "(IsHidden = 1 or DeploymentAction = 'Detection') and IsInstalled = 0"
-        << lHiddenDetection << true;
     QTest::newRow("parentheses alone make no group")
         << "(IsInstalled = 1) and DeploymentAction = 'Uninstallation'" << lUninstallable << true;
     QTest::newRow("action inside parentheses")
@@ -106,11 +110,14 @@ private slots:
     QFETCH(QString, criteria);
     QFETCH(TCriteriaSubject, subject);
     QFETCH(bool, matches);
-    QCOMPARE(TSearchCriteria::Parse(criteria).Matches(subject), matches);
+    const TSearchCriteria lCriteria = TSearchCriteria::Parse(criteria);
+    QCOMPARE(ErrorOf([&] { lCriteria.CheckRules(); }), 0u);
+    QCOMPARE(lCriteria.Matches(subject), matches);
   }
 
   void EverythingTextMatchesEveryUpdate() {
     const TSearchCriteria lCriteria = TSearchCriteria::Parse(EverythingText);
+    QCOMPARE(ErrorOf([&] { lCriteria.CheckRules(); }), 0u);
     for (int lFlags = 0; lFlags < 32; ++lFlags)
       for (int lAction = 0; lAction <= 4; ++lAction)
         for (int lType = 1; lType <= 2; ++lType) {
@@ -129,49 +136,62 @@ private slots:
         }
   }
 
+  // Criteria out of the language's form fail as the search starts; criteria of the right form
+  // that ask what the agent refuses fail only as it runs, at its end.
   void InvalidCriteriaAreRejected_data() {
     QTest::addColumn<QString>("criteria");
-    QTest::newRow("empty") << "";
-    QTest::newRow("blank") << "  ";
-    QTest::newRow("unknown property") << "Title = 'x'";
-    QTest::newRow("missing operator") << "IsInstalled 0";
-    QTest::newRow("missing value") << "IsInstalled =";
-    QTest::newRow("doubled operator") << "IsInstalled == 0";
-    QTest::newRow("unknown character") << "IsInstalled = 0 && IsHidden = 0";
-    QTest::newRow("dangling and") << "IsInstalled = 0 and";
-    QTest::newRow("doubled or") << "IsInstalled = 0 or or IsHidden = 0";
-    QTest::newRow("trailing condition") << "IsInstalled = 0 IsHidden = 0";
-    QTest::newRow("unclosed parenthesis") << "(IsInstalled = 0";
-    QTest::newRow("extra parenthesis") << "IsInstalled = 0)";
-    QTest::newRow("empty parentheses") << "()";
-    QTest::newRow("unterminated quote") << "Type = 'Driver";
-    QTest::newRow("quoted property") << "'IsInstalled' = 0";
-    QTest::newRow("flag 2") << "IsInstalled = 2";
-    QTest::newRow("flag as text") << "IsInstalled = '0'";
-    QTest::newRow("flag any") << "IsHidden = *";
-    QTest::newRow("type unquoted") << "Type = Driver";
-    QTest::newRow("type as number") << "Type = 2";
-    QTest::newRow("unknown type") << "Type = 'Firmware'";
-    QTest::newRow("unknown action") << "DeploymentAction = 'Removal'";
-    QTest::newRow("not any action") << "DeploymentAction != *";
-    QTest::newRow("revision as text") << "RevisionNumber = '201'";
-    QTest::newRow("negative revision") << "RevisionNumber = -1";
-    QTest::newRow("revision too large") << "RevisionNumber = 99999999999";
-    QTest::newRow("id unquoted") << "UpdateID = " + UpdateId;
-    QTest::newRow("id not a guid") << "UpdateID = 'KB5034441'";
-    QTest::newRow("category equal") << "CategoryIDs = '" + SecurityCategory + "'";
-    QTest::newRow("contains on flag") << "IsInstalled contains 1";
-    QTest::newRow("category not a guid") << "CategoryIDs contains 'Security Updates'";
+    QTest::addColumn<bool>("atEnd");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blank") << "  " << false;
+    QTest::newRow("unknown property") << "Title = 'x'" << false;
+    QTest::newRow("missing operator") << "IsInstalled 0" << false;
+    QTest::newRow("missing value") << "IsInstalled =" << false;
+    QTest::newRow("doubled operator") << "IsInstalled == 0" << false;
+    QTest::newRow("unknown character") << "IsInstalled = 0 && IsHidden = 0" << false;
+    QTest::newRow("dangling and") << "IsInstalled = 0 and" << false;
+    QTest::newRow("doubled or") << "IsInstalled = 0 or or IsHidden = 0" << false;
+    QTest::newRow("trailing condition") << "IsInstalled = 0 IsHidden = 0" << false;
+    QTest::newRow("unclosed parenthesis") << "(IsInstalled = 0" << false;
+    QTest::newRow("extra parenthesis") << "IsInstalled = 0)" << false;
+    QTest::newRow("empty parentheses") << "()" << false;
+    QTest::newRow("unterminated quote") << "Type = 'Driver" << false;
+    QTest::newRow("quoted property") << "'IsInstalled' = 0" << false;
+    QTest::newRow("word as value") << "Type = Driver" << false;
+    QTest::newRow("negative revision") << "RevisionNumber = -1" << false;
+    QTest::newRow("id unquoted") << "UpdateID = " + UpdateId << false;
+    QTest::newRow("or under and") << "IsInstalled = 0 and (IsHidden = 0 or IsHidden = 1)" << false;
+    QTest::newRow("or in parentheses") << "(IsInstalled = 1 or IsHidden = 1)" << false;
+    QTest::newRow("or deeper down")
+        << "((IsInstalled = 1) or IsHidden = 1) or Type = 'Driver'" << false;
+    QTest::newRow("malformed after a refused comparison") << "IsInstalled = 2 and (" << false;
+
+    QTest::newRow("flag 2") << "IsInstalled = 2" << true;
+    QTest::newRow("flag as text") << "IsInstalled = '0'" << true;
+    QTest::newRow("flag any") << "IsHidden = *" << true;
+    QTest::newRow("type as number") << "Type = 2" << true;
+    QTest::newRow("unknown type") << "Type = 'Firmware'" << true;
+    QTest::newRow("unknown action") << "DeploymentAction = 'Removal'" << true;
+    QTest::newRow("revision as text") << "RevisionNumber = '201'" << true;
+    QTest::newRow("revision too large") << "RevisionNumber = 99999999999" << true;
+    QTest::newRow("id not a guid") << "UpdateID = 'KB5034441'" << true;
+    QTest::newRow("category equal") << "CategoryIDs = '" + SecurityCategory + "'" << true;
+    QTest::newRow("contains on flag") << "IsInstalled contains 1" << true;
+    QTest::newRow("category not a guid") << "CategoryIDs contains 'Security Updates'" << true;
+    QTest::newRow("not equal, flag") << "IsHidden != 1" << true;
+    QTest::newRow("not equal, id") << "UpdateID != '" + ZeroId + "'" << true;
+    QTest::newRow("not equal, action") << "DeploymentAction != 'Installation'" << true;
+    QTest::newRow("not any action") << "DeploymentAction != *" << true;
+    QTest::newRow("not equal, revision") << "RevisionNumber != 1" << true;
+    QTest::newRow("refused in the last branch")
+        << "IsInstalled = 0 or (IsHidden = 1 and Type != 'Driver') or IsHidden != 0" << true;
   }
 
   void InvalidCriteriaAreRejected() {
     QFETCH(QString, criteria);
-    try {
-      TSearchCriteria::Parse(criteria);
-      QFAIL("accepted");
-    } catch (const EOleSysError& aError) {
-      QCOMPARE(quint32(aError.ErrorCode()), 0x80240032u);
-    }
+    QFETCH(bool, atEnd);
+    QCOMPARE(ErrorOf([&] { TSearchCriteria::Parse(criteria); }), atEnd ? 0u : InvalidCriteria);
+    if (atEnd)
+      QCOMPARE(ErrorOf([&] { TSearchCriteria::Parse(criteria).CheckRules(); }), InvalidCriteria);
   }
 };
 

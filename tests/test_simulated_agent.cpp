@@ -31,13 +31,17 @@ const char* const Profile = "agent.json";
 const HRESULT WU_E_UNKNOWN_SERVICE = HRESULT(0x80240042);
 const HRESULT WU_E_INVALID_CRITERIA = HRESULT(0x80240032);
 const HRESULT WU_E_INVALID_OPERATION = HRESULT(0x80240036);
-const HRESULT WU_E_OPERATIONINPROGRESS = HRESULT(0x80240009);
+const HRESULT WU_E_INSTALL_NOT_ALLOWED = HRESULT(0x80240016);
 const HRESULT WU_E_ALL_UPDATES_FAILED = HRESULT(0x80240022);
 const HRESULT WU_E_UH_NEEDANOTHERDOWNLOAD = HRESULT(0x8024200D);
 const HRESULT WU_E_UH_DOESNOTSUPPORTACTION = HRESULT(0x80242004);
 const HRESULT HRESULT_FILE_NOT_FOUND = HRESULT(0x80070002);
 const HRESULT HRESULT_SERVICE_DISABLED = HRESULT(0x80070422);
 const HRESULT E_INVALIDARG = HRESULT(0x80070057);
+const HRESULT E_ACCESSDENIED = HRESULT(0x80070005);
+const HRESULT WU_E_INVALIDINDEX = HRESULT(0x80240007);
+const HRESULT WU_E_NOT_SUPPORTED = HRESULT(0x80240037);
+const HRESULT WU_E_DS_UNKNOWNSERVICE = HRESULT(0x80248014);
 const HRESULT WU_E_DS_UNEXPECTED = HRESULT(0x80248FFF);
 
 template <class TInterface> std::shared_ptr<TInterface> Create(const QString& aClass) {
@@ -401,8 +405,10 @@ private slots:
     if (microsoftUpdateFlags != 0)
       QCOMPARE(lManager->AddService2(MicrosoftUpdate, microsoftUpdateFlags, "")->ServiceID(),
                MicrosoftUpdate);
-    if (removeMicrosoftUpdate)
+    if (removeMicrosoftUpdate) {
       lManager->RemoveService(MicrosoftUpdate);
+      QCOMPARE(ErrorOf([&] { lManager->RemoveService(MicrosoftUpdate); }), WU_E_DS_UNKNOWNSERVICE);
+    }
     QCOMPARE(DefaultService(*lManager), defaultService);
 
     const std::shared_ptr<IUpdateSearcher3> lSearcher = lSession->CreateUpdateSearcher();
@@ -548,7 +554,7 @@ private slots:
       QCOMPARE(int(lResult->GetUpdateResult(i)->HResult()), errors.at(i));
       QCOMPARE(lUpdates->Item(i)->IsDownloaded(), codes.at(i) == orcSucceeded);
     }
-    QCOMPARE(ErrorOf([&] { lResult->GetUpdateResult(2); }), HRESULT(0x80240007));
+    QCOMPARE(ErrorOf([&] { lResult->GetUpdateResult(2); }), WU_E_INVALIDINDEX);
 
     const QList<TReport> lReports = lRecorder.Reports();
     CheckReports(lReports, codes);
@@ -857,7 +863,7 @@ private slots:
       lEnd = [=] { return ErrorOf([&] { lInstaller->EndInstall(lInstallJob); }); };
       QTRY_VERIFY_WITH_TIMEOUT(lHeld, 5000);
       QCOMPARE(ErrorOf([&] { lInstaller->BeginInstall(&lOther, &lOther, {}); }),
-               WU_E_OPERATIONINPROGRESS);
+               WU_E_INSTALL_NOT_ALLOWED);
     } else {
       const std::shared_ptr<IUpdateDownloader> lDownloader = lSession->CreateUpdateDownloader();
       lDownloader->SetUpdates(lUpdates);
@@ -875,6 +881,83 @@ private slots:
     QVERIFY(WaitForCompletion(lRecorder));
     QVERIFY(lJob->IsCompleted());
     QCOMPARE(lEnd(), HRESULT(0));
+  }
+
+  // The agent ends a job once: a second End call fails with WU_E_INVALID_OPERATION, whether the
+  // first gave the result or the search's failure. Criteria the agent refuses only as the search
+  // runs are such a failure: the search starts and completes, and its end fails.
+  void SecondEndFails_data() {
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<HRESULT>("firstEnd");
+    QTest::newRow("search") << "search" << Everything << HRESULT(0);
+    QTest::newRow("search refused at its end")
+        << "search"
+        << "IsInstalled = 0 and Type != 'Driver' or IsHidden != 1" << WU_E_INVALID_CRITERIA;
+    QTest::newRow("download") << "download" << Everything << HRESULT(0);
+    QTest::newRow("install") << "install" << Everything << HRESULT(0);
+    QTest::newRow("uninstall") << "uninstall" << Everything << HRESULT(0);
+  }
+
+  void SecondEndFails() {
+    QFETCH(QString, job);
+    QFETCH(QString, criteria);
+    QFETCH(HRESULT, firstEnd);
+    TMachineFixture lFixture(WithUpdates({{SecurityA, QJsonObject{{"downloaded", true}}}}),
+                             Profile);
+    const std::shared_ptr<IUpdateSession3> lSession = NewSession();
+    const std::shared_ptr<IUpdateSearcher3> lSearcher = lSession->CreateUpdateSearcher();
+    TSearchDone lSearched;
+    TJobRecorder lRecorder;
+    const std::shared_ptr<ISearchJob> lSearch = lSearcher->BeginSearch(criteria, &lSearched, {});
+    QTRY_VERIFY_WITH_TIMEOUT(lSearched.Calls() == 1, 5000);
+    std::shared_ptr<ISearchResult> lFound;
+    std::function<void()> lEnd = [&] { lFound = lSearcher->EndSearch(lSearch); };
+    if (job != "search") {
+      lEnd();
+      const std::shared_ptr<IUpdateCollection> lUpdates =
+          Pick(*lFound, {job == "uninstall" ? InstalledH : SecurityA});
+      if (job == "download") {
+        const auto lDownloader = lSession->CreateUpdateDownloader();
+        lDownloader->SetUpdates(lUpdates);
+        const auto lJob = lDownloader->BeginDownload(&lRecorder, &lRecorder, {});
+        lEnd = [=] { lDownloader->EndDownload(lJob); };
+      } else {
+        const auto lInstaller = lSession->CreateUpdateInstaller();
+        lInstaller->SetUpdates(lUpdates);
+        const bool lInstall = job == "install";
+        const auto lJob = lInstall ? lInstaller->BeginInstall(&lRecorder, &lRecorder, {})
+                                   : lInstaller->BeginUninstall(&lRecorder, &lRecorder, {});
+        lEnd = [=] { lInstall ? lInstaller->EndInstall(lJob) : lInstaller->EndUninstall(lJob); };
+      }
+      QVERIFY(WaitForCompletion(lRecorder));
+    }
+    QCOMPARE(ErrorOf(lEnd), firstEnd);
+    QCOMPARE(ErrorOf(lEnd), WU_E_INVALID_OPERATION);
+  }
+
+  // A job keeps the caller's state; its updates are the agent's read-only copy, and the
+  // caller's own collection stays its own.
+  void AJobKeepsItsStateAndReadOnlyUpdates() {
+    TMachineFixture lFixture({}, Profile);
+    const std::shared_ptr<IUpdateSession3> lSession = NewSession();
+    const std::shared_ptr<ISearchResult> lFound = Search(*lSession->CreateUpdateSearcher());
+    QVERIFY(lFound);
+    const std::shared_ptr<IUpdateCollection> lUpdates = Pick(*lFound, {SecurityB});
+    const std::shared_ptr<IUpdateDownloader> lDownloader = lSession->CreateUpdateDownloader();
+    lDownloader->SetUpdates(lUpdates);
+    TJobRecorder lRecorder;
+    const std::shared_ptr<IDownloadJob> lJob =
+        lDownloader->BeginDownload(&lRecorder, &lRecorder, QVariant(7));
+    QVERIFY(WaitForCompletion(lRecorder));
+    QCOMPARE(lJob->AsyncState(), QVariant(7));
+    const std::shared_ptr<IUpdateCollection> lJobUpdates = lJob->Updates();
+    QCOMPARE(ErrorOf([&] { lJobUpdates->Add(lUpdates->Item(0)); }), WU_E_NOT_SUPPORTED);
+    QCOMPARE(ErrorOf([&] { lJobUpdates->RemoveAt(0); }), WU_E_NOT_SUPPORTED);
+    QCOMPARE(ErrorOf([&] { lJobUpdates->Clear(); }), WU_E_NOT_SUPPORTED);
+    QCOMPARE(lJobUpdates->Count(), 1);
+    lUpdates->Clear();
+    QCOMPARE(lJob->Updates()->Count(), 1);
   }
 
   void CleanUpEndsTheCallbacks() {
@@ -947,6 +1030,69 @@ private slots:
                 ->RebootRequired());
   }
 
+  // ---- Hiding ---------------------------------------------------------------------------------
+
+  // Only administrators may set the flag, either way; even they can't hide a mandatory update.
+  // A refused flag stays as it was, on the object and in the datastore. Accepting a licence
+  // takes the same rights.
+  void HidingIsRefusedAsTheAgentRefusesIt_data() {
+    QTest::addColumn<bool>("elevated");
+    QTest::addColumn<bool>("mandatory");
+    QTest::addColumn<bool>("hide");
+    QTest::addColumn<HRESULT>("error");
+    QTest::newRow("administrator hides") << true << false << true << HRESULT(0);
+    QTest::newRow("administrator unhides") << true << false << false << HRESULT(0);
+    QTest::newRow("no rights to hide") << false << false << true << E_ACCESSDENIED;
+    QTest::newRow("no rights to unhide") << false << false << false << E_ACCESSDENIED;
+    QTest::newRow("mandatory") << true << true << true << WU_E_INVALID_OPERATION;
+  }
+
+  void HidingIsRefusedAsTheAgentRefusesIt() {
+    QFETCH(bool, elevated);
+    QFETCH(bool, mandatory);
+    QFETCH(bool, hide);
+    QFETCH(HRESULT, error);
+    QJsonObject lChanges =
+        WithUpdates({{SecurityA, QJsonObject{{"isMandatory", mandatory}, {"hidden", !hide}}}});
+    lChanges.insert("os", QJsonObject{{"elevated", elevated}});
+    TMachineFixture lFixture(lChanges, Profile);
+    const QString lCriteria = "IsHidden = 0 or IsHidden = 1";
+    const std::shared_ptr<ISearchResult> lFound =
+        Search(*NewSession()->CreateUpdateSearcher(), lCriteria);
+    QVERIFY(lFound);
+    const std::shared_ptr<IUpdate> lUpdate = Find(*lFound, SecurityA);
+    QCOMPARE(ErrorOf([&] { lUpdate->SetIsHidden(hide); }), error);
+    const bool lHidden = error == 0 ? hide : !hide;
+    QCOMPARE(lUpdate->IsHidden(), lHidden);
+    const std::shared_ptr<ISearchResult> lAgain =
+        Search(*NewSession()->CreateUpdateSearcher(), lCriteria);
+    QVERIFY(lAgain);
+    QCOMPARE(Find(*lAgain, SecurityA)->IsHidden(), lHidden);
+    QCOMPARE(ErrorOf([&] { lUpdate->AcceptEula(); }), elevated ? HRESULT(0) : E_ACCESSDENIED);
+  }
+
+  // The searcher's history is read by index from the newest entry: an index outside it fails.
+  void HistoryQueriesStayInsideTheHistory_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<HRESULT>("error");
+    QTest::newRow("the one entry") << 0 << 1 << HRESULT(0);
+    QTest::newRow("more than there are") << 0 << 5 << HRESULT(0);
+    QTest::newRow("nothing asked") << 0 << 0 << WU_E_INVALIDINDEX;
+    QTest::newRow("before the first") << -1 << 1 << WU_E_INVALIDINDEX;
+    QTest::newRow("past the last") << 1 << 1 << WU_E_INVALIDINDEX;
+  }
+
+  void HistoryQueriesStayInsideTheHistory() {
+    QFETCH(int, start);
+    QFETCH(int, count);
+    QFETCH(HRESULT, error);
+    TMachineFixture lFixture({}, Profile);
+    const std::shared_ptr<IUpdateSearcher3> lSearcher = NewSession()->CreateUpdateSearcher();
+    QCOMPARE(lSearcher->GetTotalHistoryCount(), 1);
+    QCOMPARE(ErrorOf([&] { lSearcher->QueryHistory(start, count); }), error);
+  }
+
   // ---- Faults ---------------------------------------------------------------------------------
 
   void ProfileFaultsMakeTheirCallFail_data() {
@@ -1015,26 +1161,31 @@ private slots:
 
   // ---- Services and system --------------------------------------------------------------------
 
+  // Enabling the service takes administrative rights.
   void AutomaticUpdatesService_data() {
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("canBeEnabled");
+    QTest::addColumn<bool>("elevated");
     QTest::addColumn<HRESULT>("error");
-    QTest::newRow("enabled") << true << true << HRESULT(0);
-    QTest::newRow("disabled, can be enabled") << false << true << HRESULT(0);
-    QTest::newRow("disabled for good") << false << false << HRESULT_SERVICE_DISABLED;
+    QTest::newRow("enabled") << true << true << true << HRESULT(0);
+    QTest::newRow("disabled, can be enabled") << false << true << true << HRESULT(0);
+    QTest::newRow("disabled for good") << false << false << true << HRESULT_SERVICE_DISABLED;
+    QTest::newRow("no rights to enable it") << false << true << false << E_ACCESSDENIED;
   }
 
   void AutomaticUpdatesService() {
     QFETCH(bool, enabled);
     QFETCH(bool, canBeEnabled);
+    QFETCH(bool, elevated);
     QFETCH(HRESULT, error);
-    TMachineFixture lFixture({{"agent", QJsonObject{{"serviceEnabled", enabled},
-                                                    {"serviceCanBeEnabled", canBeEnabled}}}},
-                             Profile);
+    TMachineFixture lFixture(
+        {{"agent", QJsonObject{{"serviceEnabled", enabled}, {"serviceCanBeEnabled", canBeEnabled}}},
+         {"os", QJsonObject{{"elevated", elevated}}}},
+        Profile);
     const auto lUpdates = Create<IAutomaticUpdates2>(AgentClass::AutoUpdate);
     QCOMPARE(lUpdates->ServiceEnabled(), enabled);
     QCOMPARE(ErrorOf([&] { lUpdates->EnableService(); }), error);
-    const bool lEnabledAfter = error == 0;
+    const bool lEnabledAfter = enabled || error == 0;
     QCOMPARE(Create<IAutomaticUpdates2>(AgentClass::AutoUpdate)->ServiceEnabled(), lEnabledAfter);
     QCOMPARE(sim::TMachine::Open(lFixture.Folder())->FactField("agent", "serviceEnabled").toBool(),
              lEnabledAfter);

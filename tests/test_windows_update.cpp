@@ -319,6 +319,16 @@ private slots:
     QVERIFY(lFacade.Events.AllOnUiThread);
   }
 
+  // The agent gets success from a callback even when the job fails to give its state, and the
+  // step goes on.
+  void CallbacksGoOnWhenTheJobsStateFails() {
+    TFacade lFacade(TMachineFixture::Fault("ISearchJob.AsyncState", "0x8024ABCD"));
+    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QVERIFY(lFacade.Search());
+    QCOMPARE(lFacade.Events.Codes.last(), 0);
+    QVERIFY(TWindowsUpdate::GetSearchResult());
+  }
+
   void UninstallationEventsCarryTheOperation() {
     TFacade lFacade;
     QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);

@@ -40,6 +40,18 @@ void OnUiThread(std::function<void()> aStep) {
     aStep();
 }
 
+// The facade result code of whatever aWork throws: its HRESULT, or 1 without one.
+int Guarded(const std::function<void()>& aWork) {
+  try {
+    aWork();
+    return 0;
+  } catch (const EOleSysError& lError) {
+    return lError.ErrorCode();
+  } catch (const std::exception&) {
+    return 1;
+  }
+}
+
 void SearchCompletedStep(const std::shared_ptr<ISearchJob>& aJob);
 void DownloadProgressStep(const std::shared_ptr<IDownloadJob>& aJob);
 void DownloadCompletedStep(const std::shared_ptr<IDownloadJob>& aJob);
@@ -47,12 +59,13 @@ void InstallationProgressStep(const std::shared_ptr<IInstallationJob>& aJob);
 void InstallationCompletedStep(const std::shared_ptr<IInstallationJob>& aJob);
 
 // The five callback objects. The facade owns them and destroys them itself; the agent only
-// borrows them. Each reads the job's state, as the agent expects, and posts its step.
+// borrows them. Each reads the job's state, as the agent expects, and posts its step; the agent
+// gets success whatever happens, and a state it fails to give changes nothing.
 template <class TInterface, class TJob, class TArgs, void (*Step)(const std::shared_ptr<TJob>&)>
 class TCallback : public TInterface {
 public:
   HRESULT Invoke(const std::shared_ptr<TJob>& aJob, const std::shared_ptr<TArgs>&) override {
-    aJob->AsyncState();
+    Guarded([&] { aJob->AsyncState(); });
     OnUiThread([aJob] { Step(aJob); });
     return 0;
   }
@@ -102,18 +115,6 @@ struct TFacadeState {
 };
 
 TFacadeState G;
-
-// The facade result code of whatever aWork throws: its HRESULT, or 1 without one.
-int Guarded(const std::function<void()>& aWork) {
-  try {
-    aWork();
-    return 0;
-  } catch (const EOleSysError& lError) {
-    return lError.ErrorCode();
-  } catch (const std::exception&) {
-    return 1;
-  }
-}
 
 template <class TInterface>
 std::shared_ptr<TInterface> Query(const std::shared_ptr<IAgentObject>& aObject) {
@@ -413,6 +414,14 @@ std::shared_ptr<IUpdateHistoryEntryCollection> TWindowsUpdate::GetHistory() {
     G.HistoryCache = G.Searcher->QueryHistory(0, lTotal);
     return G.HistoryCache;
   } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::shared_ptr<IUpdateCollection> TWindowsUpdate::NewUpdateCollection() {
+  try {
+    return CreateByClass<IUpdateCollection>(AgentClass::UpdateColl);
+  } catch (const EOleSysError&) {
     return nullptr;
   }
 }

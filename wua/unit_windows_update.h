@@ -66,6 +66,8 @@ public:
   static std::shared_ptr<IUpdate5> GetUpdate(const QString& aID);
   static std::shared_ptr<IUpdateHistoryEntryCollection> GetHistory();
   static int GetHistoryCount();
+  // An empty collection of the agent's; none when the agent can't make one.
+  static std::shared_ptr<IUpdateCollection> NewUpdateCollection();
 
   // Download and installation jobs.
   static int DownloadUpdates(const std::shared_ptr<IUpdateCollection>& aUpdateCollection);

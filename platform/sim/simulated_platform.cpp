@@ -7,6 +7,7 @@
 #include "sim/machine_error.h"
 #include "sim/machine_profile.h"
 #include "sim/message_table.h"
+#include "sim/simulated_programs.h"
 #include "simulated_answer.h"
 
 #include <QCoreApplication>
@@ -153,6 +154,11 @@ TProcessorArchitecture TSimulatedPlatform::NativeArchitecture() {
 
 QString TSimulatedPlatform::SystemFolder() {
   return FMachine->SystemFolder();
+}
+
+// Only the simulated executables a trusted maker signed pass the simulated machine's check.
+quint32 TSimulatedPlatform::VerifyFileTrust(const QString& aFilePath) {
+  return sim::TSimulatedPrograms::VerifyTrust(aFilePath);
 }
 
 QString TSimulatedPlatform::SystemMessage(quint32 aCode) {

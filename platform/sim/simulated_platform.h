@@ -39,6 +39,7 @@ public:
   QString SystemFolder() override;
   TRegistry& LocalMachine() override { return FRegistry; }
   QString SystemMessage(quint32 aCode) override;
+  quint32 VerifyFileTrust(const QString& aFilePath) override;
   quint32 EnableShutdownPrivilege() override;
   quint32 RestartSystem(quint32 aReason) override;
 

@@ -22,8 +22,11 @@ const char* const Usage =
     "       corvalle-sim reset DIR                     put the machine back to its profile\n"
     "       corvalle-sim catalog DIR OUT               write the machine's offline update "
     "catalogue to OUT\n"
-    "       corvalle-sim installer OUT [--exit-code N] write a simulated agent installer that "
-    "exits with N (0)\n";
+    "       corvalle-sim installer OUT [--exit-code N] [--unsigned]\n"
+    "                                                  write a simulated agent installer that "
+    "exits with N (0),\n"
+    "                                                  signed by the agent's maker unless "
+    "--unsigned\n";
 
 // An exit code as the command line gives it: digits only, within 32 bits.
 std::optional<quint32> ExitCode(const QString& aText) {
@@ -38,6 +41,29 @@ std::optional<quint32> ExitCode(const QString& aText) {
 // Output files may go to a folder that is still to be made; the write names any failure.
 void MakeFolderOf(const QString& aFilePath) {
   QDir().mkpath(QFileInfo(aFilePath).absolutePath());
+}
+
+// installer OUT [--exit-code N] [--unsigned], the options before or after OUT.
+int WriteInstaller(QStringList aArguments) {
+  const bool lUnsigned = aArguments.removeAll(QStringLiteral("--unsigned")) > 0;
+  std::optional<quint32> lExitCode = 0u;
+  if (const qsizetype lAt = aArguments.indexOf(QStringLiteral("--exit-code")); lAt >= 0) {
+    lExitCode = ExitCode(aArguments.value(lAt + 1));
+    aArguments.remove(lAt, qMin<qsizetype>(2, aArguments.size() - lAt));
+  }
+  if (!lExitCode || aArguments.size() != 1) {
+    std::fputs(Usage, stderr);
+    return 2;
+  }
+  const QString lFilePath = aArguments[0];
+  sim::TSimulatedExecutable lInstaller = sim::TSimulatedPrograms::AgentInstaller(*lExitCode);
+  if (lUnsigned)
+    lInstaller.Signature = QJsonObject();
+  MakeFolderOf(lFilePath);
+  sim::TSimulatedPrograms::Write(lFilePath, lInstaller);
+  std::fprintf(stderr, "corvalle-sim: wrote %s agent installer that exits with %u to %s\n",
+               lUnsigned ? "an unsigned" : "a signed", *lExitCode, qPrintable(lFilePath));
+  return 0;
 }
 
 int Run(const QStringList& aArguments) {
@@ -68,18 +94,8 @@ int Run(const QStringList& aArguments) {
                  qPrintable(lFolder), qPrintable(aArguments[2]));
     return 0;
   }
-  if (lCommand == "installer" &&
-      (aArguments.size() == 2 || (aArguments.size() == 4 && aArguments[2] == "--exit-code"))) {
-    if (const std::optional<quint32> lExitCode =
-            aArguments.size() == 4 ? ExitCode(aArguments[3]) : 0u) {
-      MakeFolderOf(aArguments[1]);
-      sim::TSimulatedPrograms::Write(aArguments[1],
-                                     sim::TSimulatedPrograms::AgentInstaller(*lExitCode));
-      std::fprintf(stderr, "corvalle-sim: wrote an agent installer that exits with %u to %s\n",
-                   *lExitCode, qPrintable(aArguments[1]));
-      return 0;
-    }
-  }
+  if (lCommand == "installer")
+    return WriteInstaller(aArguments.mid(1));
   std::fputs(Usage, stderr);
   return 2;
 }

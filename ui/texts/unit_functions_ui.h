@@ -89,9 +89,21 @@ QString GetResultText(int aCode);
 QString GetExitCodeText(quint32 aCode);
 // The text of an agent's OperationResultCode, followed by the HRESULT when there is one.
 QString GetOperationResultText(int aResultCode, HRESULT aHResult);
+// The same for one update's log line, followed by the system's message for the HRESULT when it
+// has one, so that a failure reads without looking the code up.
+QString GetUpdateResultText(int aResultCode, HRESULT aHResult);
 // "<percent>% (<done> / <total>)" of the whole job or of its current update.
 QString GetDownloadProgressText(const std::shared_ptr<IDownloadProgress>& aProgress,
                                 bool aWholeJob);
 // "<percent>%" of the whole job or of its current update.
 QString GetInstallProgressText(const std::shared_ptr<IInstallationProgress>& aProgress,
                                bool aWholeJob);
+
+// The status line of a run that removes aCount updates one at a time, while update aCurrent
+// (from 0) is under way and aDone of them have ended: the share done, rounded half to even, and
+// from two updates on which one of how many.
+struct TRunProgress {
+  int Percent = 0;
+  QString Text;
+};
+TRunProgress GetRemovalProgress(int aDone, int aCurrent, int aCount);

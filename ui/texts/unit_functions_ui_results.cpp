@@ -6,6 +6,8 @@
 #include "lang/unit_language.h"
 #include "platform/platform.h"
 
+#include <cmath>
+
 namespace {
 
 // The system's messages end in a line break and often a full stop, which would stand oddly
@@ -63,6 +65,13 @@ QString GetOperationResultText(int aResultCode, HRESULT aHResult) {
   return aHResult == 0 ? lText : Format("%s (0x%.8x)", lText, aHResult);
 }
 
+QString GetUpdateResultText(int aResultCode, HRESULT aHResult) {
+  const QString lText = GetOperationResultText(aResultCode, aHResult);
+  const QString lMessage =
+      aHResult == 0 ? QString() : TrimMessage(Platform().SystemMessage(aHResult));
+  return lMessage.isEmpty() ? lText : Format("%s. %s", lText, lMessage);
+}
+
 QString GetDownloadProgressText(const std::shared_ptr<IDownloadProgress>& aProgress,
                                 bool aWholeJob) {
   if (!aProgress)
@@ -81,4 +90,10 @@ QString GetInstallProgressText(const std::shared_ptr<IInstallationProgress>& aPr
     return QString();
   return Format("%d%%", aWholeJob ? aProgress->PercentComplete()
                                   : aProgress->CurrentUpdatePercentComplete());
+}
+
+TRunProgress GetRemovalProgress(int aDone, int aCurrent, int aCount) {
+  const int lPercent = int(std::nearbyint(double(aDone) * 100.0 / double(qMax(1, aCount))));
+  return {lPercent, aCount < 2 ? Format("%d%%", lPercent)
+                               : Format("%d%% (%d / %d)", lPercent, aCurrent + 1, aCount)};
 }

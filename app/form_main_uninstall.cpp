@@ -1,0 +1,124 @@
+// The uninstall command: the ticked updates of the Installed list are removed one at a time by
+// the system's standalone installer "wusa.exe" on a worker task, or, on a system without it, by
+// the agent as one job whose reports go to the installation handlers. A restart is offered when
+// one is needed, otherwise a new search shows the new state.
+
+#include "form_main.h"
+#include "window_task.h"
+
+#include "lang/unit_defines.h"
+#include "lang/unit_language.h"
+#include "platform/platform.h"
+#include "run_and_wait.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/item_parts.h"
+#include "ui/lists/list_box.h"
+#include "ui/lists/unit_functions_ui_rows.h"
+#include "wua/unit_windows_update.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr quint32 RestartNeeded = 3010;
+constexpr quint32 Cancelled = 1223;
+constexpr quint32 ActionNotSupported = 0x80242004;
+
+QString WusaPath() {
+  return QDir(Platform().SystemFolder()).filePath(QStringLiteral("wusa.exe"));
+}
+
+} // namespace
+
+bool TFormMain::IsWusaAvailable() {
+  return QFileInfo(WusaPath()).isFile();
+}
+
+void TFormMain::IconUninstallClick(QObject*) {
+  SetOperationState(osUninstall);
+  ClearOperationList();
+  const std::shared_ptr<IUpdateCollection> lUpdates = TickedInstalledUpdates();
+  if (!lUpdates || lUpdates->Count() == 0) {
+    SetOperationState(osIdle);
+    return;
+  }
+  const int lLine = AddLogLine(TLanguage::GetLangValue(txt_UninstallationProcess));
+  if (IsWusaAvailable()) {
+    IconCancel->setEnabled(false);
+    UninstallByWUSA(lUpdates);
+    return;
+  }
+  if (const int lResult = TWindowsUpdate::UninstallationUpdates(lUpdates); lResult != 0) {
+    AppendToLogLine(lLine, GetResultText(lResult));
+    SetOperationState(osIdle);
+  }
+}
+
+// The ticked rows of the Installed list that the filter shows and the agent knows, in list order.
+std::shared_ptr<IUpdateCollection> TFormMain::TickedInstalledUpdates() {
+  std::shared_ptr<IUpdateCollection> lUpdates = TWindowsUpdate::NewUpdateCollection();
+  for (int i = 0; lUpdates && i < ListBoxInstalled->Count(); ++i) {
+    const TListBoxItem* lItem = ListBoxInstalled->ItemByIndex(i);
+    if (!IsSelectedUpdateRow(lItem))
+      continue;
+    if (std::shared_ptr<IUpdate> lUpdate = TWindowsUpdate::GetUpdate(lItem->TagString()))
+      lUpdates->Add(lUpdate);
+  }
+  return lUpdates;
+}
+
+// One removal after the other on a worker task; a failed one doesn't stop the run. Once the task
+// is stopped it finishes the removal under way and starts no other.
+void TFormMain::UninstallByWUSA(const std::shared_ptr<IUpdateCollection>& aUpdates) {
+  FTask = TWindowTask::Start(
+      this,
+      [this, aUpdates](TWindowTask& aTask) {
+        bool lRestartNeeded = false;
+        const int lCount = aUpdates->Count();
+        for (int i = 0; i < lCount && !aTask.Stopped(); ++i) {
+          const std::shared_ptr<IUpdate> lUpdate = aUpdates->Item(i);
+          const QString lId = GetUpdateId(lUpdate);
+          int lLine = -1;
+          aTask.OnWindow([&] { lLine = StartRemovalLine(lUpdate, i, lCount); });
+          const QString lArguments =
+              Format("/uninstall /kb:%s /norestart", GetUpdateKBArticles(lUpdate, true));
+          const quint32 lExitCode = RunAndWait(WusaPath(), lArguments);
+          lRestartNeeded = lRestartNeeded || lExitCode == RestartNeeded;
+          aTask.OnWindow([&] { ShowRemovalExitCode(lId, lLine, lExitCode, i, lCount); });
+        }
+        aTask.OnWindow(
+            [&] { EndProgramRun(txt_UninstallationProcess, lRestartNeeded, sptReboot, true); });
+      },
+      [this] { WindowTaskEnded(); });
+}
+
+int TFormMain::StartRemovalLine(const std::shared_ptr<IUpdate>& aUpdate, int aIndex, int aCount) {
+  const int lLine = AddLogLine(
+      TLanguage::FormatLangValue(txt_UninstallationProcessItem, GetUpdateTitle(aUpdate)));
+  if (TListBoxItem* lItem = FindItem(ListBoxInstalled, GetUpdateId(aUpdate))) {
+    TItemUpdate::SetItemStatus(lItem, usUninstalling);
+    lItem->SetData(ItemPart::StatusText, Format("%d%%", 0));
+  }
+  ShowRemovalProgress(aIndex, aIndex, aCount);
+  return lLine;
+}
+
+void TFormMain::ShowRemovalExitCode(const QString& aId, int aLine, quint32 aExitCode, int aIndex,
+                                    int aCount) {
+  AppendToLogLine(aLine, GetExitCodeText(aExitCode));
+  if (TListBoxItem* lItem = FindItem(ListBoxInstalled, aId)) {
+    if (aExitCode == Cancelled || aExitCode == ActionNotSupported) {
+      TItemUpdate::SetItemResult(lItem, orcAborted, 0);
+    } else {
+      lItem->SetData(ItemPart::StatusText, Format("%d%%", 100));
+      lItem->SetData(ItemPart::ProgressValue, 100);
+    }
+  }
+  ShowRemovalProgress(aIndex + 1, aIndex, aCount);
+}
+
+void TFormMain::ShowRemovalProgress(int aDone, int aIndex, int aCount) {
+  const TRunProgress lProgress = GetRemovalProgress(aDone, aIndex, aCount);
+  ShowJobProgress(lProgress.Percent, lProgress.Text);
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QJsonObject>
+
+// A machine whose Windows Update list holds 10,000 updates in 40 categories: none installed or
+// hidden, every tenth one downloaded already. No search delay.
+QJsonObject ListedUpdatesProfile();
