@@ -264,21 +264,20 @@ private:
   void ShowSearchResult();
   void ShowSearchFailed();
   void DownloadPseudoUpdate(QObject* aSender);
-  std::vector<std::shared_ptr<IUpdate>> TickedUpdates() const;
+  std::vector<std::shared_ptr<IUpdate>> TickedUpdates(const TListBox* aListBox) const;
   TListBoxItem* FirstTickedRow() const;
   void ShowJobProgress(int aPercent, const QString& aText);
   void DownloadAgentUpdates(QObject* aSender);
   bool TakeTickedUpdates();
   bool PrepareInstallation();
   void InstallAgentInstaller();
-  bool IsInstallerTrusted(TListBoxItem* aItem, const QString& aFilePath);
+  bool CheckInstallerTrust(TListBoxItem* aItem, const QString& aFilePath);
   void InstallWUA(TListBoxItem* aItem, const QString& aFilePath);
   int StartInstallerLine(const QString& aKey, const QString& aFilePath);
   void ShowInstallerExitCode(const QString& aKey, int aLine, quint32 aExitCode);
 
   // The uninstall command.
   static bool IsWusaAvailable();
-  std::shared_ptr<IUpdateCollection> TickedInstalledUpdates();
   void UninstallByWUSA(const std::shared_ptr<IUpdateCollection>& aUpdates);
   int StartRemovalLine(const std::shared_ptr<IUpdate>& aUpdate, int aIndex, int aCount);
   void ShowRemovalExitCode(const QString& aId, int aLine, quint32 aExitCode, int aIndex,
@@ -288,6 +287,8 @@ private:
                      bool aSearch);
   // The worker task has ended; a close waiting for it goes on.
   void WindowTaskEnded();
+  void ShowInstallationStep(const TOperationUse& aUse,
+                            const std::shared_ptr<IInstallationProgress>& aProgress, int aCurrent);
   TOperationUse InstallationUse(const std::shared_ptr<IInstallationJob>& aJob,
                                 TInstallationOperation aOperation) const;
   void ContinueAfterJob(const std::shared_ptr<IInstallationJob>& aJob,

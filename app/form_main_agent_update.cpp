@@ -65,13 +65,14 @@ void TFormMain::InstallAgentInstaller() {
   SetOperationState(osInstall);
   IconCancel->setEnabled(false);
   AddLogLine(TLanguage::GetLangValue(txt_InstallationProcess));
-  if (IsInstallerTrusted(lItem, lPath))
+  if (CheckInstallerTrust(lItem, lPath))
     InstallWUA(lItem, lPath);
 }
 
-// An installer whose signature doesn't verify is never run: the line says why, the row shows the
-// failure, and the file goes, so that the next install command downloads it again.
-bool TFormMain::IsInstallerTrusted(TListBoxItem* aItem, const QString& aFilePath) {
+// Answers whether the installer may run. One whose signature doesn't verify never does: the line
+// says why, the row shows the failure, the file goes, so that the next install command downloads
+// it again, and the window is idle.
+bool TFormMain::CheckInstallerTrust(TListBoxItem* aItem, const QString& aFilePath) {
   const quint32 lTrust = Platform().VerifyFileTrust(aFilePath);
   if (lTrust == 0)
     return true;

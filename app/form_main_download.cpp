@@ -45,7 +45,7 @@ void TFormMain::IconDownloadClick(QObject* aSender) {
 void TFormMain::DownloadAgentUpdates(QObject* aSender) {
   if (aSender == IconDownload) {
     FUpdatesToDownload->Clear();
-    for (const std::shared_ptr<IUpdate>& lUpdate : TickedUpdates())
+    for (const std::shared_ptr<IUpdate>& lUpdate : TickedUpdates(ListBoxWindowsUpdate))
       FUpdatesToDownload->Add(lUpdate);
   }
   if (FUpdatesToDownload->Count() == 0) {
@@ -64,19 +64,18 @@ TOperationUse TFormMain::DownloadUse(const std::shared_ptr<IDownloadJob>& aJob) 
   return {ListBoxWindowsUpdate, txt_DownloadProcessItem, usDownloading, aJob->Updates()};
 }
 
+// An agent call that fails here is logged by the report's registration (RegisterAgentEvents).
 void TFormMain::DownloadProgressChanged(const std::shared_ptr<IDownloadJob>& aJob) {
-  RunLogged([&] {
-    const std::shared_ptr<IDownloadProgress> lProgress = aJob->GetProgress();
-    if (!lProgress)
-      return;
-    ShowJobProgress(lProgress->PercentComplete(), GetDownloadProgressText(lProgress, true));
-    const TOperationUse lUse = DownloadUse(aJob);
-    const int lCurrent = lProgress->CurrentUpdateIndex();
-    LogReachedUpdates(lUse, lCurrent);
-    if (lProgress->GetUpdateResult(lCurrent)->ResultCode() == orcInProgress)
-      ShowDownloadPhase(lProgress, GetUpdateId(lUse.Updates->Item(lCurrent)));
-    AppendFinishedResults(lUse, UpdateResultsOf(lProgress));
-  });
+  const std::shared_ptr<IDownloadProgress> lProgress = aJob->GetProgress();
+  if (!lProgress)
+    return;
+  ShowJobProgress(lProgress->PercentComplete(), GetDownloadProgressText(lProgress, true));
+  const TOperationUse lUse = DownloadUse(aJob);
+  const int lCurrent = lProgress->CurrentUpdateIndex();
+  LogReachedUpdates(lUse, lCurrent);
+  if (lProgress->GetUpdateResult(lCurrent)->ResultCode() == orcInProgress)
+    ShowDownloadPhase(lProgress, GetUpdateId(lUse.Updates->Item(lCurrent)));
+  AppendFinishedResults(lUse, UpdateResultsOf(lProgress));
 }
 
 void TFormMain::ShowDownloadPhase(const std::shared_ptr<IDownloadProgress>& aProgress,

@@ -46,8 +46,8 @@ bool TFormMain::TakeTickedUpdates() {
   FUpdatesToInstall->Clear();
   bool lDownloadFirst = false;
   const bool lTaken = RunLogged([&] {
-    lDownloadFirst =
-        InstallSteps::SplitByDownloaded(TickedUpdates(), *FUpdatesToInstall, *FUpdatesToDownload);
+    lDownloadFirst = InstallSteps::SplitByDownloaded(TickedUpdates(ListBoxWindowsUpdate),
+                                                     *FUpdatesToInstall, *FUpdatesToDownload);
   });
   if (!lTaken)
     SetOperationState(osIdle);
@@ -76,25 +76,30 @@ TOperationUse TFormMain::InstallationUse(const std::shared_ptr<IInstallationJob>
                              aJob->Updates()};
 }
 
+// An agent call that fails here is logged by the report's registration (RegisterAgentEvents).
 void TFormMain::InstallationProgressChanged(const std::shared_ptr<IInstallationJob>& aJob,
                                             TInstallationOperation aOperation) {
-  RunLogged([&] {
-    const std::shared_ptr<IInstallationProgress> lProgress = aJob->GetProgress();
-    if (!lProgress)
-      return;
-    ShowJobProgress(lProgress->PercentComplete(), GetInstallProgressText(lProgress, true));
-    const TOperationUse lUse = InstallationUse(aJob, aOperation);
-    const int lCurrent = lProgress->CurrentUpdateIndex();
-    LogReachedUpdates(lUse, lCurrent);
-    if (lProgress->GetUpdateResult(lCurrent)->ResultCode() == orcInProgress) {
-      if (TListBoxItem* lItem = FindItem(lUse.List, GetUpdateId(lUse.Updates->Item(lCurrent)))) {
-        TItemUpdate::SetItemStatus(lItem, lUse.FinishedStatus);
-        lItem->SetData(ItemPart::ProgressValue, lProgress->CurrentUpdatePercentComplete());
-        lItem->SetData(ItemPart::StatusText, GetInstallProgressText(lProgress, false));
-      }
-    }
-    AppendFinishedResults(lUse, UpdateResultsOf(lProgress));
-  });
+  const std::shared_ptr<IInstallationProgress> lProgress = aJob->GetProgress();
+  if (!lProgress)
+    return;
+  ShowJobProgress(lProgress->PercentComplete(), GetInstallProgressText(lProgress, true));
+  const TOperationUse lUse = InstallationUse(aJob, aOperation);
+  const int lCurrent = lProgress->CurrentUpdateIndex();
+  LogReachedUpdates(lUse, lCurrent);
+  if (lProgress->GetUpdateResult(lCurrent)->ResultCode() == orcInProgress)
+    ShowInstallationStep(lUse, lProgress, lCurrent);
+  AppendFinishedResults(lUse, UpdateResultsOf(lProgress));
+}
+
+void TFormMain::ShowInstallationStep(const TOperationUse& aUse,
+                                     const std::shared_ptr<IInstallationProgress>& aProgress,
+                                     int aCurrent) {
+  TListBoxItem* lItem = FindItem(aUse.List, GetUpdateId(aUse.Updates->Item(aCurrent)));
+  if (!lItem)
+    return;
+  TItemUpdate::SetItemStatus(lItem, aUse.FinishedStatus);
+  lItem->SetData(ItemPart::ProgressValue, aProgress->CurrentUpdatePercentComplete());
+  lItem->SetData(ItemPart::StatusText, GetInstallProgressText(aProgress, false));
 }
 
 // A job that ended without a result of its own (ending it failed) shows only the code.

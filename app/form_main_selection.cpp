@@ -104,12 +104,12 @@ void TFormMain::CheckBoxSelectedByWUClick(QObject*) {
   UpdateCommandState();
 }
 
-// The agent's updates of the ticked rows of the Windows Update list that the filter shows, in
-// list order; rows whose update the agent doesn't know are left out.
-std::vector<std::shared_ptr<IUpdate>> TFormMain::TickedUpdates() const {
+// The agent's updates of the ticked rows of the list that the filter shows, in list order; rows
+// whose update the agent doesn't know are left out.
+std::vector<std::shared_ptr<IUpdate>> TFormMain::TickedUpdates(const TListBox* aListBox) const {
   std::vector<std::shared_ptr<IUpdate>> lUpdates;
-  for (int i = 0; i < ListBoxWindowsUpdate->Count(); ++i) {
-    const TListBoxItem* lItem = ListBoxWindowsUpdate->ItemByIndex(i);
+  for (int i = 0; i < aListBox->Count(); ++i) {
+    const TListBoxItem* lItem = aListBox->ItemByIndex(i);
     if (!IsSelectedUpdateRow(lItem))
       continue;
     if (std::shared_ptr<IUpdate> lUpdate = TWindowsUpdate::GetUpdate(lItem->TagString()))

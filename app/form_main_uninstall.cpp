@@ -38,8 +38,15 @@ bool TFormMain::IsWusaAvailable() {
 void TFormMain::IconUninstallClick(QObject*) {
   SetOperationState(osUninstall);
   ClearOperationList();
-  const std::shared_ptr<IUpdateCollection> lUpdates = TickedInstalledUpdates();
-  if (!lUpdates || lUpdates->Count() == 0) {
+  const std::shared_ptr<IUpdateCollection> lUpdates = TWindowsUpdate::NewUpdateCollection();
+  bool lAny = false;
+  const bool lTaken =
+      lUpdates && RunLogged([&] {
+        for (const std::shared_ptr<IUpdate>& lUpdate : TickedUpdates(ListBoxInstalled))
+          lUpdates->Add(lUpdate);
+        lAny = lUpdates->Count() > 0;
+      });
+  if (!lTaken || !lAny) {
     SetOperationState(osIdle);
     return;
   }
@@ -53,19 +60,6 @@ void TFormMain::IconUninstallClick(QObject*) {
     AppendToLogLine(lLine, GetResultText(lResult));
     SetOperationState(osIdle);
   }
-}
-
-// The ticked rows of the Installed list that the filter shows and the agent knows, in list order.
-std::shared_ptr<IUpdateCollection> TFormMain::TickedInstalledUpdates() {
-  std::shared_ptr<IUpdateCollection> lUpdates = TWindowsUpdate::NewUpdateCollection();
-  for (int i = 0; lUpdates && i < ListBoxInstalled->Count(); ++i) {
-    const TListBoxItem* lItem = ListBoxInstalled->ItemByIndex(i);
-    if (!IsSelectedUpdateRow(lItem))
-      continue;
-    if (std::shared_ptr<IUpdate> lUpdate = TWindowsUpdate::GetUpdate(lItem->TagString()))
-      lUpdates->Add(lUpdate);
-  }
-  return lUpdates;
 }
 
 // One removal after the other on a worker task; a failed one doesn't stop the run. Once the task
