@@ -1,12 +1,11 @@
 #include "form_main.h"
-#include "window_task.h"
 
-#include "app/program_folders.h"
-#include "engine/unit_windows_update.h"
+#include "engine/program_folders.h"
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
 #include "platform/platform.h"
 #include "ui/controls/unit_controls.h"
+#include "ui/lists/list_box.h"
 #include "ui/lists/unit_functions_ui_rows.h"
 #include "ui/panels/frame_side_panel.h"
 
@@ -46,42 +45,38 @@ TFormMain::TFormMain(const QStringList& aArguments, QWidget* aParent)
 }
 
 TFormMain::~TFormMain() {
-  if (FTask)
-    FTask->Stop();
   SavePlacement();
   qApp->removeEventFilter(this);
   SetListHost(nullptr);
-  UnregisterEvents();
   FormDestroy();
 }
 
 // Start-up in its fixed order. A check that fails has logged why and ends it; the window stays
 // open with the log.
 void TFormMain::FormCreate() {
-  InitializeFields();
-  RegisterAgentEvents();
-  TWindowsUpdate::OfflineCataloguePath =
+  FListBox = ListBoxWindowsUpdate;
+  ConnectEngine();
+  FEngine.Agent().OfflineCataloguePath =
       QDir(QDir::current().filePath(folder_offline)).filePath(file_offline_catalogue);
-  RegisterDownloaderEvents();
   InitializeLanguage();
   InitializeControls();
-  if (!CheckPlatform() || !CheckAgentVersion() || !InitializeAgent() ||
-      !CheckWindowsUpdateService())
-    return;
-  FInitialized = true;
-  RunLogged([this] { MakeJobCollections(); });
-  ShowServices();
-  SetOperationState(osIdle);
-  UpdateHistoryCounter();
-  ShowPendingReboot();
+  FEngine.Start();
 }
 
-// A program the window waits for (an installer, a removal) is never stopped half-way: the window
+// The creator's line opens the log.
+void TFormMain::InitializeLanguage() {
+  TLanguage::Initialize();
+  const QString lCreator = TLanguage::GetLangValue(txt_Creator);
+  if (!lCreator.isEmpty())
+    AddLogLine(lCreator);
+}
+
+// A program the engine waits for (an installer, a removal) is never stopped half-way: the window
 // says it waits, and closes once the program has ended.
 void TFormMain::closeEvent(QCloseEvent* aEvent) {
-  if (FTask) {
-    if (!FTask->Stopped()) {
-      FTask->Stop();
+  if (FEngine.IsTaskRunning()) {
+    if (!FCloseWhenTaskEnds) {
+      FEngine.StopTask();
       TextStatus->setText(TLanguage::GetLangValue(txt_Log_WaitingToClose));
       AddLogLine(TLanguage::GetLangValue(txt_Log_WaitingToClose));
     }
@@ -93,28 +88,15 @@ void TFormMain::closeEvent(QCloseEvent* aEvent) {
   aEvent->accept();
 }
 
-// A task whose last step failed leaves the window busy with nothing running; one that ended in
-// the reboot prompt leaves the prompt to answer.
-void TFormMain::WindowTaskEnded() {
-  FTask.reset();
-  if (FCloseWhenTaskEnds) {
-    close();
-    return;
-  }
-  if (!RebootPromptOpen())
-    ReturnToIdle();
-}
-
 // A running operation is cancelled; the window closes in any case.
 void TFormMain::FormClose() {
-  if (IsBusy())
-    IconCancelClick(IconCancel);
+  if (FEngine.IsBusy())
+    FEngine.Cancel();
 }
 
 // Every argument that holds "-onclose " names a command line to start, hidden and without
 // waiting, once the window is gone; whether it starts is not reported, as nobody would see it.
 void TFormMain::FormDestroy() {
-  FAnnouncedUpdates.clear();
   for (const QString& lArgument : std::as_const(FArguments)) {
     const int lAt = lArgument.indexOf(OnCloseSwitch);
     if (lAt >= 0)
@@ -164,7 +146,7 @@ void TFormMain::ExportLanguageTemplate() {
   const bool lWritten = TLanguage::ExportDefault(lFilePath);
   const int lLine = AddLogLine(QDir::toNativeSeparators(lFilePath));
   if (!lWritten)
-    AppendToLogLine(lLine, GetResultText(1));
+    FEngine.Log().Append(lLine, GetResultText(1), 1);
 }
 
 void TFormMain::ClearFilter() {

@@ -1,44 +1,124 @@
-// How the window runs what the user asks of it. Every control's handler, every report of a job
-// or transfer, every click on a row and every step of a worker task goes through RunCommand, so
-// that no failure of the agent ends the program or leaves the window busy with nothing running.
+// The user's commands: each click becomes one of the engine's operations on the ticked rows of
+// the list it concerns. Every control's handler, every click on a row and every answer of a side
+// panel goes through RunCommand, so that no failure ends the program or leaves the window busy
+// with nothing running.
 
 #include "form_main.h"
-#include "window_task.h"
 
-#include "engine/unit_windows_update.h"
+#include "ui/controls/control.h"
+#include "ui/controls/unit_controls.h"
+#include "ui/lists/item_data_keys.h"
+#include "ui/lists/item_templates.h"
+#include "ui/lists/list_box.h"
+#include "ui/lists/list_rows.h"
+#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/panels/side_panel_type.h"
+
+namespace {
+
+// A header is ticked when all of its members are, those the filter hides included.
+void TickHeadersOfTickedGroups(TListBox* aListBox) {
+  for (int i = 0; i < aListBox->Count(); ++i) {
+    TListBoxItem* lHeader = aListBox->ItemByIndex(i);
+    if (lHeader->StyleLookup() != item_update_group_style)
+      continue;
+    bool lAllChecked = true;
+    const int lLast = GroupLastIndex(aListBox, i);
+    for (int j = i + 1; j <= lLast && lAllChecked; ++j)
+      lAllChecked = aListBox->ItemByIndex(j)->IsChecked();
+    SetRowChecked(*lHeader, lAllChecked);
+  }
+}
+
+} // namespace
 
 void TFormMain::RunCommand(const std::function<void()>& aStep) {
-  if (!RunLogged(aStep))
-    ReturnToIdle();
+  if (!FEngine.RunStep(aStep))
+    UpdateCommandState();
 }
 
 std::function<void(QObject*)> TFormMain::Command(void (TFormMain::*aHandler)(QObject*)) {
   return [this, aHandler](QObject* aSender) { RunCommand([&] { (this->*aHandler)(aSender); }); };
 }
 
-bool TFormMain::IsWorkRunning() const {
-  return TWindowsUpdate::IsJobRunning() || FDownloader.IsBusy() || FTask;
+TUpdateIds TFormMain::SelectedIds(const TListBox* aListBox) const {
+  TUpdateIds lIds;
+  for (int i = 0; i < aListBox->Count(); ++i) {
+    const TListBoxItem* lItem = aListBox->ItemByIndex(i);
+    if (IsSelectedUpdateRow(lItem))
+      lIds.push_back({lItem->TagString()});
+  }
+  return lIds;
 }
 
-void TFormMain::ReturnToIdle() {
-  if (IsBusy() && !IsWorkRunning())
-    SetOperationState(osIdle);
-  else
-    UpdateCommandState();
+void TFormMain::IconSearchClick(QObject*) {
+  FEngine.Search();
 }
 
-// A failure of the work itself, on the task's thread, ends the work and is handed to the window
-// as a step that failed.
-void TFormMain::StartTask(std::function<void(TWindowTask&)> aWork) {
-  FTask = TWindowTask::Start(
-      this, [this](const std::function<void()>& aStep) { RunCommand(aStep); },
-      [lWork = std::move(aWork)](TWindowTask& aTask) {
-        try {
-          lWork(aTask);
-        } catch (...) {
-          const std::exception_ptr lFailure = std::current_exception();
-          aTask.OnWindow([&] { std::rethrow_exception(lFailure); });
-        }
-      },
-      [this] { WindowTaskEnded(); });
+void TFormMain::IconDownloadClick(QObject*) {
+  FEngine.Download(SelectedIds(ListBoxWindowsUpdate));
+}
+
+void TFormMain::IconInstallClick(QObject*) {
+  FEngine.Install(SelectedIds(ListBoxWindowsUpdate));
+}
+
+void TFormMain::IconUninstallClick(QObject*) {
+  FEngine.Uninstall(SelectedIds(ListBoxInstalled));
+}
+
+// The list shown says which way: its rows are hidden from the Windows Update list and unhidden
+// from the Hidden list.
+void TFormMain::IconShowHideClick(QObject*) {
+  FEngine.SetHidden(SelectedIds(FListBox), FListBox != ListBoxHidden);
+  UpdateButtonCounters();
+  RefreshUI();
+}
+
+// A refusal leaves the operation running and the icon ready for another try.
+void TFormMain::IconCancelClick(QObject*) {
+  IconCancel->setEnabled(false);
+  if (!FEngine.Cancel())
+    IconCancel->setEnabled(true);
+}
+
+void TFormMain::IconRebootClick(QObject*) {
+  FEngine.Reboot();
+}
+
+// Only the reboot prompts ask anything.
+void TFormMain::RebootPanelHidden(QObject* aSender, int aExitCode) {
+  if (Tag(aSender) < sptUpdateInfo)
+    FEngine.AnswerRestart(aExitCode == recReboot);
+}
+
+// Rows the filter hides keep their state.
+void TFormMain::CheckBoxSelectAllClick(QObject*) {
+  if (FListBox == ListBoxHistory)
+    return;
+  CheckBoxSelectedByWU->SetChecked(false);
+  CheckBoxSelectAll->SetChecked(!CheckBoxSelectAll->Checked());
+  for (int i = 0; i < FListBox->Count(); ++i) {
+    TListBoxItem* lItem = FListBox->ItemByIndex(i);
+    if (!IsFiltered(*lItem))
+      SetRowChecked(*lItem, CheckBoxSelectAll->Checked());
+  }
+  UpdateCommandState();
+}
+
+// Windows Update's own choice reaches every update row, those the filter hides included; every
+// other update is unticked.
+void TFormMain::CheckBoxSelectedByWUClick(QObject*) {
+  if (FListBox == ListBoxHistory)
+    return;
+  CheckBoxSelectAll->SetChecked(false);
+  CheckBoxSelectedByWU->SetChecked(!CheckBoxSelectedByWU->Checked());
+  const bool lByWindowsUpdate = CheckBoxSelectedByWU->Checked();
+  for (int i = 0; i < FListBox->Count(); ++i) {
+    TListBoxItem* lItem = FListBox->ItemByIndex(i);
+    if (lItem->StyleLookup() == item_update_style)
+      SetRowChecked(*lItem, lByWindowsUpdate && lItem->Data(item_selected_by_wu).toBool());
+  }
+  TickHeadersOfTickedGroups(FListBox);
+  UpdateCommandState();
 }

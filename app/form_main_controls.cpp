@@ -1,13 +1,12 @@
 // The controls' texts in the current language, their icons, hints and first states. Applied
 // once, at start-up.
 
+#include "engine/os_features.h"
 #include "form_main.h"
-#include "os_features.h"
 
 #include "lang/project_info.h"
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
-#include "policy/unit_windows_update_gpo.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/icon_names.h"
 #include "ui/controls/link_text.h"
@@ -99,15 +98,13 @@ void TFormMain::InitializeNavigation() {
 void TFormMain::InitializeSettings() {
   {
     const QSignalBlocker lFilling(ComboBoxWindowsUpdateGPO);
-    for (const QString& lKey :
-         {txt_Combobox_NotConfigured, txt_Combobox_Disabled, txt_Combobox_NotificationMode,
-          txt_Combobox_DownloadOnly, txt_Combobox_Other})
+    for (const QString& lKey : TUpdateEngine::AutomaticUpdatesChoiceKeys())
       ComboBoxWindowsUpdateGPO->addItem(Lang(lKey));
-    ComboBoxWindowsUpdateGPO->setCurrentIndex(TWindowsUpdateGPO::GetAutomaticUpdates());
+    ComboBoxWindowsUpdateGPO->setCurrentIndex(FEngine.AutomaticUpdates());
   }
   SetCheckBox(CheckBoxMicrosoftUpdate, txt_Checkbox_MicrosoftUpdate);
   SetCheckBox(CheckBoxIncludeDrivers, txt_Checkbox_IncludeDrivers,
-              CanExcludeDrivers() && TWindowsUpdateGPO::GetIncludeDrivers());
+              CanExcludeDrivers() && FEngine.IncludeDrivers());
   SetCheckBox(CheckBoxIncludeSuperseded, txt_Checkbox_IncludeSuperseded);
   SetCheckBox(CheckBoxOfflineMode, txt_Checkbox_OfflineMode);
   SetCheckBox(CheckBoxSelectAll, txt_Checkbox_SelectAll);

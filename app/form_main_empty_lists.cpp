@@ -31,10 +31,10 @@ QString TFormMain::EmptyTextOf(const TListBox* aListBox) const {
                ? TLanguage::FormatLangValue(txt_EmptyList_NoMatch, EditFilter->text())
                : QString();
   if (aListBox == ListBoxHistory)
-    return FInitialized ? Lang(txt_EmptyList_NoHistory) : QString();
-  if (!IsReady())
+    return FEngine.Initialized() ? Lang(txt_EmptyList_NoHistory) : QString();
+  if (!FEngine.Ready())
     return QString();
-  switch (FListsContent) {
+  switch (FEngine.ListsContent()) {
   case lcNotSearched:
     return Lang(txt_EmptyList_NoSearch);
   case lcSearching:

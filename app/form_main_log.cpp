@@ -1,5 +1,5 @@
-// The log: every step of every operation writes a time-stamped line; a result that comes later
-// is appended to its step's line. Lines are never removed, so an index stays valid.
+// The log: the engine's lines, each with its time; a result that comes later is appended to its
+// step's line.
 
 #include "form_main.h"
 
@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTime>
 
 namespace {
 
@@ -32,25 +31,26 @@ QString LogTimeFormat(const QLocale& aLocale) {
 
 } // namespace
 
-int TFormMain::LastLogLine() const {
-  return MemoLog->blockCount() - 1;
+int TFormMain::AddLogLine(const QString& aMessage) {
+  return FEngine.Log().Add(aMessage);
 }
 
-int TFormMain::AddLogLine(const QString& aMessage) {
+// The engine's lines and the log's blocks correspond one to one.
+void TFormMain::ShowLogLine(int aIndex) {
+  const TLogLine& lLine = FEngine.Log().Lines()[size_t(aIndex)];
   const QLocale lLocale;
   MemoLog->appendPlainText(Format(QStringLiteral("[%s]: %s"),
-                                  lLocale.toString(QTime::currentTime(), LogTimeFormat(lLocale)),
-                                  aMessage));
+                                  lLocale.toString(lLine.Time.time(), LogTimeFormat(lLocale)),
+                                  lLine.Text));
   // The view shows the new line from its start.
   QTextCursor lCursor = MemoLog->textCursor();
   lCursor.movePosition(QTextCursor::End);
   MemoLog->setTextCursor(lCursor);
   lCursor.movePosition(QTextCursor::StartOfBlock);
   MemoLog->setTextCursor(lCursor);
-  return MemoLog->document()->blockCount() - 1;
 }
 
-void TFormMain::AppendToLogLine(int aIndex, const QString& aText) {
+void TFormMain::ShowLogAppend(int aIndex, const QString& aText) {
   const QTextBlock lBlock = MemoLog->document()->findBlockByNumber(aIndex);
   if (!lBlock.isValid())
     return;

@@ -84,17 +84,18 @@ void TFormMain::ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdat
   lPanel.release()->ShowPanel();
 }
 
-bool TFormMain::RebootPromptOpen() const {
-  const TFrameSidePanel* lPanel = OpenSidePanel();
-  return lPanel && Tag(lPanel) < sptUpdateInfo;
-}
-
 // The first panel of the window that is not already closing, if any.
 TFrameSidePanel* TFormMain::OpenSidePanel() const {
   for (auto* lPanel : LayoutForm->findChildren<TFrameSidePanel*>(Qt::FindDirectChildrenOnly))
     if (!lPanel->IsClosing())
       return lPanel;
   return nullptr;
+}
+
+// An update the agent no longer knows shows no panel.
+void TFormMain::ShowUpdateDetails(const QString& aId) {
+  if (const std::shared_ptr<IUpdate5> lUpdate = FEngine.Update({aId}))
+    ShowSidePanel(sptUpdateInfo, lUpdate);
 }
 
 void TFormMain::TextDonateClick(QObject*) {

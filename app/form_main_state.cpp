@@ -1,9 +1,8 @@
 // What the window shows and allows while an operation runs and while it is idle.
 
 #include "form_main.h"
-#include "os_features.h"
 
-#include "engine/unit_windows_update.h"
+#include "engine/os_features.h"
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
 #include "ui/controls/icon_names.h"
@@ -14,8 +13,10 @@
 #include "ui/lists/item_templates.h"
 #include "ui/lists/list_box.h"
 #include "ui/lists/list_rows.h"
+#include "ui/lists/unit_functions_ui_rows.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 
 namespace {
@@ -79,75 +80,40 @@ bool TFormMain::IsBusy() const {
   return !LayoutStatus->isHidden();
 }
 
-void TFormMain::SetOperationState(TOperationState aState) {
-  switch (aState) {
-  case osIdle:
-    // A search that stops short of the agent's search (the offline catalogue must be fetched
-    // first) leaves no result; one that fails says so afterwards.
-    if (FListsContent == lcSearching)
-      FListsContent = lcNotSearched;
+// Busy shows the status area with the operation's text; the selection's check state is left as
+// it is while an operation starts. Idle hides it and shows the list as it is.
+void TFormMain::ShowEngineState(TEngineState aState) {
+  if (aState == esIdle) {
     LayoutStatus->hide();
     EditFilter->clear();
     UpdateButtonCounters();
-    SetOperationState(ViewStateOf(FListBox));
-    break;
-  case osSearch:
-    for (TListBox* lListBox : {ListBoxWindowsUpdate, ListBoxInstalled, ListBoxHidden})
-      lListBox->Clear();
-    FListsContent = lcSearching;
-    EditFilter->clear();
-    ProgressBarStatus->SetStyle(pbsBusy);
-    ProgressBarStatus->SetValue(TProgressBar_::ResetValue);
-    IconCancel->setEnabled(true);
-    TextStatus->setText(TLanguage::GetLangValue(txt_SearchProcess));
-    LayoutStatus->show();
-    UpdateButtonCounters();
-    RefreshUI();
-    break;
-  case osDownload:
-    ShowBusy(txt_DownloadProcess);
-    break;
-  case osInstall:
-    ShowBusy(txt_InstallationProcess);
-    break;
-  case osUninstall:
-    ShowBusy(txt_UninstallationProcess);
-    break;
-  case osViewHidden:
-    ShowHideIcon(icon_mark_view_as_non_hidden, txt_Hint_Unhide);
-    break;
-  case osViewWindowsUpdate:
-  case osViewInstalled:
-  case osViewHistory:
-    ShowHideIcon(icon_mark_view_as_hidden, txt_Hint_Hide);
-    break;
+    ShowViewState();
+    return;
   }
-}
-
-// The selection's check state is left as it is while an operation starts.
-void TFormMain::ShowBusy(const QString& aTextKey) {
-  TextStatus->setText(TLanguage::GetLangValue(aTextKey));
+  static const QHash<TEngineState, QString> sTextKeys{{esSearching, txt_SearchProcess},
+                                                      {esDownloading, txt_DownloadProcess},
+                                                      {esInstalling, txt_InstallationProcess},
+                                                      {esUninstalling, txt_UninstallationProcess}};
+  if (aState == esSearching)
+    EditFilter->clear();
+  TextStatus->setText(TLanguage::GetLangValue(sTextKeys.value(aState)));
   ProgressBarStatus->SetStyle(pbsBusy);
   ProgressBarStatus->SetValue(TProgressBar_::ResetValue);
-  IconCancel->setEnabled(true);
+  IconCancel->setEnabled(FEngine.Cancellable());
   LayoutStatus->show();
-  UpdateCommandState();
+  if (aState == esSearching)
+    RefreshUI();
+  else
+    UpdateCommandState();
 }
 
-void TFormMain::ShowHideIcon(const QString& aIconName, const QString& aHintKey) {
-  IconShowHide->SetIconData(LoadIconPath(aIconName));
-  IconShowHide->setToolTip(TLanguage::GetLangValue(aHintKey));
+// The hide icon hides from every list but the Hidden list, where it unhides.
+void TFormMain::ShowViewState() {
+  const bool lHidden = FListBox == ListBoxHidden;
+  IconShowHide->SetIconData(
+      LoadIconPath(lHidden ? icon_mark_view_as_non_hidden : icon_mark_view_as_hidden));
+  IconShowHide->setToolTip(TLanguage::GetLangValue(lHidden ? txt_Hint_Unhide : txt_Hint_Hide));
   RefreshUI();
-}
-
-TOperationState TFormMain::ViewStateOf(const TListBox* aListBox) const {
-  if (aListBox == ListBoxInstalled)
-    return osViewInstalled;
-  if (aListBox == ListBoxHidden)
-    return osViewHidden;
-  if (aListBox == ListBoxHistory)
-    return osViewHistory;
-  return osViewWindowsUpdate;
 }
 
 TListBox* TFormMain::ListBoxOf(TUpdateCollectionType aType) const {
@@ -170,7 +136,7 @@ void TFormMain::RefreshUI() {
 
 void TFormMain::UpdateCommandState() {
   const bool lBusy = IsBusy();
-  const bool lIdleAndReady = !lBusy && IsReady();
+  const bool lIdleAndReady = !lBusy && FEngine.Ready();
   const bool lOnWindowsUpdate = FListBox == ListBoxWindowsUpdate;
   CheckBoxSelectAll->setEnabled(!lBusy && FListBox->Count() > 0 && FListBox != ListBoxHistory);
   CheckBoxSelectedByWU->setEnabled(CheckBoxSelectAll->isEnabled());
@@ -188,7 +154,7 @@ void TFormMain::UpdateCommandState() {
     IconShowHide->setEnabled(false);
   } else {
     IconSearch->setEnabled(lIdleAndReady);
-    IconDownload->setEnabled(lCanFetch && IsReady());
+    IconDownload->setEnabled(lCanFetch && FEngine.Ready());
     IconInstall->setEnabled(IconDownload->isEnabled());
     IconUninstall->setEnabled(lScan.AnySelected && FListBox == ListBoxInstalled && lIdleAndReady);
     IconShowHide->setEnabled(lScan.AnySelected && lIdleAndReady &&
@@ -220,11 +186,11 @@ void TFormMain::UpdateButtonCounters() {
 // couldn't be built is built again next time. The flows that call this go on whatever happens
 // here.
 void TFormMain::UpdateHistoryCounter() {
-  RunLogged([this] {
+  FEngine.RunLogged([this] {
     int lFailure = 0;
-    const int lCount = TWindowsUpdate::GetHistoryCount(&lFailure);
+    const int lCount = FEngine.Agent().GetHistoryCount(&lFailure);
     if (lFailure != 0)
-      AddLogLine(GetResultText(lFailure));
+      FEngine.LogFailure(lFailure);
     if (lCount == ListBoxHistory->property("Tag").toInt())
       return;
     ButtonHistory->SetTextCount(QString::number(lCount));
@@ -232,23 +198,11 @@ void TFormMain::UpdateHistoryCounter() {
       return;
     ListBoxHistory->setProperty("Tag", QVariant());
     const std::shared_ptr<IUpdateHistoryEntryCollection> lHistory =
-        TWindowsUpdate::GetHistory(&lFailure);
+        FEngine.Agent().GetHistory(&lFailure);
     if (lFailure != 0)
-      AddLogLine(GetResultText(lFailure));
+      FEngine.LogFailure(lFailure);
     BuildHistoryList(ListBoxHistory, lHistory);
     if (lHistory)
       ListBoxHistory->setProperty("Tag", lCount);
   });
-}
-
-// The aborted job or transfer ends through its own completion, which returns to idle; a refusal
-// leaves the operation running and the icon ready for another try.
-void TFormMain::IconCancelClick(QObject*) {
-  IconCancel->setEnabled(false);
-  FDownloader.Cancel();
-  const int lResult = TWindowsUpdate::IsJobRunning() ? TWindowsUpdate::Abort() : 0;
-  if (lResult == 0)
-    return;
-  IconCancel->setEnabled(true);
-  AddLogLine(GetResultText(lResult));
 }

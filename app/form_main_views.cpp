@@ -5,6 +5,7 @@
 
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/list_box.h"
+#include "ui/lists/unit_functions_ui_rows.h"
 #include "ui/lists/web_address.h"
 
 #include <QLineEdit>
@@ -18,19 +19,16 @@ void TFormMain::ButtonUpdateGroupClick(QObject* aSender) {
   EditFilter->clear();
   if (aSender == ButtonWindowsUpdate) {
     FListBox = ListBoxWindowsUpdate;
-    SetOperationState(osViewWindowsUpdate);
   } else if (aSender == ButtonInstalled) {
     FListBox = ListBoxInstalled;
-    SetOperationState(osViewInstalled);
   } else if (aSender == ButtonHidden) {
     FListBox = ListBoxHidden;
-    SetOperationState(osViewHidden);
-  } else if (aSender == ButtonHistory && (FInitialized || FIsNeedUpdateWUA)) {
+  } else if (aSender == ButtonHistory && (FEngine.Initialized() || FEngine.NeedsAgentUpdate())) {
     FListBox = ListBoxHistory;
     ListBoxHistory->show();
     UpdateHistoryCounter();
-    SetOperationState(osViewHistory);
   }
+  ShowViewState();
   FListBox->show();
 }
 

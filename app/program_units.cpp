@@ -1,11 +1,9 @@
 #include "program_units.h"
 
-#include "engine/unit_windows_update.h"
+#include "engine/worker_task.h"
 #include "lang/unit_language.h"
-#include "window_task.h"
 
 void FinalizeUnits() {
-  TWindowTask::WaitForAll();
-  TWindowsUpdate::Finalize();
+  TWorkerTask::WaitForAll();
   TLanguage::Finalize();
 }

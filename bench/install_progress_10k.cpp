@@ -1,13 +1,13 @@
 // install_progress_10k: with the 10,000 updates of a search listed in the window, how long the
-// window takes to handle one progress report of an installation job that names a new current
-// update (the update's log line, its row found and shown as installing, the finished one's result).
+// program takes to handle one progress report of an installation job that names a new current
+// update (the engine's step: the update's log line, its row found and shown as installing, the
+// finished one's result).
 
 #include "benchmark.h"
 #include "listed_updates.h"
 
 #include "app/form_main.h"
 #include "app/program_units.h"
-#include "engine/unit_windows_update.h"
 #include "platform/sim/simulated_platform.h"
 #include "sim/machine.h"
 #include "ui/controls/unit_controls.h"
@@ -49,39 +49,57 @@ void WaitUntilIdle(const TFormMain& aForm) {
   } while (!aForm.LayoutStatus->isHidden());
 }
 
-void TickDownloadedRows(TListBox* aList) {
-  int lTicked = 0;
-  for (int i = 0; i < aList->Count() && lTicked < InstalledCount; ++i) {
+// Answers the ids of the ticked rows, as the window reads them.
+TUpdateIds TickDownloadedRows(TFormMain& aForm, TListBox* aList) {
+  TUpdateIds lTicked;
+  for (int i = 0; i < aList->Count() && int(lTicked.size()) < InstalledCount; ++i) {
     TListBoxItem* lRow = aList->ItemByIndex(i);
     if (lRow->StyleLookup() != item_update_style)
       continue;
-    if (!TWindowsUpdate::GetUpdate(lRow->TagString())->IsDownloaded())
+    if (!aForm.Engine().Update({lRow->TagString()})->IsDownloaded())
       continue;
     lRow->SetIsChecked(true);
-    ++lTicked;
+    lTicked.push_back({lRow->TagString()});
   }
+  return lTicked;
 }
 
-// The window's handler of installation progress, timed each time the job has moved on to
-// another update.
-std::vector<double> TimeNewUpdateReports(TFormMain& aForm) {
+// The start of the event that is being delivered: each report of the agent comes as one call
+// event, which runs the engine's step and the window's showing of it.
+class TEventStart : public QObject {
+public:
+  std::chrono::steady_clock::time_point Time;
+
+protected:
+  bool eventFilter(QObject*, QEvent* aEvent) override {
+    if (aEvent->type() == QEvent::MetaCall)
+      Time = std::chrono::steady_clock::now();
+    return false;
+  }
+};
+
+// The handling of installation progress, timed each time the job has moved on to another
+// update: from the report's event to the end of the engine's handling of it, the window's
+// included. The timing slot is connected after the engine's, so it runs last.
+std::vector<double> TimeNewUpdateReports(TFormMain& aForm, const TUpdateIds& aIds) {
   std::vector<double> lTimes;
-  const auto lHandler = TWindowsUpdate::OnInstallationProgressChanged;
+  TEventStart lStart;
+  qApp->installEventFilter(&lStart);
   int lLastIndex = -1;
-  TWindowsUpdate::OnInstallationProgressChanged = [&](const auto& aJob, auto aOperation) {
-    const std::shared_ptr<IInstallationProgress> lProgress = aJob->GetProgress();
-    const int lIndex = lProgress ? lProgress->CurrentUpdateIndex() : lLastIndex;
-    const auto lStart = std::chrono::steady_clock::now();
-    lHandler(aJob, aOperation);
-    if (lIndex != lLastIndex)
-      lTimes.push_back(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - lStart)
-              .count());
-    lLastIndex = lIndex;
-  };
-  aForm.IconInstallClick(aForm.IconInstall);
+  const QMetaObject::Connection lTiming = QObject::connect(
+      &aForm.Engine().Agent(), &TWindowsUpdate::InstallationProgressChanged,
+      [&](const auto& aJob, auto) {
+        const auto lEnd = std::chrono::steady_clock::now();
+        const std::shared_ptr<IInstallationProgress> lProgress = aJob->GetProgress();
+        const int lIndex = lProgress ? lProgress->CurrentUpdateIndex() : lLastIndex;
+        if (lIndex != lLastIndex)
+          lTimes.push_back(std::chrono::duration<double, std::milli>(lEnd - lStart.Time).count());
+        lLastIndex = lIndex;
+      });
+  aForm.Engine().Install(aIds);
   WaitUntilIdle(aForm);
-  TWindowsUpdate::OnInstallationProgressChanged = lHandler;
+  QObject::disconnect(lTiming);
+  qApp->removeEventFilter(&lStart);
   return lTimes;
 }
 
@@ -106,10 +124,9 @@ double InstallProgress10kMs() {
   {
     TFormMain lForm({QStringLiteral("corvalle")});
     lForm.show();
-    lForm.IconSearchClick(lForm.IconSearch);
+    lForm.Engine().Search();
     WaitUntilIdle(lForm);
-    TickDownloadedRows(lForm.ListBoxWindowsUpdate);
-    lTimes = TimeNewUpdateReports(lForm);
+    lTimes = TimeNewUpdateReports(lForm, TickDownloadedRows(lForm, lForm.ListBoxWindowsUpdate));
   }
   FinalizeUnits();
   SetPlatform(nullptr);

@@ -44,15 +44,13 @@ template <class TWork> double Milliseconds(TWork aWork) {
       .count();
 }
 
-std::shared_ptr<IUpdateCollection> SearchedUpdates() {
+std::shared_ptr<IUpdateCollection> SearchedUpdates(TWindowsUpdate& aFacade) {
   QEventLoop lLoop;
-  TWindowsUpdate::OnSearchCompleted = [&lLoop](const auto&, int) { lLoop.quit(); };
-  if (TWindowsUpdate::InitializeAPI(QStringLiteral("Corvalle")) != 0 ||
-      TWindowsUpdate::SearchUpdates() != 0)
+  QObject::connect(&aFacade, &TWindowsUpdate::SearchCompleted, &lLoop, &QEventLoop::quit);
+  if (aFacade.InitializeAPI(QStringLiteral("Corvalle")) != 0 || aFacade.SearchUpdates() != 0)
     throw std::runtime_error("the simulated agent did not search");
   lLoop.exec();
-  TWindowsUpdate::OnSearchCompleted = nullptr;
-  return TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate);
+  return aFacade.GetUpdateCollection(uctWindowsUpdate);
 }
 
 // The same rows in the same order, each with a widget tree of its own, in a list that lays out
@@ -103,7 +101,8 @@ TListRun RunOnce() {
   ProcessMemory::RestartPeak();
   TListRun lRun;
   {
-    const std::shared_ptr<IUpdateCollection> lUpdates = SearchedUpdates();
+    TWindowsUpdate lFacade;
+    const std::shared_ptr<IUpdateCollection> lUpdates = SearchedUpdates(lFacade);
     TListBox lList;
     lList.resize(ListSize);
     lList.show();
@@ -135,7 +134,6 @@ TListRun RunOnce() {
     std::vector<std::unique_ptr<TListBoxItem>> lRows;
     lRun.BaselineMs = Milliseconds([&] { BuildBaseline(lBaseline, lUpdates, lRows); });
   }
-  TWindowsUpdate::Finalize();
   SetPlatform(nullptr);
   return lRun;
 }

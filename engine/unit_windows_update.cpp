@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 
 const QString TWindowsUpdate::MicrosoftUpdateServiceID =
     QStringLiteral("7971f918-a847-4430-9279-4a52d1efe18d");
@@ -13,33 +14,11 @@ const QString TWindowsUpdate::SearchCriteria = QStringLiteral(
     "(IsInstalled = 0 and IsHidden = 0) or (IsInstalled = 1 and IsHidden = 0) or (IsHidden = 1) or "
     "(DeploymentAction = *)");
 
-std::function<void(const std::shared_ptr<ISearchJob>&, int)> TWindowsUpdate::OnSearchCompleted;
-std::function<void(int)> TWindowsUpdate::OnCallbackFailed;
-std::function<void(const std::shared_ptr<IDownloadJob>&)> TWindowsUpdate::OnDownloadProgressChanged;
-std::function<void(const std::shared_ptr<IDownloadJob>&, int)> TWindowsUpdate::OnDownloadCompleted;
-std::function<void(const std::shared_ptr<IInstallationJob>&, TInstallationOperation)>
-    TWindowsUpdate::OnInstallationProgressChanged;
-std::function<void(const std::shared_ptr<IInstallationJob>&, int, TInstallationOperation)>
-    TWindowsUpdate::OnInstallationCompleted;
-
-bool TWindowsUpdate::IncludeSuperseded = false;
-bool TWindowsUpdate::IsOffline = false;
-QString TWindowsUpdate::OfflineCataloguePath;
-QString TWindowsUpdate::SelectedServiceID;
-
 namespace {
 
 constexpr HRESULT E_NOINTERFACE = HRESULT(0x80004002);
 const QString NoServiceID = QStringLiteral("00000000-0000-0000-0000-000000000000");
 const QString OfflineServiceName = QStringLiteral("Offline Sync Service");
-
-// Runs one step of a callback on the user-interface thread, behind the steps posted before it.
-void OnUiThread(std::function<void()> aStep) {
-  if (QCoreApplication* lApplication = QCoreApplication::instance())
-    QMetaObject::invokeMethod(lApplication, std::move(aStep), Qt::QueuedConnection);
-  else
-    aStep();
-}
 
 // The facade result code of whatever aWork throws: its HRESULT, or 1 without one.
 int Guarded(const std::function<void()>& aWork) {
@@ -53,45 +32,73 @@ int Guarded(const std::function<void()>& aWork) {
   }
 }
 
-void SearchCompletedStep(const std::shared_ptr<ISearchJob>& aJob);
-void DownloadProgressStep(const std::shared_ptr<IDownloadJob>& aJob);
-void DownloadCompletedStep(const std::shared_ptr<IDownloadJob>& aJob);
-void InstallationProgressStep(const std::shared_ptr<IInstallationJob>& aJob);
-void InstallationCompletedStep(const std::shared_ptr<IInstallationJob>& aJob);
-
 // The five callback objects. The facade owns them and destroys them itself; the agent only
-// borrows them. Each reads the job's state, as the agent expects, and posts its step; the agent
-// gets success whatever happens. A state it fails to give changes nothing but is told first.
-template <class TInterface, class TJob, class TArgs, void (*Step)(const std::shared_ptr<TJob>&)>
-class TCallback : public TInterface {
+// borrows them. Each reads the job's state, as the agent expects, and posts its step to the
+// facade's thread; the agent gets success whatever happens. A state it fails to give changes
+// nothing but is told first. A step that arrives after the facade is gone finds nobody.
+template <class TInterface, class TJob, class TArgs> class TCallback : public TInterface {
 public:
+  using TStep = void (TWindowsUpdate::*)(const std::shared_ptr<TJob>&);
+
+  TCallback(TWindowsUpdate* aFacade, TStep aStep) : FFacade(aFacade), FStep(aStep) {}
+
   HRESULT Invoke(const std::shared_ptr<TJob>& aJob, const std::shared_ptr<TArgs>&) override {
     const int lStateCode = Guarded([&] { aJob->AsyncState(); });
-    OnUiThread([aJob, lStateCode] {
-      if (lStateCode != 0 && TWindowsUpdate::OnCallbackFailed)
-        TWindowsUpdate::OnCallbackFailed(lStateCode);
-      Step(aJob);
-    });
+    const auto lRun = [lFacade = FFacade, lStep = FStep, aJob, lStateCode] {
+      if (!lFacade)
+        return;
+      if (lStateCode != 0)
+        emit lFacade->CallbackFailed(lStateCode);
+      (lFacade.data()->*lStep)(aJob);
+    };
+    if (QCoreApplication* lApplication = QCoreApplication::instance())
+      QMetaObject::invokeMethod(lApplication, lRun, Qt::QueuedConnection);
+    else
+      lRun();
     return 0;
   }
+
+private:
+  const QPointer<TWindowsUpdate> FFacade;
+  const TStep FStep;
 };
 
-using TSearchCompletedCallback = TCallback<ISearchCompletedCallback, ISearchJob,
-                                           ISearchCompletedCallbackArgs, SearchCompletedStep>;
+using TSearchCompletedCallback =
+    TCallback<ISearchCompletedCallback, ISearchJob, ISearchCompletedCallbackArgs>;
 using TDownloadProgressChangedCallback =
-    TCallback<IDownloadProgressChangedCallback, IDownloadJob, IDownloadProgressChangedCallbackArgs,
-              DownloadProgressStep>;
-using TDownloadCompletedCallback = TCallback<IDownloadCompletedCallback, IDownloadJob,
-                                             IDownloadCompletedCallbackArgs, DownloadCompletedStep>;
+    TCallback<IDownloadProgressChangedCallback, IDownloadJob, IDownloadProgressChangedCallbackArgs>;
+using TDownloadCompletedCallback =
+    TCallback<IDownloadCompletedCallback, IDownloadJob, IDownloadCompletedCallbackArgs>;
 using TInstallationProgressChangedCallback =
     TCallback<IInstallationProgressChangedCallback, IInstallationJob,
-              IInstallationProgressChangedCallbackArgs, InstallationProgressStep>;
+              IInstallationProgressChangedCallbackArgs>;
 using TInstallationCompletedCallback =
-    TCallback<IInstallationCompletedCallback, IInstallationJob, IInstallationCompletedCallbackArgs,
-              InstallationCompletedStep>;
+    TCallback<IInstallationCompletedCallback, IInstallationJob, IInstallationCompletedCallbackArgs>;
 
-// The facade's state, one set per process.
-struct TFacadeState {
+template <class TInterface>
+std::shared_ptr<TInterface> Query(const std::shared_ptr<IAgentObject>& aObject) {
+  std::shared_ptr<TInterface> lInterface = QueryInterface<TInterface>(aObject);
+  if (!lInterface)
+    throw EOleSysError(E_NOINTERFACE);
+  return lInterface;
+}
+
+template <class TInterface> std::shared_ptr<TInterface> CreateByClass(const QString& aClassName) {
+  return Query<TInterface>(Platform().CreateObject(aClassName));
+}
+
+// A result is read only when its job has completed.
+template <class TJob, class TResult>
+std::shared_ptr<TResult> CompletedResult(bool aInitialized, const std::shared_ptr<TJob>& aJob,
+                                         const std::shared_ptr<TResult>& aResult) {
+  if (!aInitialized || !aJob || !aResult || !aJob->IsCompleted())
+    return nullptr;
+  return aResult;
+}
+
+} // namespace
+
+struct TWindowsUpdate::TState {
   bool Initialized = false;
   std::shared_ptr<IUpdateSession3> Session;
   std::shared_ptr<IUpdateSearcher3> Searcher;
@@ -123,23 +130,17 @@ struct TFacadeState {
   bool InstallationRunning = false;
 };
 
-TFacadeState G;
+TWindowsUpdate::TWindowsUpdate(QObject* aParent)
+    : QObject(aParent), F(std::make_unique<TState>()) {}
 
-template <class TInterface>
-std::shared_ptr<TInterface> Query(const std::shared_ptr<IAgentObject>& aObject) {
-  std::shared_ptr<TInterface> lInterface = QueryInterface<TInterface>(aObject);
-  if (!lInterface)
-    throw EOleSysError(E_NOINTERFACE);
-  return lInterface;
-}
-
-template <class TInterface> std::shared_ptr<TInterface> CreateByClass(const QString& aClassName) {
-  return Query<TInterface>(Platform().CreateObject(aClassName));
+TWindowsUpdate::~TWindowsUpdate() {
+  Release();
 }
 
 // Walks the registered services from the first and gives the first that aMatch accepts.
-std::shared_ptr<IUpdateService2> FirstService(const std::function<bool(IUpdateService2&)>& aMatch) {
-  const std::shared_ptr<IUpdateServiceCollection> lServices = G.ServiceManager->Services();
+std::shared_ptr<IUpdateService2>
+TWindowsUpdate::FirstService(const std::function<bool(IUpdateService2&)>& aMatch) {
+  const std::shared_ptr<IUpdateServiceCollection> lServices = F->ServiceManager->Services();
   for (int i = 0; i < lServices->Count(); ++i) {
     std::shared_ptr<IUpdateService2> lService = lServices->Item(i);
     if (aMatch(*lService))
@@ -148,96 +149,73 @@ std::shared_ptr<IUpdateService2> FirstService(const std::function<bool(IUpdateSe
   return nullptr;
 }
 
-void DestroyCallbacks() {
-  G.SearchCompleted.reset();
-  G.DownloadProgressChanged.reset();
-  G.DownloadCompleted.reset();
-  G.InstallationProgressChanged.reset();
-  G.InstallationCompleted.reset();
+void TWindowsUpdate::DestroyCallbacks() {
+  F->SearchCompleted.reset();
+  F->DownloadProgressChanged.reset();
+  F->DownloadCompleted.reset();
+  F->InstallationProgressChanged.reset();
+  F->InstallationCompleted.reset();
 }
 
-void ChooseServiceAndServer() {
-  if (TWindowsUpdate::IsOffline) {
-    G.OfflineService = G.ServiceManager->AddScanPackageService(
-        OfflineServiceName, TWindowsUpdate::OfflineCataloguePath, 0);
-    G.Searcher->SetServiceID(G.OfflineService->ServiceID());
-    G.Searcher->SetServerSelection(ssOthers);
+void TWindowsUpdate::ChooseServiceAndServer() {
+  if (IsOffline) {
+    F->OfflineService =
+        F->ServiceManager->AddScanPackageService(OfflineServiceName, OfflineCataloguePath, 0);
+    F->Searcher->SetServiceID(F->OfflineService->ServiceID());
+    F->Searcher->SetServerSelection(ssOthers);
     return;
   }
-  std::shared_ptr<IUpdateService2> lService =
-      TWindowsUpdate::FindService(TWindowsUpdate::SelectedServiceID);
+  std::shared_ptr<IUpdateService2> lService = FindService(SelectedServiceID);
   if (!lService)
-    lService = TWindowsUpdate::GetDefaultService();
+    lService = GetDefaultService();
   if (!lService) {
-    G.Searcher->SetServiceID(NoServiceID);
-    G.Searcher->SetServerSelection(ssDefault);
+    F->Searcher->SetServiceID(NoServiceID);
+    F->Searcher->SetServerSelection(ssDefault);
     return;
   }
-  G.Searcher->SetServiceID(lService->ServiceID());
+  F->Searcher->SetServiceID(lService->ServiceID());
   if (lService->SetupPrefix() == QLatin1String("wu"))
-    G.Searcher->SetServerSelection(ssWindowsUpdate);
-  else if (lService->ServiceID() == TWindowsUpdate::ManagedServerServiceID)
-    G.Searcher->SetServerSelection(ssManagedServer);
+    F->Searcher->SetServerSelection(ssWindowsUpdate);
+  else if (lService->ServiceID() == ManagedServerServiceID)
+    F->Searcher->SetServerSelection(ssManagedServer);
   else
-    G.Searcher->SetServerSelection(ssOthers);
+    F->Searcher->SetServerSelection(ssOthers);
 }
 
-// A result is read only when its job has completed.
-template <class TJob, class TResult>
-std::shared_ptr<TResult> CompletedResult(const std::shared_ptr<TJob>& aJob,
-                                         const std::shared_ptr<TResult>& aResult) {
-  if (!G.Initialized || !aJob || !aResult || !aJob->IsCompleted())
-    return nullptr;
-  return aResult;
-}
-
-// The steps of the callbacks, on the user-interface thread. After the unit's end nothing is
-// left to report to.
-void SearchCompletedStep(const std::shared_ptr<ISearchJob>& aJob) {
-  if (!G.Searcher)
-    return;
-  G.SearchRunning = false;
-  const int lCode = Guarded([] {
-    G.SearchResult = G.Searcher->EndSearch(G.SearchJob);
-    G.UpdateIndex.clear();
+// The steps of the callbacks, on the facade's thread.
+void TWindowsUpdate::SearchCompletedStep(const std::shared_ptr<ISearchJob>& aJob) {
+  F->SearchRunning = false;
+  const int lCode = Guarded([this] {
+    F->SearchResult = F->Searcher->EndSearch(F->SearchJob);
+    F->UpdateIndex.clear();
   });
-  if (TWindowsUpdate::OnSearchCompleted)
-    TWindowsUpdate::OnSearchCompleted(aJob, lCode);
+  emit SearchCompleted(aJob, lCode);
 }
 
-void DownloadProgressStep(const std::shared_ptr<IDownloadJob>& aJob) {
-  if (G.Downloader && TWindowsUpdate::OnDownloadProgressChanged)
-    TWindowsUpdate::OnDownloadProgressChanged(aJob);
+void TWindowsUpdate::DownloadProgressStep(const std::shared_ptr<IDownloadJob>& aJob) {
+  emit DownloadProgressChanged(aJob);
 }
 
-void DownloadCompletedStep(const std::shared_ptr<IDownloadJob>& aJob) {
-  if (!G.Downloader)
-    return;
-  G.DownloadRunning = false;
-  const int lCode = Guarded([] { G.DownloadResult = G.Downloader->EndDownload(G.DownloadJob); });
-  if (TWindowsUpdate::OnDownloadCompleted)
-    TWindowsUpdate::OnDownloadCompleted(aJob, lCode);
+void TWindowsUpdate::DownloadCompletedStep(const std::shared_ptr<IDownloadJob>& aJob) {
+  F->DownloadRunning = false;
+  const int lCode =
+      Guarded([this] { F->DownloadResult = F->Downloader->EndDownload(F->DownloadJob); });
+  emit DownloadCompleted(aJob, lCode);
 }
 
-void InstallationProgressStep(const std::shared_ptr<IInstallationJob>& aJob) {
-  if (G.Installer && TWindowsUpdate::OnInstallationProgressChanged)
-    TWindowsUpdate::OnInstallationProgressChanged(aJob, G.Operation);
+void TWindowsUpdate::InstallationProgressStep(const std::shared_ptr<IInstallationJob>& aJob) {
+  emit InstallationProgressChanged(aJob, F->Operation);
 }
 
-void InstallationCompletedStep(const std::shared_ptr<IInstallationJob>& aJob) {
-  if (!G.Installer)
-    return;
-  G.InstallationRunning = false;
-  const int lCode = Guarded([] {
-    G.InstallationResult = G.Operation == ioInstallation
-                               ? G.Installer->EndInstall(G.InstallationJob)
-                               : G.Installer->EndUninstall(G.InstallationJob);
+void TWindowsUpdate::InstallationCompletedStep(const std::shared_ptr<IInstallationJob>& aJob) {
+  F->InstallationRunning = false;
+  const int lCode = Guarded([this] {
+    F->InstallationResult = F->Operation == ioInstallation
+                                ? F->Installer->EndInstall(F->InstallationJob)
+                                : F->Installer->EndUninstall(F->InstallationJob);
   });
-  if (TWindowsUpdate::OnInstallationCompleted)
-    TWindowsUpdate::OnInstallationCompleted(aJob, lCode, G.Operation);
+  emit InstallationCompleted(aJob, lCode, F->Operation);
 }
-
-} // namespace
 
 // ---- Session and service state ------------------------------------------------------------------
 
@@ -247,50 +225,56 @@ quint32 TWindowsUpdate::GetVersionWUA() {
 }
 
 int TWindowsUpdate::InitializeAPI(const QString& aClientApplicationID) {
-  if (G.Initialized)
+  if (F->Initialized)
     return 0;
   const int lCode = Guarded([&] {
-    G.Session = CreateByClass<IUpdateSession3>(AgentClass::UpdateSession);
-    G.Session->SetClientApplicationID(aClientApplicationID);
-    G.Searcher = G.Session->CreateUpdateSearcher();
-    G.Downloader = G.Session->CreateUpdateDownloader();
-    G.Installer = G.Session->CreateUpdateInstaller();
-    G.AutomaticUpdates = CreateByClass<IAutomaticUpdates2>(AgentClass::AutoUpdate);
-    G.SystemInformation = CreateByClass<ISystemInformation>(AgentClass::SystemInfo);
-    G.ServiceManager = G.Session->CreateUpdateServiceManager();
-    G.AgentInformation = CreateByClass<IWindowsUpdateAgentInfo>(AgentClass::AgentInfo);
-    G.SearchCompleted = std::make_unique<TSearchCompletedCallback>();
-    G.DownloadProgressChanged = std::make_unique<TDownloadProgressChangedCallback>();
-    G.DownloadCompleted = std::make_unique<TDownloadCompletedCallback>();
-    G.InstallationProgressChanged = std::make_unique<TInstallationProgressChangedCallback>();
-    G.InstallationCompleted = std::make_unique<TInstallationCompletedCallback>();
+    F->Session = CreateByClass<IUpdateSession3>(AgentClass::UpdateSession);
+    F->Session->SetClientApplicationID(aClientApplicationID);
+    F->Searcher = F->Session->CreateUpdateSearcher();
+    F->Downloader = F->Session->CreateUpdateDownloader();
+    F->Installer = F->Session->CreateUpdateInstaller();
+    F->AutomaticUpdates = CreateByClass<IAutomaticUpdates2>(AgentClass::AutoUpdate);
+    F->SystemInformation = CreateByClass<ISystemInformation>(AgentClass::SystemInfo);
+    F->ServiceManager = F->Session->CreateUpdateServiceManager();
+    F->AgentInformation = CreateByClass<IWindowsUpdateAgentInfo>(AgentClass::AgentInfo);
+    F->SearchCompleted =
+        std::make_unique<TSearchCompletedCallback>(this, &TWindowsUpdate::SearchCompletedStep);
+    F->DownloadProgressChanged = std::make_unique<TDownloadProgressChangedCallback>(
+        this, &TWindowsUpdate::DownloadProgressStep);
+    F->DownloadCompleted =
+        std::make_unique<TDownloadCompletedCallback>(this, &TWindowsUpdate::DownloadCompletedStep);
+    F->InstallationProgressChanged = std::make_unique<TInstallationProgressChangedCallback>(
+        this, &TWindowsUpdate::InstallationProgressStep);
+    F->InstallationCompleted = std::make_unique<TInstallationCompletedCallback>(
+        this, &TWindowsUpdate::InstallationCompletedStep);
   });
   if (lCode != 0) {
     DestroyCallbacks();
     return lCode;
   }
-  G.Initialized = G.Session && G.Searcher && G.Downloader && G.Installer && G.AutomaticUpdates &&
-                  G.SystemInformation && G.ServiceManager && G.AgentInformation;
-  return G.Initialized ? 0 : 1;
+  F->Initialized = F->Session && F->Searcher && F->Downloader && F->Installer &&
+                   F->AutomaticUpdates && F->SystemInformation && F->ServiceManager &&
+                   F->AgentInformation;
+  return F->Initialized ? 0 : 1;
 }
 
 int TWindowsUpdate::GetVersionAPI(QString& aVersion) {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return 1;
   aVersion.clear();
   return Guarded([&] {
-    const int lMajor = G.AgentInformation->GetInfo(QStringLiteral("ApiMajorVersion")).toInt();
-    const int lMinor = G.AgentInformation->GetInfo(QStringLiteral("ApiMinorVersion")).toInt();
+    const int lMajor = F->AgentInformation->GetInfo(QStringLiteral("ApiMajorVersion")).toInt();
+    const int lMinor = F->AgentInformation->GetInfo(QStringLiteral("ApiMinorVersion")).toInt();
     const QString lProduct =
-        G.AgentInformation->GetInfo(QStringLiteral("ProductVersionString")).toString();
+        F->AgentInformation->GetInfo(QStringLiteral("ProductVersionString")).toString();
     aVersion = QStringLiteral("%1.%2 (%3)").arg(lMajor).arg(lMinor).arg(lProduct);
   });
 }
 
 int TWindowsUpdate::GetWindowsUpdateServiceEnabled(bool& aEnabled) {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return 1;
-  return Guarded([&] { aEnabled = G.AutomaticUpdates->ServiceEnabled(); });
+  return Guarded([&] { aEnabled = F->AutomaticUpdates->ServiceEnabled(); });
 }
 
 bool TWindowsUpdate::IsWindowsUpdateServiceEnabled() {
@@ -300,17 +284,17 @@ bool TWindowsUpdate::IsWindowsUpdateServiceEnabled() {
 }
 
 int TWindowsUpdate::EnableWindowsUpdateService() {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return 1;
-  return Guarded([] { G.AutomaticUpdates->EnableService(); });
+  return Guarded([this] { F->AutomaticUpdates->EnableService(); });
 }
 
 std::shared_ptr<IUpdateServiceCollection> TWindowsUpdate::GetServices() {
-  return G.Initialized ? G.ServiceManager->Services() : nullptr;
+  return F->Initialized ? F->ServiceManager->Services() : nullptr;
 }
 
 std::shared_ptr<IUpdateService2> TWindowsUpdate::FindService(const QString& aServiceID) {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return nullptr;
   try {
     return FirstService(
@@ -321,7 +305,7 @@ std::shared_ptr<IUpdateService2> TWindowsUpdate::FindService(const QString& aSer
 }
 
 std::shared_ptr<IUpdateService2> TWindowsUpdate::GetDefaultService() {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return nullptr;
   return FirstService([](IUpdateService2& aService) { return aService.IsDefaultAUService(); });
 }
@@ -331,55 +315,55 @@ bool TWindowsUpdate::IsMicrosoftUpdateEnabled() {
 }
 
 int TWindowsUpdate::SetMicrosoftUpdateEnabled(bool aEnabled) {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return 1;
   constexpr int lFlags =
       asfAllowPendingRegistration | asfAllowOnlineRegistration | asfRegisterServiceWithAU;
   return Guarded([&] {
     if (aEnabled)
-      G.ServiceManager->AddService2(MicrosoftUpdateServiceID, lFlags, QString());
+      F->ServiceManager->AddService2(MicrosoftUpdateServiceID, lFlags, QString());
     else
-      G.ServiceManager->RemoveService(MicrosoftUpdateServiceID);
+      F->ServiceManager->RemoveService(MicrosoftUpdateServiceID);
   });
 }
 
 bool TWindowsUpdate::IsRebootRequired() {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return false;
-  return G.Installer->RebootRequiredBeforeInstallation() || G.SystemInformation->RebootRequired();
+  return F->Installer->RebootRequiredBeforeInstallation() || F->SystemInformation->RebootRequired();
 }
 
 int TWindowsUpdate::Commit() {
-  if (!G.Initialized || Platform().OsVersion().Major < 10)
+  if (!F->Initialized || Platform().OsVersion().Major < 10)
     return 0;
-  return Guarded([] { Query<IUpdateInstaller4>(G.Installer)->Commit(0); });
+  return Guarded([this] { Query<IUpdateInstaller4>(F->Installer)->Commit(0); });
 }
 
 // ---- Search and collections ---------------------------------------------------------------------
 
 int TWindowsUpdate::SearchUpdates() {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return 1;
-  return Guarded([] {
-    G.Searcher->SetIncludePotentiallySupersededUpdates(IncludeSuperseded);
+  return Guarded([this] {
+    F->Searcher->SetIncludePotentiallySupersededUpdates(IncludeSuperseded);
     ChooseServiceAndServer();
-    if (G.SearchJob)
-      G.SearchJob->CleanUp();
-    G.SearchJob =
-        G.Searcher->BeginSearch(SearchCriteria, G.SearchCompleted.get(), QVariant(int(0)));
-    G.SearchRunning = true;
+    if (F->SearchJob)
+      F->SearchJob->CleanUp();
+    F->SearchJob =
+        F->Searcher->BeginSearch(SearchCriteria, F->SearchCompleted.get(), QVariant(int(0)));
+    F->SearchRunning = true;
   });
 }
 
 std::shared_ptr<ISearchResult> TWindowsUpdate::GetSearchResult() {
-  return CompletedResult(G.SearchJob, G.SearchResult);
+  return CompletedResult(F->Initialized, F->SearchJob, F->SearchResult);
 }
 
 std::shared_ptr<IUpdateCollection>
 TWindowsUpdate::GetUpdateCollection(TUpdateCollectionType aUpdateCollectionType) {
-  if (!G.Initialized || !G.SearchResult)
+  if (!F->Initialized || !F->SearchResult)
     return nullptr;
-  const std::shared_ptr<IUpdateCollection> lUpdates = G.SearchResult->Updates();
+  const std::shared_ptr<IUpdateCollection> lUpdates = F->SearchResult->Updates();
   if (!lUpdates)
     return nullptr;
   std::shared_ptr<IUpdateCollection> lCollection =
@@ -402,30 +386,30 @@ TWindowsUpdate::GetUpdateCollectionType(const std::shared_ptr<IUpdate>& aUpdate)
 // Rows look updates up by id one after another, so the ids are indexed once per result; the
 // answer is the first update with exactly that id, as a walk from the first would give.
 std::shared_ptr<IUpdate5> TWindowsUpdate::GetUpdate(const QString& aID) {
-  if (!G.Initialized || !G.SearchResult)
+  if (!F->Initialized || !F->SearchResult)
     return nullptr;
-  const std::shared_ptr<IUpdateCollection> lUpdates = G.SearchResult->Updates();
+  const std::shared_ptr<IUpdateCollection> lUpdates = F->SearchResult->Updates();
   if (!lUpdates)
     return nullptr;
-  if (G.UpdateIndex.isEmpty()) {
+  if (F->UpdateIndex.isEmpty()) {
     QHash<QString, int> lIndex; // an agent failure half-way leaves no half-made index
     for (int i = lUpdates->Count() - 1; i >= 0; --i)
       lIndex.insert(lUpdates->Item(i)->Identity()->UpdateID(), i);
-    G.UpdateIndex = std::move(lIndex);
+    F->UpdateIndex = std::move(lIndex);
   }
-  const auto lIt = G.UpdateIndex.constFind(aID);
-  return lIt == G.UpdateIndex.constEnd() ? nullptr : lUpdates->Item(*lIt);
+  const auto lIt = F->UpdateIndex.constFind(aID);
+  return lIt == F->UpdateIndex.constEnd() ? nullptr : lUpdates->Item(*lIt);
 }
 
 std::shared_ptr<IUpdateHistoryEntryCollection> TWindowsUpdate::GetHistory(int* aFailure) {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return nullptr;
   std::shared_ptr<IUpdateHistoryEntryCollection> lHistory;
   const int lCode = Guarded([&] {
-    const int lTotal = G.Searcher->GetTotalHistoryCount();
-    if (!G.HistoryCache || G.HistoryCache->Count() != lTotal)
-      G.HistoryCache = G.Searcher->QueryHistory(0, lTotal);
-    lHistory = G.HistoryCache;
+    const int lTotal = F->Searcher->GetTotalHistoryCount();
+    if (!F->HistoryCache || F->HistoryCache->Count() != lTotal)
+      F->HistoryCache = F->Searcher->QueryHistory(0, lTotal);
+    lHistory = F->HistoryCache;
   });
   if (aFailure)
     *aFailure = lCode;
@@ -437,52 +421,53 @@ std::shared_ptr<IUpdateCollection> TWindowsUpdate::CreateUpdateCollection() {
 }
 
 int TWindowsUpdate::GetHistoryCount(int* aFailure) {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return 0;
   int lCount = 0;
   const int lCode = Guarded([&] {
-    const int lTotal = G.Searcher->GetTotalHistoryCount();
+    const int lTotal = F->Searcher->GetTotalHistoryCount();
     const std::shared_ptr<IUpdateHistoryEntryCollection> lWithoutId =
-        G.Session->QueryHistory(QStringLiteral("UpdateID = '%1'").arg(NoServiceID), 0, lTotal);
-    lCount = G.Searcher->GetTotalHistoryCount() - lWithoutId->Count();
+        F->Session->QueryHistory(QStringLiteral("UpdateID = '%1'").arg(NoServiceID), 0, lTotal);
+    lCount = F->Searcher->GetTotalHistoryCount() - lWithoutId->Count();
   });
   if (lCode == 0)
     return lCount;
   if (aFailure)
     *aFailure = lCode;
-  return Guarded([&] { lCount = G.Searcher->GetTotalHistoryCount(); }) == 0 ? lCount : 0;
+  return Guarded([&] { lCount = F->Searcher->GetTotalHistoryCount(); }) == 0 ? lCount : 0;
 }
 
 // ---- Download and installation jobs -------------------------------------------------------------
 
 int TWindowsUpdate::DownloadUpdates(const std::shared_ptr<IUpdateCollection>& aUpdateCollection) {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return 1;
   return Guarded([&] {
-    if (G.DownloadJob)
-      G.DownloadJob->CleanUp();
-    G.Downloader->SetUpdates(aUpdateCollection);
-    G.DownloadJob = G.Downloader->BeginDownload(G.DownloadProgressChanged.get(),
-                                                G.DownloadCompleted.get(), QVariant(int(0)));
-    G.DownloadRunning = true;
+    if (F->DownloadJob)
+      F->DownloadJob->CleanUp();
+    F->Downloader->SetUpdates(aUpdateCollection);
+    F->DownloadJob = F->Downloader->BeginDownload(F->DownloadProgressChanged.get(),
+                                                  F->DownloadCompleted.get(), QVariant(int(0)));
+    F->DownloadRunning = true;
   });
 }
 
 int TWindowsUpdate::InstallationUpdates(const std::shared_ptr<IUpdateCollection>& aUpdateCollection,
                                         TInstallationOperation aInstallationOperation) {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return 1;
   return Guarded([&] {
-    if (G.InstallationJob)
-      G.InstallationJob->CleanUp();
-    G.Installer->SetUpdates(aUpdateCollection);
-    G.Operation = aInstallationOperation;
-    IInstallationProgressChangedCallback* lProgress = G.InstallationProgressChanged.get();
-    IInstallationCompletedCallback* lCompleted = G.InstallationCompleted.get();
-    G.InstallationJob = aInstallationOperation == ioInstallation
-                            ? G.Installer->BeginInstall(lProgress, lCompleted, QVariant(int(0)))
-                            : G.Installer->BeginUninstall(lProgress, lCompleted, QVariant(int(0)));
-    G.InstallationRunning = true;
+    if (F->InstallationJob)
+      F->InstallationJob->CleanUp();
+    F->Installer->SetUpdates(aUpdateCollection);
+    F->Operation = aInstallationOperation;
+    IInstallationProgressChangedCallback* lProgress = F->InstallationProgressChanged.get();
+    IInstallationCompletedCallback* lCompleted = F->InstallationCompleted.get();
+    F->InstallationJob =
+        aInstallationOperation == ioInstallation
+            ? F->Installer->BeginInstall(lProgress, lCompleted, QVariant(int(0)))
+            : F->Installer->BeginUninstall(lProgress, lCompleted, QVariant(int(0)));
+    F->InstallationRunning = true;
   });
 }
 
@@ -494,7 +479,7 @@ int TWindowsUpdate::UninstallationUpdates(
 // Each running job is asked on its own, so that one refusal doesn't keep the others running;
 // the first refusal is answered.
 int TWindowsUpdate::Abort() {
-  if (!G.Initialized)
+  if (!F->Initialized)
     return 1;
   int lResult = 0;
   const auto lAbort = [&lResult](bool aRunning, const auto& aJob) {
@@ -504,40 +489,36 @@ int TWindowsUpdate::Abort() {
     if (lResult == 0)
       lResult = lCode;
   };
-  lAbort(G.SearchRunning, G.SearchJob);
-  lAbort(G.DownloadRunning, G.DownloadJob);
-  lAbort(G.InstallationRunning, G.InstallationJob);
+  lAbort(F->SearchRunning, F->SearchJob);
+  lAbort(F->DownloadRunning, F->DownloadJob);
+  lAbort(F->InstallationRunning, F->InstallationJob);
   return lResult;
 }
 
-bool TWindowsUpdate::IsJobRunning() {
-  return G.SearchRunning || G.DownloadRunning || G.InstallationRunning;
+bool TWindowsUpdate::IsJobRunning() const {
+  return F->SearchRunning || F->DownloadRunning || F->InstallationRunning;
 }
 
 std::shared_ptr<IDownloadResult> TWindowsUpdate::GetDownloadResult() {
-  return CompletedResult(G.DownloadJob, G.DownloadResult);
+  return CompletedResult(F->Initialized, F->DownloadJob, F->DownloadResult);
 }
 
 std::shared_ptr<IInstallationResult> TWindowsUpdate::GetInstallationResult() {
-  return CompletedResult(G.InstallationJob, G.InstallationResult);
+  return CompletedResult(F->Initialized, F->InstallationJob, F->InstallationResult);
 }
 
-void TWindowsUpdate::Finalize() {
+void TWindowsUpdate::Release() {
   const auto lCleanUp = [](const auto& aJob) {
     if (aJob)
       Guarded([&] { aJob->CleanUp(); });
   };
-  lCleanUp(G.SearchJob);
-  G.SearchCompleted.reset();
-  lCleanUp(G.DownloadJob);
-  G.DownloadProgressChanged.reset();
-  G.DownloadCompleted.reset();
-  lCleanUp(G.InstallationJob);
-  G.InstallationProgressChanged.reset();
-  G.InstallationCompleted.reset();
-  G = TFacadeState();
-  IncludeSuperseded = false;
-  IsOffline = false;
-  OfflineCataloguePath.clear();
-  SelectedServiceID.clear();
+  lCleanUp(F->SearchJob);
+  F->SearchCompleted.reset();
+  lCleanUp(F->DownloadJob);
+  F->DownloadProgressChanged.reset();
+  F->DownloadCompleted.reset();
+  lCleanUp(F->InstallationJob);
+  F->InstallationProgressChanged.reset();
+  F->InstallationCompleted.reset();
+  F = std::make_unique<TState>();
 }

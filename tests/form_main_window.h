@@ -3,7 +3,6 @@
 #include "form_main_fixture.h"
 #include "user_input.h"
 
-#include "engine/unit_windows_update.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/list_box.h"
 #include "ui/lists/unit_functions_ui_rows.h"
@@ -96,11 +95,11 @@ public:
   }
 
   // The collection of the updates with these numbers, in this order.
-  static std::shared_ptr<IUpdateCollection> Collection(const QList<int>& aUpdates) {
+  std::shared_ptr<IUpdateCollection> Collection(const QList<int>& aUpdates) {
     auto lCollection =
         QueryInterface<IUpdateCollection>(Platform().CreateObject(AgentClass::UpdateColl));
     for (const int lUpdate : aUpdates)
-      lCollection->Add(TWindowsUpdate::GetUpdate(UpdateId(lUpdate)));
+      lCollection->Add(Form().Engine().Update({UpdateId(lUpdate)}));
     return lCollection;
   }
 };

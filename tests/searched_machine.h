@@ -11,24 +11,23 @@ class TSearchedMachine {
 public:
   explicit TSearchedMachine(const QString& aProfileName, const QJsonObject& aChanges = {})
       : FMachine(aChanges, aProfileName) {
-    TWindowsUpdate::OnSearchCompleted = [this](const auto&, int) { FSearched = true; };
-  }
-  ~TSearchedMachine() {
-    TWindowsUpdate::Finalize();
-    TWindowsUpdate::OnSearchCompleted = nullptr;
+    QObject::connect(&FFacade, &TWindowsUpdate::SearchCompleted,
+                     [this](const auto&, int) { FSearched = true; });
   }
 
   bool Search() {
-    return TWindowsUpdate::InitializeAPI(QStringLiteral("Corvalle")) == 0 &&
-           TWindowsUpdate::SearchUpdates() == 0 && QTest::qWaitFor([&] { return FSearched; });
+    return FFacade.InitializeAPI(QStringLiteral("Corvalle")) == 0 && FFacade.SearchUpdates() == 0 &&
+           QTest::qWaitFor([&] { return FSearched; });
   }
+
+  TWindowsUpdate& Facade() { return FFacade; }
 
   // The updates of the last search with these ids, in this order.
   std::shared_ptr<IUpdateCollection> Collection(const QStringList& aIds) {
     auto lCollection =
         QueryInterface<IUpdateCollection>(FMachine.Platform().CreateObject(AgentClass::UpdateColl));
     for (const QString& lId : aIds)
-      lCollection->Add(TWindowsUpdate::GetUpdate(lId));
+      lCollection->Add(FFacade.GetUpdate(lId));
     return lCollection;
   }
 
@@ -36,5 +35,6 @@ public:
 
 private:
   TMachineFixture FMachine;
+  TWindowsUpdate FFacade;
   bool FSearched = false;
 };

@@ -31,44 +31,35 @@ struct TEvents {
   }
 };
 
-// A facade over a machine made from tests/data/facade.json, with every event recorded; the
-// facade goes back to its start state afterwards.
+// A facade over a machine made from tests/data/facade.json, with every signal recorded.
 class TFacade {
 public:
   explicit TFacade(const QJsonObject& aChanges = {})
       : FMachine(aChanges, QStringLiteral("facade.json")) {
-    TWindowsUpdate::OnSearchCompleted = [this](const auto&, int aCode) {
-      Events.Add("search completed", aCode);
-    };
-    TWindowsUpdate::OnDownloadProgressChanged = [this](const auto&) {
-      Events.Add("download progress");
-    };
-    TWindowsUpdate::OnDownloadCompleted = [this](const auto&, int aCode) {
-      Events.Add("download completed", aCode);
-    };
-    TWindowsUpdate::OnInstallationProgressChanged = [this](const auto&,
-                                                           TInstallationOperation aOperation) {
-      Events.Add(aOperation == ioInstallation ? "install progress" : "uninstall progress");
-    };
-    TWindowsUpdate::OnInstallationCompleted = [this](const auto&, int aCode,
-                                                     TInstallationOperation aOperation) {
-      Events.Add(aOperation == ioInstallation ? "install completed" : "uninstall completed", aCode);
-    };
-  }
-  ~TFacade() {
-    TWindowsUpdate::Finalize();
-    TWindowsUpdate::OnSearchCompleted = nullptr;
-    TWindowsUpdate::OnDownloadProgressChanged = nullptr;
-    TWindowsUpdate::OnDownloadCompleted = nullptr;
-    TWindowsUpdate::OnInstallationProgressChanged = nullptr;
-    TWindowsUpdate::OnInstallationCompleted = nullptr;
+    QObject::connect(&Facade, &TWindowsUpdate::SearchCompleted,
+                     [this](const auto&, int aCode) { Events.Add("search completed", aCode); });
+    QObject::connect(&Facade, &TWindowsUpdate::DownloadProgressChanged,
+                     [this](const auto&) { Events.Add("download progress"); });
+    QObject::connect(&Facade, &TWindowsUpdate::DownloadCompleted,
+                     [this](const auto&, int aCode) { Events.Add("download completed", aCode); });
+    QObject::connect(&Facade, &TWindowsUpdate::InstallationProgressChanged,
+                     [this](const auto&, TInstallationOperation aOperation) {
+                       Events.Add(aOperation == ioInstallation ? "install progress"
+                                                               : "uninstall progress");
+                     });
+    QObject::connect(&Facade, &TWindowsUpdate::InstallationCompleted,
+                     [this](const auto&, int aCode, TInstallationOperation aOperation) {
+                       Events.Add(aOperation == ioInstallation ? "install completed"
+                                                               : "uninstall completed",
+                                  aCode);
+                     });
   }
 
   sim::TMachine& Machine() { return FMachine.Machine(); }
 
   bool Search() {
     const int lBefore = Events.Names.count("search completed");
-    if (TWindowsUpdate::SearchUpdates() != 0)
+    if (Facade.SearchUpdates() != 0)
       return false;
     return QTest::qWaitFor([&] { return Events.Names.count("search completed") > lBefore; }, 10000);
   }
@@ -81,7 +72,7 @@ public:
     auto lCollection =
         QueryInterface<IUpdateCollection>(Platform().CreateObject(AgentClass::UpdateColl));
     for (const int lNumber : aNumbers)
-      lCollection->Add(TWindowsUpdate::GetUpdate(UpdateId(lNumber)));
+      lCollection->Add(Facade.GetUpdate(UpdateId(lNumber)));
     return lCollection;
   }
 
@@ -89,6 +80,10 @@ public:
 
 private:
   TMachineFixture FMachine;
+
+public:
+  // Made after the machine, and gone before it.
+  TWindowsUpdate Facade;
 };
 
 } // namespace
@@ -101,30 +96,30 @@ private slots:
     TFacade lFacade;
     QString lVersion = "untouched";
     bool lEnabled = true;
-    QCOMPARE(TWindowsUpdate::GetVersionAPI(lVersion), 1);
+    QCOMPARE(lFacade.Facade.GetVersionAPI(lVersion), 1);
     QCOMPARE(lVersion, "untouched");
-    QCOMPARE(TWindowsUpdate::GetWindowsUpdateServiceEnabled(lEnabled), 1);
-    QCOMPARE(TWindowsUpdate::SearchUpdates(), 1);
-    QCOMPARE(TWindowsUpdate::Abort(), 1);
-    QCOMPARE(TWindowsUpdate::Commit(), 0);
-    QCOMPARE(TWindowsUpdate::IsRebootRequired(), false);
-    QCOMPARE(TWindowsUpdate::GetHistoryCount(), 0);
-    QVERIFY(!TWindowsUpdate::GetServices());
-    QVERIFY(!TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate));
+    QCOMPARE(lFacade.Facade.GetWindowsUpdateServiceEnabled(lEnabled), 1);
+    QCOMPARE(lFacade.Facade.SearchUpdates(), 1);
+    QCOMPARE(lFacade.Facade.Abort(), 1);
+    QCOMPARE(lFacade.Facade.Commit(), 0);
+    QCOMPARE(lFacade.Facade.IsRebootRequired(), false);
+    QCOMPARE(lFacade.Facade.GetHistoryCount(), 0);
+    QVERIFY(!lFacade.Facade.GetServices());
+    QVERIFY(!lFacade.Facade.GetUpdateCollection(uctWindowsUpdate));
   }
 
   void InitializesOnceAndTellsTheVersions() {
     TFacade lFacade;
     QCOMPARE(TWindowsUpdate::GetVersionWUA(), 0x000A0000u);
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
     // A second call creates nothing: the fault added now would make any creation fail.
     lFacade.Machine().SetFact("faults", QJsonArray{QJsonObject{{"call", "Microsoft.Update.Session"},
                                                                {"hresult", "0x80004005"}}});
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
     QString lVersion;
-    QCOMPARE(TWindowsUpdate::GetVersionAPI(lVersion), 0);
+    QCOMPARE(lFacade.Facade.GetVersionAPI(lVersion), 0);
     QCOMPARE(lVersion, "8.0 (10.0.19041.3636)");
-    QCOMPARE(TWindowsUpdate::IsWindowsUpdateServiceEnabled(), true);
+    QCOMPARE(lFacade.Facade.IsWindowsUpdateServiceEnabled(), true);
   }
 
   void MissingAgentLibraryHasNoVersion() {
@@ -135,15 +130,15 @@ private slots:
   void FailuresGiveTheirHResult() {
     {
       TFacade lFacade(TMachineFixture::Fault("Microsoft.Update.AutoUpdate", "0x80070005"));
-      QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), int(0x80070005));
+      QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), int(0x80070005));
       QString lVersion;
-      QCOMPARE(TWindowsUpdate::GetVersionAPI(lVersion), 1);
+      QCOMPARE(lFacade.Facade.GetVersionAPI(lVersion), 1);
     }
     {
       TFacade lFacade(TMachineFixture::Fault("IWindowsUpdateAgentInfo.GetInfo", "0x8024402C"));
-      QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+      QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
       QString lVersion = "old";
-      QCOMPARE(TWindowsUpdate::GetVersionAPI(lVersion), int(0x8024402C));
+      QCOMPARE(lFacade.Facade.GetVersionAPI(lVersion), int(0x8024402C));
       QCOMPARE(lVersion, QString());
     }
   }
@@ -152,10 +147,10 @@ private slots:
     for (const bool lCanBeEnabled : {true, false}) {
       TFacade lFacade({{"agent", QJsonObject{{"serviceEnabled", false},
                                              {"serviceCanBeEnabled", lCanBeEnabled}}}});
-      QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
-      QCOMPARE(TWindowsUpdate::IsWindowsUpdateServiceEnabled(), false);
-      QCOMPARE(TWindowsUpdate::EnableWindowsUpdateService(), lCanBeEnabled ? 0 : int(0x80070422));
-      QCOMPARE(TWindowsUpdate::IsWindowsUpdateServiceEnabled(), lCanBeEnabled);
+      QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
+      QCOMPARE(lFacade.Facade.IsWindowsUpdateServiceEnabled(), false);
+      QCOMPARE(lFacade.Facade.EnableWindowsUpdateService(), lCanBeEnabled ? 0 : int(0x80070422));
+      QCOMPARE(lFacade.Facade.IsWindowsUpdateServiceEnabled(), lCanBeEnabled);
     }
   }
 
@@ -164,27 +159,26 @@ private slots:
     {
       TFacade lFacade(TMachineFixture::Merge(
           lFault, {{"os", QJsonObject{{"major", 6}, {"minor", 3}, {"build", 9600}}}}));
-      QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
-      QCOMPARE(TWindowsUpdate::Commit(), 0);
+      QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
+      QCOMPARE(lFacade.Facade.Commit(), 0);
     }
     TFacade lFacade(lFault);
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
-    QCOMPARE(TWindowsUpdate::Commit(), int(0x80240016));
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
+    QCOMPARE(lFacade.Facade.Commit(), int(0x80240016));
   }
 
   void MicrosoftUpdateRegistration() {
     TFacade lFacade;
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
-    TWindowsUpdate::SetMicrosoftUpdateEnabled(false); // not registered: nothing happens
-    QCOMPARE(TWindowsUpdate::IsMicrosoftUpdateEnabled(), false);
-    TWindowsUpdate::SetMicrosoftUpdateEnabled(true);
-    QCOMPARE(TWindowsUpdate::IsMicrosoftUpdateEnabled(), true);
-    QCOMPARE(TWindowsUpdate::GetDefaultService()->ServiceID(),
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
+    lFacade.Facade.SetMicrosoftUpdateEnabled(false); // not registered: nothing happens
+    QCOMPARE(lFacade.Facade.IsMicrosoftUpdateEnabled(), false);
+    lFacade.Facade.SetMicrosoftUpdateEnabled(true);
+    QCOMPARE(lFacade.Facade.IsMicrosoftUpdateEnabled(), true);
+    QCOMPARE(lFacade.Facade.GetDefaultService()->ServiceID(),
              TWindowsUpdate::MicrosoftUpdateServiceID);
-    TWindowsUpdate::SetMicrosoftUpdateEnabled(false);
-    QCOMPARE(TWindowsUpdate::IsMicrosoftUpdateEnabled(), false);
-    QVERIFY(
-        !TWindowsUpdate::FindService("9482F4B4-E343-43B6-B170-9A65BC822C77")); // exact text only
+    lFacade.Facade.SetMicrosoftUpdateEnabled(false);
+    QCOMPARE(lFacade.Facade.IsMicrosoftUpdateEnabled(), false);
+    QVERIFY(!lFacade.Facade.FindService("9482F4B4-E343-43B6-B170-9A65BC822C77")); // exact text only
   }
 
   void RebootRequiredFromEitherSource_data() {
@@ -200,8 +194,8 @@ private slots:
     QFETCH(QJsonObject, agent);
     QFETCH(bool, required);
     TFacade lFacade({{"agent", agent}});
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
-    QCOMPARE(TWindowsUpdate::IsRebootRequired(), required);
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
+    QCOMPARE(lFacade.Facade.IsRebootRequired(), required);
   }
 
   // The service and server chosen show in what the search finds.
@@ -233,26 +227,26 @@ private slots:
     QFETCH(QString, selected);
     QFETCH(QStringList, found);
     TFacade lFacade({{"services", services}});
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
-    TWindowsUpdate::SelectedServiceID = selected;
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
+    lFacade.Facade.SelectedServiceID = selected;
     QVERIFY(lFacade.Search());
     QCOMPARE(lFacade.Events.Codes.last(), 0);
-    QCOMPARE(Titles(TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate)), found);
+    QCOMPARE(Titles(lFacade.Facade.GetUpdateCollection(uctWindowsUpdate)), found);
   }
 
   void SearchSplitsTheResult() {
     TFacade lFacade;
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
-    QVERIFY(!TWindowsUpdate::GetSearchResult());
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
+    QVERIFY(!lFacade.Facade.GetSearchResult());
     QVERIFY(lFacade.Search());
-    QCOMPARE(Titles(TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate)),
+    QCOMPARE(Titles(lFacade.Facade.GetUpdateCollection(uctWindowsUpdate)),
              QStringList({"Available update", "Second available update"}));
-    QCOMPARE(Titles(TWindowsUpdate::GetUpdateCollection(uctInstalled)),
+    QCOMPARE(Titles(lFacade.Facade.GetUpdateCollection(uctInstalled)),
              QStringList({"Installed update"}));
-    QCOMPARE(Titles(TWindowsUpdate::GetUpdateCollection(uctHidden)),
+    QCOMPARE(Titles(lFacade.Facade.GetUpdateCollection(uctHidden)),
              QStringList({"Installed and hidden update", "Hidden update"}));
-    QVERIFY(TWindowsUpdate::GetUpdate(UpdateId(1)));
-    QVERIFY(!TWindowsUpdate::GetUpdate("no such update"));
+    QVERIFY(lFacade.Facade.GetUpdate(UpdateId(1)));
+    QVERIFY(!lFacade.Facade.GetUpdate("no such update"));
     QVERIFY(lFacade.Events.AllOnUiThread);
   }
 
@@ -261,61 +255,61 @@ private slots:
                                      {"id", "abcdef00-0000-4000-8000-000000000000"},
                                      {"title", "Lower-case id"},
                                      {"lastDeploymentChangeTime", "2026-11-11T18:00:00Z"}}}}});
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
     QVERIFY(lFacade.Search());
-    QVERIFY(TWindowsUpdate::GetUpdate("abcdef00-0000-4000-8000-000000000000"));
-    QVERIFY(!TWindowsUpdate::GetUpdate("ABCDEF00-0000-4000-8000-000000000000"));
+    QVERIFY(lFacade.Facade.GetUpdate("abcdef00-0000-4000-8000-000000000000"));
+    QVERIFY(!lFacade.Facade.GetUpdate("ABCDEF00-0000-4000-8000-000000000000"));
   }
 
   void OfflineSearchNeedsTheCatalogue() {
     TFacade lFacade;
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
-    TWindowsUpdate::IsOffline = true;
-    TWindowsUpdate::OfflineCataloguePath = lFacade.Machine().Folder() + "/missing/wsusscn2.cab";
-    QCOMPARE(TWindowsUpdate::SearchUpdates(), int(0x80070002));
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
+    lFacade.Facade.IsOffline = true;
+    lFacade.Facade.OfflineCataloguePath = lFacade.Machine().Folder() + "/missing/wsusscn2.cab";
+    QCOMPARE(lFacade.Facade.SearchUpdates(), int(0x80070002));
     QTest::qWait(50);
     QVERIFY(lFacade.Events.Names.isEmpty());
   }
 
   void HistoryIsCachedUntilItGrows() {
     TFacade lFacade;
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
-    const auto lFirst = TWindowsUpdate::GetHistory();
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
+    const auto lFirst = lFacade.Facade.GetHistory();
     QCOMPARE(lFirst->Count(), 3);
     QCOMPARE(lFirst->Item(0)->Title(), "Failed update"); // newest first
-    QCOMPARE(TWindowsUpdate::GetHistory(), lFirst);
-    QCOMPARE(TWindowsUpdate::GetHistoryCount(), 2); // the entry without an update id doesn't count
+    QCOMPARE(lFacade.Facade.GetHistory(), lFirst);
+    QCOMPARE(lFacade.Facade.GetHistoryCount(), 2); // the entry without an update id doesn't count
 
     QVERIFY(lFacade.Search());
-    QCOMPARE(TWindowsUpdate::DownloadUpdates(lFacade.Collection({1})), 0);
+    QCOMPARE(lFacade.Facade.DownloadUpdates(lFacade.Collection({1})), 0);
     QVERIFY(lFacade.WaitFor("download completed"));
-    QCOMPARE(TWindowsUpdate::InstallationUpdates(lFacade.Collection({1}), ioInstallation), 0);
+    QCOMPARE(lFacade.Facade.InstallationUpdates(lFacade.Collection({1}), ioInstallation), 0);
     QVERIFY(lFacade.WaitFor("install completed"));
-    const auto lSecond = TWindowsUpdate::GetHistory();
+    const auto lSecond = lFacade.Facade.GetHistory();
     QVERIFY(lSecond != lFirst);
     QCOMPARE(lSecond->Count(), 4);
     QCOMPARE(lSecond->Item(0)->ClientApplicationID(), "Corvalle");
-    QCOMPARE(TWindowsUpdate::GetHistoryCount(), 3);
+    QCOMPARE(lFacade.Facade.GetHistoryCount(), 3);
   }
 
   void JobEventsArriveOnTheUiThreadInOrder() {
     TFacade lFacade;
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
     QVERIFY(lFacade.Search());
     lFacade.Events = TEvents();
-    QCOMPARE(TWindowsUpdate::DownloadUpdates(lFacade.Collection({1, 7})), 0);
+    QCOMPARE(lFacade.Facade.DownloadUpdates(lFacade.Collection({1, 7})), 0);
     QVERIFY(lFacade.WaitFor("download completed"));
     QCOMPARE(lFacade.Events.Names.last(), "download completed");
     QVERIFY(lFacade.Events.Names.count("download progress") >= 4);
     QVERIFY(lFacade.Events.AllOnUiThread);
-    const auto lResult = TWindowsUpdate::GetDownloadResult();
+    const auto lResult = lFacade.Facade.GetDownloadResult();
     QCOMPARE(lResult->ResultCode(), orcSucceeded);
-    QVERIFY(TWindowsUpdate::GetUpdate(UpdateId(7))->IsDownloaded());
+    QVERIFY(lFacade.Facade.GetUpdate(UpdateId(7))->IsDownloaded());
 
-    QCOMPARE(TWindowsUpdate::InstallationUpdates(lFacade.Collection({7}), ioInstallation), 0);
+    QCOMPARE(lFacade.Facade.InstallationUpdates(lFacade.Collection({7}), ioInstallation), 0);
     QVERIFY(lFacade.WaitFor("install completed"));
-    QCOMPARE(TWindowsUpdate::GetInstallationResult()->RebootRequired(), true);
-    QCOMPARE(TWindowsUpdate::IsRebootRequired(), true);
+    QCOMPARE(lFacade.Facade.GetInstallationResult()->RebootRequired(), true);
+    QCOMPARE(lFacade.Facade.IsRebootRequired(), true);
     QVERIFY(lFacade.Events.AllOnUiThread);
   }
 
@@ -323,37 +317,37 @@ private slots:
   // step goes on.
   void CallbacksGoOnWhenTheJobsStateFails() {
     TFacade lFacade(TMachineFixture::Fault("ISearchJob.AsyncState", "0x8024ABCD"));
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
     QVERIFY(lFacade.Search());
     QCOMPARE(lFacade.Events.Codes.last(), 0);
-    QVERIFY(TWindowsUpdate::GetSearchResult());
+    QVERIFY(lFacade.Facade.GetSearchResult());
   }
 
   void UninstallationEventsCarryTheOperation() {
     TFacade lFacade;
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
     QVERIFY(lFacade.Search());
-    QCOMPARE(TWindowsUpdate::UninstallationUpdates(lFacade.Collection({2})), 0);
+    QCOMPARE(lFacade.Facade.UninstallationUpdates(lFacade.Collection({2})), 0);
     QVERIFY(lFacade.WaitFor("uninstall completed"));
     QVERIFY(lFacade.Events.Names.contains("uninstall progress"));
     QVERIFY(!lFacade.Events.Names.contains("install completed"));
     QCOMPARE(lFacade.Events.Codes.last(), 0);
-    QCOMPARE(TWindowsUpdate::GetInstallationResult()->ResultCode(), orcSucceeded);
-    QCOMPARE(TWindowsUpdate::GetUpdate(UpdateId(2))->IsInstalled(), false);
+    QCOMPARE(lFacade.Facade.GetInstallationResult()->ResultCode(), orcSucceeded);
+    QCOMPARE(lFacade.Facade.GetUpdate(UpdateId(2))->IsInstalled(), false);
   }
 
   void AbortEndsTheRunningJob() {
     // Slow enough that the first update is still downloading when the abort comes.
     TFacade lFacade(
         {{"timing", QJsonObject{{"timeScale", 0.05}, {"downloadBytesPerSecond", 1048576}}}});
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
-    QCOMPARE(TWindowsUpdate::Abort(), 0); // no job: nothing to ask
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
+    QCOMPARE(lFacade.Facade.Abort(), 0); // no job: nothing to ask
     QVERIFY(lFacade.Search());
-    QCOMPARE(TWindowsUpdate::DownloadUpdates(lFacade.Collection({1, 7})), 0);
+    QCOMPARE(lFacade.Facade.DownloadUpdates(lFacade.Collection({1, 7})), 0);
     QVERIFY(lFacade.WaitFor("download progress"));
-    QCOMPARE(TWindowsUpdate::Abort(), 0);
+    QCOMPARE(lFacade.Facade.Abort(), 0);
     QVERIFY(lFacade.WaitFor("download completed"));
-    const auto lResult = TWindowsUpdate::GetDownloadResult();
+    const auto lResult = lFacade.Facade.GetDownloadResult();
     QCOMPARE(lResult->ResultCode(), orcAborted);
     QCOMPARE(lResult->GetUpdateResult(0)->ResultCode(), orcAborted);
     QCOMPARE(lResult->GetUpdateResult(1)->ResultCode(), orcNotStarted);
@@ -361,29 +355,29 @@ private slots:
 
   void FailingBeginKeepsThePreviousJob() {
     TFacade lFacade;
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
     QVERIFY(lFacade.Search());
-    QCOMPARE(TWindowsUpdate::DownloadUpdates(lFacade.Collection({1})), 0);
+    QCOMPARE(lFacade.Facade.DownloadUpdates(lFacade.Collection({1})), 0);
     QVERIFY(lFacade.WaitFor("download completed"));
-    const auto lPrevious = TWindowsUpdate::GetDownloadResult();
+    const auto lPrevious = lFacade.Facade.GetDownloadResult();
     lFacade.Events = TEvents();
     // An empty collection is refused by the agent when the job starts.
-    QCOMPARE(TWindowsUpdate::DownloadUpdates(lFacade.Collection({})), int(0x80240024));
+    QCOMPARE(lFacade.Facade.DownloadUpdates(lFacade.Collection({})), int(0x80240024));
     QTest::qWait(50);
     QVERIFY(lFacade.Events.Names.isEmpty());
-    QCOMPARE(TWindowsUpdate::GetDownloadResult(), lPrevious);
+    QCOMPARE(lFacade.Facade.GetDownloadResult(), lPrevious);
   }
 
   void StartingADownloadLeavesTheInstallationAlone() {
     TFacade lFacade;
-    QCOMPARE(TWindowsUpdate::InitializeAPI("Corvalle"), 0);
+    QCOMPARE(lFacade.Facade.InitializeAPI("Corvalle"), 0);
     QVERIFY(lFacade.Search());
-    QCOMPARE(TWindowsUpdate::UninstallationUpdates(lFacade.Collection({2})), 0);
+    QCOMPARE(lFacade.Facade.UninstallationUpdates(lFacade.Collection({2})), 0);
     QVERIFY(lFacade.WaitFor("uninstall completed"));
-    const auto lInstallation = TWindowsUpdate::GetInstallationResult();
-    QCOMPARE(TWindowsUpdate::DownloadUpdates(lFacade.Collection({1})), 0);
+    const auto lInstallation = lFacade.Facade.GetInstallationResult();
+    QCOMPARE(lFacade.Facade.DownloadUpdates(lFacade.Collection({1})), 0);
     QVERIFY(lFacade.WaitFor("download completed"));
-    QCOMPARE(TWindowsUpdate::GetInstallationResult(), lInstallation);
+    QCOMPARE(lFacade.Facade.GetInstallationResult(), lInstallation);
   }
 };
 

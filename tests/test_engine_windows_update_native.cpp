@@ -18,21 +18,18 @@ public:
   TNativeFacade() {
     SetPlatform(
         std::make_unique<TWindowsPlatform>(std::make_unique<win32fake::TFakeSystem>(), Agent));
-    TWindowsUpdate::OnSearchCompleted = [this](const auto&, int aCode) {
+    QObject::connect(&*Facade, &TWindowsUpdate::SearchCompleted, [this](const auto&, int aCode) {
       Note(QStringLiteral("search completed %1").arg(aCode));
-    };
-    TWindowsUpdate::OnDownloadProgressChanged = [this](const auto& aJob) {
+    });
+    QObject::connect(&*Facade, &TWindowsUpdate::DownloadProgressChanged, [this](const auto& aJob) {
       Note(QStringLiteral("download progress %1").arg(aJob->GetProgress()->PercentComplete()));
-    };
-    TWindowsUpdate::OnDownloadCompleted = [this](const auto&, int aCode) {
+    });
+    QObject::connect(&*Facade, &TWindowsUpdate::DownloadCompleted, [this](const auto&, int aCode) {
       Note(QStringLiteral("download completed %1").arg(aCode));
-    };
+    });
   }
   ~TNativeFacade() {
-    TWindowsUpdate::Finalize();
-    TWindowsUpdate::OnSearchCompleted = nullptr;
-    TWindowsUpdate::OnDownloadProgressChanged = nullptr;
-    TWindowsUpdate::OnDownloadCompleted = nullptr;
+    Facade.reset();
     SetPlatform(nullptr);
   }
 
@@ -45,6 +42,7 @@ public:
   }
 
   std::shared_ptr<corefake::TAgent> Agent = std::make_shared<corefake::TAgent>();
+  std::optional<TWindowsUpdate> Facade{std::in_place};
   QStringList Events;
   bool OnUiThread = true;
 };
@@ -64,20 +62,20 @@ class TestEngineWindowsUpdateNative : public QObject {
 private slots:
   void InitializesAndTellsTheAgentsState() {
     TNativeFacade lFacade;
-    QCOMPARE(TWindowsUpdate::InitializeAPI(QStringLiteral("Corvalle")), 0);
+    QCOMPARE(lFacade.Facade->InitializeAPI(QStringLiteral("Corvalle")), 0);
     QString lVersion;
-    QCOMPARE(TWindowsUpdate::GetVersionAPI(lVersion), 0);
+    QCOMPARE(lFacade.Facade->GetVersionAPI(lVersion), 0);
     QCOMPARE(lVersion, QStringLiteral("8.0 (7.6.7600.320)"));
     QCOMPARE(TWindowsUpdate::GetVersionWUA(), 0x00070009u);
-    QVERIFY(!TWindowsUpdate::IsWindowsUpdateServiceEnabled());
-    QCOMPARE(TWindowsUpdate::EnableWindowsUpdateService(), 0);
-    QVERIFY(TWindowsUpdate::IsWindowsUpdateServiceEnabled());
-    QVERIFY(!TWindowsUpdate::IsMicrosoftUpdateEnabled());
-    TWindowsUpdate::SetMicrosoftUpdateEnabled(true);
-    QVERIFY(TWindowsUpdate::IsMicrosoftUpdateEnabled());
-    QCOMPARE(TWindowsUpdate::GetDefaultService()->SetupPrefix(), QStringLiteral("wu"));
-    QVERIFY(!TWindowsUpdate::IsRebootRequired());
-    QCOMPARE(TWindowsUpdate::Commit(), 0);
+    QVERIFY(!lFacade.Facade->IsWindowsUpdateServiceEnabled());
+    QCOMPARE(lFacade.Facade->EnableWindowsUpdateService(), 0);
+    QVERIFY(lFacade.Facade->IsWindowsUpdateServiceEnabled());
+    QVERIFY(!lFacade.Facade->IsMicrosoftUpdateEnabled());
+    lFacade.Facade->SetMicrosoftUpdateEnabled(true);
+    QVERIFY(lFacade.Facade->IsMicrosoftUpdateEnabled());
+    QCOMPARE(lFacade.Facade->GetDefaultService()->SetupPrefix(), QStringLiteral("wu"));
+    QVERIFY(!lFacade.Facade->IsRebootRequired());
+    QCOMPARE(lFacade.Facade->Commit(), 0);
     QCOMPARE(lFacade.Agent->Session->LastInstaller->CommittedFlags, 0u);
   }
 
@@ -85,14 +83,14 @@ private slots:
   void AnOldAgentCantCommit() {
     TNativeFacade lFacade;
     lFacade.Agent->Session->CanCommit = false;
-    QCOMPARE(TWindowsUpdate::InitializeAPI(QStringLiteral("Corvalle")), 0);
-    QCOMPARE(TWindowsUpdate::Commit(), int(0x80004002));
+    QCOMPARE(lFacade.Facade->InitializeAPI(QStringLiteral("Corvalle")), 0);
+    QCOMPARE(lFacade.Facade->Commit(), int(0x80004002));
   }
 
   void AgentWithoutItsClassesFailsToInitialize() {
     TNativeFacade lFacade;
     lFacade.Agent->Unregistered = true;
-    QCOMPARE(TWindowsUpdate::InitializeAPI(QStringLiteral("Corvalle")), int(0x80040154));
+    QCOMPARE(lFacade.Facade->InitializeAPI(QStringLiteral("Corvalle")), int(0x80040154));
   }
 
   // The callbacks arrive on the agent's threads, even before Begin returns; the facade hands
@@ -100,21 +98,21 @@ private slots:
   void SearchAndDownloadReportOnTheUiThread() {
     TNativeFacade lFacade;
     AddUpdate(*lFacade.Agent, QStringLiteral("Cumulative Update"));
-    QCOMPARE(TWindowsUpdate::InitializeAPI(QStringLiteral("Corvalle")), 0);
-    QCOMPARE(TWindowsUpdate::SearchUpdates(), 0);
+    QCOMPARE(lFacade.Facade->InitializeAPI(QStringLiteral("Corvalle")), 0);
+    QCOMPARE(lFacade.Facade->SearchUpdates(), 0);
     QVERIFY(lFacade.WaitFor(QStringLiteral("search completed 0")));
-    const auto lFound = TWindowsUpdate::GetSearchResult()->Updates();
+    const auto lFound = lFacade.Facade->GetSearchResult()->Updates();
     QCOMPARE(lFound->Count(), 1);
 
-    auto lUpdates = TWindowsUpdate::CreateUpdateCollection();
+    auto lUpdates = lFacade.Facade->CreateUpdateCollection();
     lUpdates->Add(lFound->Item(0));
-    QCOMPARE(TWindowsUpdate::DownloadUpdates(lUpdates), 0);
+    QCOMPARE(lFacade.Facade->DownloadUpdates(lUpdates), 0);
     QVERIFY(lFacade.WaitFor(QStringLiteral("download completed 0")));
     QCOMPARE(lFacade.Events, QStringList({QStringLiteral("search completed 0"),
                                           QStringLiteral("download progress 100"),
                                           QStringLiteral("download completed 0")}));
     QVERIFY(lFacade.OnUiThread);
-    QCOMPARE(TWindowsUpdate::GetDownloadResult()->GetUpdateResult(0)->HResult(),
+    QCOMPARE(lFacade.Facade->GetDownloadResult()->GetUpdateResult(0)->HResult(),
              HRESULT(0x80244019));
   }
 };

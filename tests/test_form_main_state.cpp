@@ -151,7 +151,7 @@ private slots:
     QFETCH(QStringList, tickedEnabled);
     TWindow lWindow(changes);
     TFormMain& lForm = lWindow.Form();
-    TCustomUpdate lUpdate;
+    TOfferedFile lUpdate;
     lUpdate.Id = "{7d0e6f4c-1a2b-4c3d-8e9f-0a1b2c3d4e5f}";
     lUpdate.TitleGroup = "Windows Update";
     lUpdate.Url = "http://example.org/" + filePath;

@@ -2,7 +2,7 @@
 #include "lang/unit_language.h"
 #include "lang/unit_language_strings.h"
 #include "machine_fixture.h"
-#include "ui/texts/unit_functions_ui.h"
+#include "texts/unit_functions_ui.h"
 
 #include <QTest>
 
@@ -22,26 +22,21 @@ QString UpdateId(int aNumber) {
 class TSearchedMachine {
 public:
   TSearchedMachine() : FMachine({}, QStringLiteral("descriptions.json")) {
-    TWindowsUpdate::OnSearchCompleted = [this](const auto&, int) { Searched = true; };
-    TWindowsUpdate::OnDownloadCompleted = [this](const auto& aJob, int) { DownloadJob = aJob; };
-    TWindowsUpdate::OnInstallationCompleted =
-        [this](const auto& aJob, int, TInstallationOperation) { InstallationJob = aJob; };
-  }
-  ~TSearchedMachine() {
-    TWindowsUpdate::Finalize();
-    TWindowsUpdate::OnSearchCompleted = nullptr;
-    TWindowsUpdate::OnDownloadCompleted = nullptr;
-    TWindowsUpdate::OnInstallationCompleted = nullptr;
+    QObject::connect(&Facade, &TWindowsUpdate::SearchCompleted,
+                     [this](const auto&, int) { Searched = true; });
+    QObject::connect(&Facade, &TWindowsUpdate::DownloadCompleted,
+                     [this](const auto& aJob, int) { DownloadJob = aJob; });
+    QObject::connect(
+        &Facade, &TWindowsUpdate::InstallationCompleted,
+        [this](const auto& aJob, int, TInstallationOperation) { InstallationJob = aJob; });
   }
 
   bool Search() {
-    return TWindowsUpdate::InitializeAPI(QStringLiteral("Corvalle")) == 0 &&
-           TWindowsUpdate::SearchUpdates() == 0 && QTest::qWaitFor([&] { return Searched; });
+    return Facade.InitializeAPI(QStringLiteral("Corvalle")) == 0 && Facade.SearchUpdates() == 0 &&
+           QTest::qWaitFor([&] { return Searched; });
   }
 
-  static std::shared_ptr<IUpdate> Update(int aNumber) {
-    return TWindowsUpdate::GetUpdate(UpdateId(aNumber));
-  }
+  std::shared_ptr<IUpdate> Update(int aNumber) { return Facade.GetUpdate(UpdateId(aNumber)); }
 
   std::shared_ptr<IUpdateCollection> Collection(const QList<int>& aNumbers) {
     auto lCollection =
@@ -57,6 +52,9 @@ public:
 
 private:
   TMachineFixture FMachine;
+
+public:
+  TWindowsUpdate Facade;
 };
 
 void UpdateRow(const char* aName, int aNumber, TUpdateText aRoutine, const QString& aText) {
@@ -174,7 +172,7 @@ private slots:
     QFETCH(TUpdateText, routine);
     QFETCH(QString, text);
     QVERIFY(SearchShared());
-    const std::shared_ptr<IUpdate> lUpdate = TSearchedMachine::Update(number);
+    const std::shared_ptr<IUpdate> lUpdate = FShared->Update(number);
     QVERIFY(lUpdate);
     QCOMPARE(routine(lUpdate), text);
     QCOMPARE(routine(nullptr), QString());
@@ -183,12 +181,12 @@ private slots:
   void DownloadUrlsBundleFirst() {
     QVERIFY(SearchShared());
     QStringList lList{"stale"};
-    QVERIFY(GetDownloadUrls(TSearchedMachine::Update(3), lList));
+    QVERIFY(GetDownloadUrls(FShared->Update(3), lList));
     QCOMPARE(lList,
              QStringList(
                  {"https://download.example.com/a.cab", "https://download.example.com/b1.cab",
                   "https://download.example.com/b2.cab", "https://download.example.com/own.cab"}));
-    QVERIFY(!GetDownloadUrls(TSearchedMachine::Update(4), lList));
+    QVERIFY(!GetDownloadUrls(FShared->Update(4), lList));
     QVERIFY(lList.isEmpty());
     lList = QStringList{"kept"};
     QVERIFY(!GetDownloadUrls(nullptr, lList));
@@ -197,7 +195,7 @@ private slots:
 
   void HistoryTexts() {
     QVERIFY(SearchShared());
-    const std::shared_ptr<IUpdateHistoryEntryCollection> lHistory = TWindowsUpdate::GetHistory();
+    const std::shared_ptr<IUpdateHistoryEntryCollection> lHistory = FShared->Facade.GetHistory();
     QCOMPARE(lHistory->Count(), 2);
     const std::shared_ptr<IUpdateHistoryEntry> lEntry = lHistory->Item(0);
     QCOMPARE(GetHistoryTitle(lEntry), "Cumulative update");
@@ -402,7 +400,7 @@ private slots:
     QCOMPARE(GetPendingStatusText(lMachine.Update(6)), "Pending for install");
     QCOMPARE(GetPendingStatusText(nullptr), "");
 
-    QCOMPARE(TWindowsUpdate::DownloadUpdates(lMachine.Collection({5, 7})), 0);
+    QCOMPARE(lMachine.Facade.DownloadUpdates(lMachine.Collection({5, 7})), 0);
     QVERIFY(QTest::qWaitFor([&] { return lMachine.DownloadJob != nullptr; }));
     const std::shared_ptr<IDownloadProgress> lDownload = lMachine.DownloadJob->GetProgress();
     QCOMPARE(GetDownloadProgressText(lDownload, true), "100% (1.50 Mb / 1.50 Mb)");
@@ -410,7 +408,7 @@ private slots:
     QCOMPARE(GetDownloadProgressText(nullptr, true), "");
     QCOMPARE(GetPendingStatusText(lMachine.Update(5)), "Pending for install");
 
-    QCOMPARE(TWindowsUpdate::InstallationUpdates(lMachine.Collection({6}), ioInstallation), 0);
+    QCOMPARE(lMachine.Facade.InstallationUpdates(lMachine.Collection({6}), ioInstallation), 0);
     QVERIFY(QTest::qWaitFor([&] { return lMachine.InstallationJob != nullptr; }));
     const std::shared_ptr<IInstallationProgress> lInstall = lMachine.InstallationJob->GetProgress();
     QCOMPARE(GetInstallProgressText(lInstall, true), "100%");

@@ -43,7 +43,7 @@ class TestHistoryList : public QObject {
   std::unique_ptr<TListBox> FList;
 
   TListBox* Built() {
-    BuildHistoryList(FList.get(), TWindowsUpdate::GetHistory());
+    BuildHistoryList(FList.get(), FMachine->Facade().GetHistory());
     return FList.get();
   }
 

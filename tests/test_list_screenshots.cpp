@@ -50,7 +50,7 @@ TListBoxItem* UpdateRow(TListBox* aList, int aNumber) {
   return Row(aList, item_update_style, aNumber);
 }
 
-void ShowStatus(TListBoxItem* aItem, TItemUpdateStatus aStatus, int aValue, const QString& aText) {
+void ShowStatus(TListBoxItem* aItem, TUpdateStatus aStatus, int aValue, const QString& aText) {
   TItemUpdate::SetItemStatus(aItem, aStatus);
   if (aValue >= 0)
     aItem->SetData(ItemPart::ProgressValue, aValue);
@@ -88,7 +88,7 @@ private slots:
     lSheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lSheet));
 
-    BuildUpdateList(lUpdates, TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate));
+    BuildUpdateList(lUpdates, lMachine.Facade().GetUpdateCollection(uctWindowsUpdate));
     QCoreApplication::processEvents();
     ShowStatus(UpdateRow(lUpdates, 1), usInitializing, -1,
                TLanguage::GetLangValue(txt_UpdateStatus_Initializing));
@@ -103,7 +103,7 @@ private slots:
     ClickPart(lUpdates, UpdateRow(lUpdates, 2), "checkbox");
     ClickPart(lUpdates, Row(lUpdates, item_update_group_style, 2), "icon_expand");
 
-    BuildUpdateList(lFiltered, TWindowsUpdate::GetUpdateCollection(uctWindowsUpdate));
+    BuildUpdateList(lFiltered, lMachine.Facade().GetUpdateCollection(uctWindowsUpdate));
     ApplyFilter(lFiltered, QStringLiteral("cumulative"));
     // Made after the filter ran, so shown although it doesn't match.
     AddCustomUpdateItem(
@@ -112,7 +112,7 @@ private slots:
                     QStringLiteral("Windows Update Agent 7.6"), QStringLiteral("Agent installer"),
                     QDateTime(QDate(2026, 12, 1), QTime()), 9 << 20, QString(), QString()});
 
-    BuildHistoryList(lHistory, TWindowsUpdate::GetHistory());
+    BuildHistoryList(lHistory, lMachine.Facade().GetHistory());
 
     // Bars grown to their values.
     QTest::qWait(400);

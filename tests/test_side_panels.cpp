@@ -88,9 +88,10 @@ QWidget* Row(const TFramePanelInformation& aPanel, const QString& aCaption) {
 }
 
 // The information panel of an update, shown in a panel as the window shows it.
-TFramePanelInformation* ShowInformation(TPanelHost& aHost, int aUpdate) {
+TFramePanelInformation* ShowInformation(TPanelHost& aHost, TSearchedMachine& aMachine,
+                                        int aUpdate) {
   auto* lContent = new TFramePanelInformation;
-  lContent->Add(TWindowsUpdate::GetUpdate(UpdateId(aUpdate)));
+  lContent->Add(aMachine.Facade().GetUpdate(UpdateId(aUpdate)));
   aHost.Show(lContent, psaParent);
   return lContent;
 }
@@ -232,7 +233,7 @@ private slots:
     TSearchedMachine lMachine(QStringLiteral("descriptions.json"), changes);
     QVERIFY(lMachine.Search());
     TPanelHost lHost;
-    TFramePanelInformation* lPanel = ShowInformation(lHost, update);
+    TFramePanelInformation* lPanel = ShowInformation(lHost, lMachine, update);
     QCOMPARE(Captions(*lPanel).join('|'), captions);
     // Only the first row goes without the gap above it, and no value box is empty.
     const QList<QWidget*> lRows = lPanel->findChildren<QWidget*>("Row");
@@ -254,7 +255,7 @@ private slots:
                                             {"description", lLong}}}}});
     QVERIFY(lMachine.Search());
     TPanelHost lHost;
-    TFramePanelInformation* lPanel = ShowInformation(lHost, 1);
+    TFramePanelInformation* lPanel = ShowInformation(lHost, lMachine, 1);
     QWidget* lTitle = Row(*lPanel, "Title");
     QWidget* lDescription = Row(*lPanel, "Description");
     auto* lText = lDescription->findChild<TSelectableText*>("TextValue");
@@ -280,7 +281,7 @@ private slots:
                                             {"supportUrl", lAddress}}}}});
     QVERIFY(lMachine.Search());
     TPanelHost lHost;
-    TFramePanelInformation* lPanel = ShowInformation(lHost, 1);
+    TFramePanelInformation* lPanel = ShowInformation(lHost, lMachine, 1);
     auto* lShownDescription = Row(*lPanel, "Description")->findChild<TSelectableText*>("TextValue");
     QCOMPARE(lShownDescription->Text(), lDescription);
     QCOMPARE(lShownDescription->document()->blockCount(), 2);
@@ -318,7 +319,7 @@ private slots:
     TSearchedMachine lMachine(QStringLiteral("descriptions.json"));
     QVERIFY(lMachine.Search());
     TPanelHost lHost;
-    TFramePanelInformation* lPanel = ShowInformation(lHost, 1);
+    TFramePanelInformation* lPanel = ShowInformation(lHost, lMachine, 1);
     QVERIFY(Row(*lPanel, "Published Date (UTC)"));
     for (QWidget* lRow : lPanel->findChildren<QWidget*>(QStringLiteral("Row"))) {
       const auto* lCaption = lRow->findChild<TWrappedText*>(QStringLiteral("Caption"));
@@ -372,7 +373,7 @@ private slots:
     TSearchedMachine lMachine(QStringLiteral("descriptions.json"));
     QVERIFY(lMachine.Search());
     TPanelHost lHost;
-    TFramePanelInformation* lPanel = ShowInformation(lHost, 3);
+    TFramePanelInformation* lPanel = ShowInformation(lHost, lMachine, 3);
     QGuiApplication::clipboard()->clear();
     QWidget* lRow = Row(*lPanel, caption);
     QVERIFY(lRow);

@@ -6,6 +6,7 @@
 #include "lang/unit_language_strings.h"
 #include "list_test_support.h"
 #include "searched_machine.h"
+#include "texts/unit_functions_ui.h"
 #include "ui/controls/card_rectangle.h"
 #include "ui/controls/icon_names.h"
 #include "ui/controls/unit_icons.h"
@@ -13,7 +14,6 @@
 #include "ui/lists/item_parts.h"
 #include "ui/lists/item_templates.h"
 #include "ui/lists/item_text.h"
-#include "ui/texts/unit_functions_ui.h"
 #include "user_input.h"
 
 #include <QComboBox>
@@ -60,7 +60,7 @@ TListBoxItem* Header(TListBox* aList, const QString& aGroupId) {
   return FindItem(aList, aGroupId);
 }
 
-TCustomUpdate AgentInstaller(const QString& aId) {
+TOfferedFile AgentInstaller(const QString& aId) {
   return {aId,
           QStringLiteral("Windows Update Agent"),
           QStringLiteral("Windows Update Agent 7.6"),
@@ -102,7 +102,7 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(TItemUpdateStatus)
+Q_DECLARE_METATYPE(TUpdateStatus)
 
 // Texts in English with the dates of the United States.
 class TestUpdateList : public QObject {
@@ -162,7 +162,7 @@ private slots:
     QCOMPARE(Text(lFirst, ItemPart::StatusText), QStringLiteral("Pending for download"));
     QCOMPARE(Text(lFirst, ItemPart::DateText), QStringLiteral("11/11/26"));
     QCOMPARE(Text(lFirst, ItemPart::SizeText), QStringLiteral("2.00 Mb"));
-    QCOMPARE(lFirst->Data(item_status).value<TItemUpdateStatus>(), usPending);
+    QCOMPARE(lFirst->Data(item_status).value<TUpdateStatus>(), usPending);
 
     const TListBoxItem* lSecond = FindItem(lList, Id(2));
     QVERIFY(!lSecond->Data(ItemPart::CategoryVisible).toBool());
@@ -199,21 +199,21 @@ private slots:
 
   void AddAndRemoveKeepGroupsTogether() {
     TListBox* lList = Built({1});
-    AddUpdateItem(lList, TWindowsUpdate::GetUpdate(Id(2)));
-    AddUpdateItem(lList, TWindowsUpdate::GetUpdate(Id(3)));
+    AddUpdateItem(lList, FMachine->Facade().GetUpdate(Id(2)));
+    AddUpdateItem(lList, FMachine->Facade().GetUpdate(Id(3)));
     QCOMPARE(Rows(lList),
              QStringList({"[" + Security + "]", Id(2), Id(1), "[" + Drivers + "]", Id(3)}));
     QCOMPARE(Text(Header(lList, Security), ItemPart::CountText), QStringLiteral("2"));
 
-    RemoveUpdateItem(lList, TWindowsUpdate::GetUpdate(Id(1)));
+    RemoveUpdateItem(lList, FMachine->Facade().GetUpdate(Id(1)));
     QCOMPARE(Rows(lList), QStringList({"[" + Security + "]", Id(2), "[" + Drivers + "]", Id(3)}));
     QCOMPARE(Text(Header(lList, Security), ItemPart::CountText), QStringLiteral("1"));
     QCOMPARE(CornersOf(FindItem(lList, Id(2))), BottomCorners);
 
-    RemoveUpdateItem(lList, TWindowsUpdate::GetUpdate(Id(2)));
+    RemoveUpdateItem(lList, FMachine->Facade().GetUpdate(Id(2)));
     QCOMPARE(Rows(lList), QStringList({"[" + Drivers + "]", Id(3)}));
     QCOMPARE(Header(lList, Drivers)->TopMargin(), 0);
-    RemoveUpdateItem(lList, TWindowsUpdate::GetUpdate(Id(4)));
+    RemoveUpdateItem(lList, FMachine->Facade().GetUpdate(Id(4)));
     QCOMPARE(Rows(lList), QStringList({"[" + Drivers + "]", Id(3)}));
   }
 
@@ -382,7 +382,7 @@ private slots:
   }
 
   void StatusAreaFollowsTheStatus_data() {
-    QTest::addColumn<TItemUpdateStatus>("status");
+    QTest::addColumn<TUpdateStatus>("status");
     QTest::addColumn<QString>("icon");
     QTest::addColumn<TProgressBarStyle>("style");
     QTest::newRow("initializing") << usInitializing << icon_downloading_updates << pbsBusy;
@@ -393,13 +393,13 @@ private slots:
   }
 
   void StatusAreaFollowsTheStatus() {
-    QFETCH(TItemUpdateStatus, status);
+    QFETCH(TUpdateStatus, status);
     QFETCH(QString, icon);
     QFETCH(TProgressBarStyle, style);
     TListBox* lList = Built({1});
     TListBoxItem* lRow = FindItem(lList, Id(1));
     TItemUpdate::SetItemStatus(lRow, status);
-    QCOMPARE(lRow->Data(item_status).value<TItemUpdateStatus>(), status);
+    QCOMPARE(lRow->Data(item_status).value<TUpdateStatus>(), status);
     QCOMPARE(Text(lRow, ItemPart::StatusIconData), LoadIconPath(icon));
     QVERIFY(lRow->Data(ItemPart::StatusIconVisible).toBool());
     QCOMPARE(lRow->Data(ItemPart::ProgressStyle).value<TProgressBarStyle>(), style);
@@ -447,7 +447,7 @@ private slots:
     QFETCH(bool, cut);
     TListBox* lList = Built({1});
     if (kind == item_history_style)
-      BuildHistoryList(lList, TWindowsUpdate::GetHistory());
+      BuildHistoryList(lList, FMachine->Facade().GetHistory());
     TListBoxItem* lRow = lList->ItemByIndex(1);
     QCOMPARE(lRow->StyleLookup(), kind);
     lRow->SetData(part + ".text", text);
@@ -501,7 +501,7 @@ private slots:
     TItemUpdate::SetItemResult(lRow, orcFailed, HRESULT(0x8024200D));
     QCOMPARE(Text(lRow, ItemPart::StatusText), QStringLiteral("Failed (0x8024200D)"));
     QCOMPARE(lRow->Data(ItemPart::ProgressValue).toInt(), 30);
-    QCOMPARE(lRow->Data(item_status).value<TItemUpdateStatus>(), usInstalling);
+    QCOMPARE(lRow->Data(item_status).value<TUpdateStatus>(), usInstalling);
     TItemUpdate::SetItemResult(lRow, orcSucceeded, 0);
     QCOMPARE(Text(lRow, ItemPart::StatusText),
              TLanguage::GetLangValue(txt_OperationResult_Succeeded));

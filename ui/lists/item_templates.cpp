@@ -4,10 +4,10 @@
 
 #include "item_text.h"
 #include "list_item_view.h"
+#include "texts/unit_functions_ui.h"
 #include "ui/controls/card_rectangle.h"
 #include "ui/controls/shapes.h"
 #include "ui/controls/unit_controls.h"
-#include "ui/texts/unit_functions_ui.h"
 
 #include <QtMath>
 #include <functional>

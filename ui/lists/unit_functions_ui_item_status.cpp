@@ -13,7 +13,7 @@ namespace {
 constexpr int PendingFontSize = 12;
 constexpr int RunningFontSize = 10;
 
-const QString& StatusIcon(TItemUpdateStatus aStatus) {
+const QString& StatusIcon(TUpdateStatus aStatus) {
   switch (aStatus) {
   case usInstalling:
     return icon_installing_updates;
@@ -31,9 +31,9 @@ QVariant Alignment(Qt::Alignment aAlignment) {
 } // namespace
 
 // A pending row shows its text alone, centred; a running one the icon, the bar and a small text.
-void TItemUpdate::SetItemStatus(TListBoxItem* aItem, TItemUpdateStatus aStatus) {
+void TItemUpdate::SetItemStatus(TListBoxItem* aItem, TUpdateStatus aStatus) {
   const QVariant lStored = aItem->Data(item_status);
-  if (lStored.isValid() && lStored.value<TItemUpdateStatus>() == aStatus)
+  if (lStored.isValid() && lStored.value<TUpdateStatus>() == aStatus)
     return;
   aItem->SetData(item_status, QVariant::fromValue(aStatus));
   if (aStatus == usPending) {

@@ -2,7 +2,6 @@
 
 #include "unit_functions_ui_rows.h"
 
-#include "engine/unit_windows_update.h"
 #include "item_parts.h"
 #include "lang/unit_format.h"
 #include "list_item_view.h"
@@ -61,7 +60,7 @@ void TItemUpdate::IconInformationClick(QObject* aSender) {
   const TListBoxItem* lItem = FindParentOfClass<TListBoxItem>(aSender);
   IListHost* lHost = ListHost();
   if (lItem && lHost)
-    lHost->ShowSidePanel(sptUpdateInfo, TWindowsUpdate::GetUpdate(lItem->TagString()));
+    lHost->ShowUpdateDetails(lItem->TagString());
 }
 
 // The KB line may name several articles ("KB123 | KB456"); the first one is opened.

@@ -2,11 +2,12 @@
 
 // The rows of the update and history lists: their building and editing, grouping, filter and
 // status, and the click handlers bound into their parts. Their texts come from
-// ui/texts/unit_functions_ui.h.
+// texts/unit_functions_ui.h.
 
+#include "engine/update_progress.h"
 #include "list_box.h"
 #include "list_host.h"
-#include "ui/texts/unit_functions_ui.h"
+#include "texts/unit_functions_ui.h"
 #include "wua/WUApiLib_TLB.h"
 
 #include <QDateTime>
@@ -23,31 +24,7 @@ class QComboBox;
 // to a list outside a batch update (BeginUpdate/EndUpdate) ends with RefreshGroupState and then
 // RefreshCardShape.
 
-// The record of a pseudo-update: a file the program fetches itself (the offline catalogue, the
-// agent installer), shown as an update row of a group of its own.
-struct TCustomUpdate {
-  QString Id;
-  QString TitleGroup;
-  QString Title;
-  QString Category;
-  QDateTime Date;
-  qint64 Size = 0;
-  QString Url;
-  QString FilePath;
-  int Purpose = 0; // what the file is for, as its downloader names it
-};
-
-// The running state of an update row, kept on it under item_status.
-enum TItemUpdateStatus {
-  usPending,
-  usInitializing,
-  usDownloading,
-  usVerifying,
-  usInstalling,
-  usUninstalling
-};
-
-// The window the rows call back into (RefreshUI, ShowSidePanel); none until it is set.
+// The window the rows call back into (RefreshUI, ShowUpdateDetails); none until it is set.
 void SetListHost(IListHost* aHost);
 
 // Empties the list and fills it from aUpdates (absent: stays empty), then scrolls it to the top.
@@ -60,7 +37,7 @@ void AddUpdateItem(TListBox* aListBox, const std::shared_ptr<IUpdate>& aUpdate);
 // empty.
 void RemoveUpdateItem(TListBox* aListBox, const std::shared_ptr<IUpdate>& aUpdate);
 // Appends a header of a new group and the pseudo-update's row below it.
-void AddCustomUpdateItem(TListBox* aListBox, const TCustomUpdate& aCustomUpdate);
+void AddCustomUpdateItem(TListBox* aListBox, const TOfferedFile& aCustomUpdate);
 // The first row (headers included) whose key is aKey, exactly: its index or -1, the row or
 // nullptr.
 int FindItemIndex(TListBox* aListBox, const QString& aKey);
@@ -135,7 +112,7 @@ public:
 
   // Puts the row's status area into the look of aStatus and empties its text; nothing at all
   // when the row is in that status already, so a progress report can set it every time.
-  static void SetItemStatus(TListBoxItem* aItem, TItemUpdateStatus aStatus);
+  static void SetItemStatus(TListBoxItem* aItem, TUpdateStatus aStatus);
   // Shows the outcome (an OperationResultCode and an HRESULT) as the status text; a success
   // fills the bar.
   static void SetItemResult(TListBoxItem* aItem, int aResultCode, HRESULT aErrorCode);

@@ -146,7 +146,7 @@ void RemoveUpdateItem(TListBox* aListBox, const std::shared_ptr<IUpdate>& aUpdat
   RefreshAfterChange(aListBox);
 }
 
-void AddCustomUpdateItem(TListBox* aListBox, const TCustomUpdate& aCustomUpdate) {
+void AddCustomUpdateItem(TListBox* aListBox, const TOfferedFile& aCustomUpdate) {
   const QString lGroupId = QUuid::createUuid().toString(QUuid::WithBraces);
   aListBox->AddItem(NewUpdateGroupHeader(lGroupId, aCustomUpdate.TitleGroup));
   std::unique_ptr<TListBoxItem> lRow = NewUpdateRowBase(aCustomUpdate.Id, lGroupId);

@@ -1,5 +1,6 @@
 #include "frame_panel_information.h"
 
+#include "texts/unit_functions_ui.h"
 #include "ui/controls/desktop_services.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/scroll_bar_margins.h"
@@ -11,7 +12,6 @@
 #include "ui/controls/window_look.h"
 #include "ui/controls/wrapped_text.h"
 #include "ui/lists/list_rows.h"
-#include "ui/texts/unit_functions_ui.h"
 
 #include "ui/controls/icon_names.h"
 

@@ -1,18 +1,18 @@
-#include "window_task.h"
+#include "worker_task.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
 
-std::shared_ptr<TWindowTask> TWindowTask::Start(QWidget* aWindow, TGuard aGuard, TWork aWork,
+std::shared_ptr<TWorkerTask> TWorkerTask::Start(QObject* aOwner, TGuard aGuard, TWork aWork,
                                                 std::function<void()> aEnded) {
-  std::shared_ptr<TWindowTask> lTask(new TWindowTask(aWindow, std::move(aGuard)));
+  std::shared_ptr<TWorkerTask> lTask(new TWorkerTask(aOwner, std::move(aGuard)));
   QThreadPool::globalInstance()->start(
       [lTask, lWork = std::move(aWork), lEnded = std::move(aEnded)] {
         lWork(*lTask);
         QMetaObject::invokeMethod(
             qApp,
             [lTask, lEnded] {
-              if (lTask->FWindow)
+              if (lTask->FOwner)
                 lEnded();
             },
             Qt::QueuedConnection);
@@ -20,21 +20,21 @@ std::shared_ptr<TWindowTask> TWindowTask::Start(QWidget* aWindow, TGuard aGuard,
   return lTask;
 }
 
-void TWindowTask::WaitForAll() {
+void TWorkerTask::WaitForAll() {
   while (!QThreadPool::globalInstance()->waitForDone(10))
     QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents();
 }
 
-bool TWindowTask::OnWindow(const std::function<void()>& aStep) {
+bool TWorkerTask::OnOwner(const std::function<void()>& aStep) {
   if (FStopped)
     return false;
   bool lRan = false;
-  // The application object outlives every window, so the hand-over always has a receiver.
+  // The application object outlives every owner, so the hand-over always has a receiver.
   QMetaObject::invokeMethod(
       qApp,
       [&] {
-        if (!FWindow || FStopped)
+        if (!FOwner || FStopped)
           return;
         FGuard(aStep);
         lRan = true;
