@@ -2,6 +2,7 @@
 
 #include "engine/update_engine.h"
 #include "ui/lists/list_host.h"
+#include "ui/panels/side_panel_type.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -59,8 +60,6 @@ public:
   void UpdateHistoryCounter();
 
   // ---- Side panels.
-  // aUpdate is the update whose details an sptUpdateInfo panel shows; none for the others.
-  void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) override;
   void ShowUpdateDetails(const QString& aId) override;
   // Every step of a user's command runs here: a failure is logged with its code and the window
   // can take the next command.
@@ -142,6 +141,8 @@ private:
   void ExportLanguageTemplate();
   void ClearFilter();
   TFrameSidePanel* OpenSidePanel() const;
+  // aUpdate is the update whose details an sptUpdateInfo panel shows; none for the others.
+  void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate);
   void InitializeLanguage();
   void InitializeControls();
   void InitializeNavigation();

@@ -14,6 +14,8 @@
 #include "ui/lists/unit_functions_ui_rows.h"
 #include "ui/panels/side_panel_type.h"
 
+#include <algorithm>
+
 namespace {
 
 // A header is ticked when all of its members are, those the filter hides included.
@@ -68,9 +70,12 @@ void TFormMain::IconUninstallClick(QObject*) {
 }
 
 // The list shown says which way: its rows are hidden from the Windows Update list and unhidden
-// from the Hidden list.
+// from the Hidden list. They go from the last up: each moved update goes first in its group of
+// the other list, so that they keep their order there.
 void TFormMain::IconShowHideClick(QObject*) {
-  FEngine.SetHidden(SelectedIds(FListBox), FListBox != ListBoxHidden);
+  TUpdateIds lIds = SelectedIds(FListBox);
+  std::reverse(lIds.begin(), lIds.end());
+  FEngine.SetHidden(lIds, FListBox != ListBoxHidden);
   UpdateButtonCounters();
   RefreshUI();
 }

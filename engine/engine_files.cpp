@@ -10,7 +10,6 @@
 #include "texts/unit_functions_ui.h"
 
 #include <QFileInfo>
-#include <cmath>
 
 namespace {
 
@@ -40,11 +39,6 @@ void AddDateAndSize(TUpdateProgress& aShown, const QString& aFilePath,
     return;
   aShown.Date = lFile.lastModified();
   aShown.Size = lFile.size();
-}
-
-// A percentage rounded half to even, as the status shows it.
-int Percent(qint64 aPart, qint64 aWhole) {
-  return int(std::nearbyint(double(aPart) * 100.0 / double(aWhole)));
 }
 
 } // namespace
@@ -178,15 +172,12 @@ void TUpdateEngine::FileDownloadCompleted(const QString& aId, TFilePurpose aPurp
 // A server that doesn't tell the size leaves the bars busy and shows the bytes read so far.
 void TUpdateEngine::FileDownloadProgress(const QString& aId, qint64 aBytesRead,
                                          qint64 aContentLength) {
-  const bool lSized = aContentLength > 0;
-  const int lPercent = lSized ? Percent(aBytesRead, aContentLength) : -1;
-  const QString lText = lSized ? Format(QStringLiteral("%d%% (%s / %s)"), lPercent,
-                                        FormatSize(aBytesRead), FormatSize(aContentLength))
-                               : FormatSize(aBytesRead);
-  emit ProgressChanged({lPercent, !lSized, lText});
+  const TRunProgress lProgress = GetTransferProgress(aBytesRead, aContentLength);
+  const bool lBusy = lProgress.Percent < 0;
+  emit ProgressChanged({lProgress.Percent, lBusy, lProgress.Text});
   Show({.Id = {aId},
         .Status = usDownloading,
-        .Percent = lPercent,
-        .Busy = !lSized,
-        .StatusText = lText});
+        .Percent = lProgress.Percent,
+        .Busy = lBusy,
+        .StatusText = lProgress.Text});
 }

@@ -70,9 +70,10 @@ void TUpdateEngine::Reboot() {
 }
 
 // The staged updates are committed before the restart; when that fails nothing restarts. A
-// restart the system refuses (a process without the right to shut it down) says why on its line.
-// Either way the restart is left for later, and the engine stays busy while an operation
-// cancelled for the restart is still ending: that operation's own end makes it idle.
+// restart the system refuses (a process without the right to shut it down) says why on its line,
+// and the restart is left for later. The operation that asked for the restart has ended, but the
+// engine stays busy while an operation cancelled for the restart is still ending: that
+// operation's own end makes it idle.
 void TUpdateEngine::CommitAndReboot() {
   const int lLine = FLog.Add(TLanguage::GetLangValue(txt_CommittingUpdates));
   const int lResult = FAgent.Commit();
@@ -89,6 +90,6 @@ void TUpdateEngine::CommitAndReboot() {
   if (lError != 0) {
     FLog.Append(lRebootLine, GetExitCodeText(lError), lError);
     emit RestartPostponed();
-    ReturnToIdle();
   }
+  ReturnToIdle();
 }

@@ -47,10 +47,14 @@ public:
     return FServed.filePath(QStringLiteral("microsoftupdate/v6/wsusscan/wsusscn2.cab"));
   }
 
+  // The served agent installer of that file name.
+  QString Installer(const QString& aFileName) const {
+    return FServed.filePath(QStringLiteral("windowsupdate/redist/standalone/7.6.7600.320/") +
+                            aFileName);
+  }
   // Serves an agent installer under its file name at the installer's address.
   void ServeInstaller(const QString& aFileName, const sim::TSimulatedExecutable& aInstaller) {
-    const QString lPath = FServed.filePath(
-        QStringLiteral("windowsupdate/redist/standalone/7.6.7600.320/") + aFileName);
+    const QString lPath = Installer(aFileName);
     QDir().mkpath(QFileInfo(lPath).path());
     sim::TSimulatedPrograms::Write(lPath, aInstaller);
     SetFileTime(lPath, ServedTime);

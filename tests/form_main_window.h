@@ -68,6 +68,9 @@ public:
            LogMessages().last().endsWith(QStringLiteral(" Succeeded"));
   }
 
+  // The agent's update of that number, from the window's last search.
+  std::shared_ptr<IUpdate5> Update(int aUpdate) { return Form().Engine().Update({UpdateId(aUpdate)}); }
+
   TListBoxItem* Item(TListBox* aListBox, int aUpdate) {
     return FindItem(aListBox, UpdateId(aUpdate));
   }
@@ -99,7 +102,7 @@ public:
     auto lCollection =
         QueryInterface<IUpdateCollection>(Platform().CreateObject(AgentClass::UpdateColl));
     for (const int lUpdate : aUpdates)
-      lCollection->Add(Form().Engine().Update({UpdateId(lUpdate)}));
+      lCollection->Add(Update(lUpdate));
     return lCollection;
   }
 };

@@ -17,16 +17,14 @@ public:
   ~TRecordingHost() override { SetListHost(nullptr); }
 
   void RefreshUI() override { ++Refreshes; }
-  void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) override {
-    Panels.append({aType, GetUpdateId(aUpdate)});
-  }
+  void ShowUpdateDetails(const QString& aId) override { Details.append(aId); }
   int AddLogLine(const QString& aMessage) override {
     LogLines.append(aMessage);
     return int(LogLines.size()) - 1;
   }
 
   int Refreshes = 0;
-  QList<std::pair<TSidePanelType, QString>> Panels;
+  QStringList Details;
   QStringList LogLines;
 };
 

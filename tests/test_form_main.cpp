@@ -470,10 +470,10 @@ private slots:
     TFormMain& lForm = lFixture.Form();
     const int lFirst = lForm.AddLogLine("Downloading updates...");
     const int lSecond = lForm.AddLogLine("Installing updates...");
-    lForm.AppendToLogLine(lFirst, "Succeeded");
-    lForm.AppendToLogLine(lFirst, "(twice)");
+    lForm.Engine().Log().Append(lFirst, "Succeeded");
+    lForm.Engine().Log().Append(lFirst, "(twice)");
     for (const int lIndex : {-1, lSecond + 1, 1000})
-      lForm.AppendToLogLine(lIndex, "nowhere");
+      lForm.Engine().Log().Append(lIndex, "nowhere");
     QCOMPARE(lFixture.LogMessages().mid(lFirst),
              QStringList({"Downloading updates... Succeeded (twice)", "Installing updates..."}));
   }

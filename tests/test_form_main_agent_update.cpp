@@ -5,8 +5,9 @@
 #include "catalogue_server.h"
 #include "form_main_window.h"
 
-#include "app/run_and_wait.h"
+#include "engine/run_and_wait.h"
 #include "sim/simulated_programs.h"
+#include "texts/unit_functions_ui.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_parts.h"
 #include "ui/panels/frame_side_panel.h"
@@ -88,6 +89,52 @@ private slots:
     QVERIFY(lRow->Data(item_offline_url).toString().endsWith("/7.6.7600.320/" + fileName));
     QVERIFY(
         lWindow.LogMessages().contains("Windows Update Agent needs to be updated to version: 7.6"));
+  }
+
+  // The installer's row tells what comes next for the file, with the server's date and size or,
+  // when the server can't be asked, those of the copy on disk.
+  void TheInstallerCheckShowsOnItsRow_data() {
+    QTest::addColumn<bool>("served");
+    QTest::addColumn<bool>("onDisk");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("failureLine");
+    QTest::addColumn<bool>("barShown");
+    QTest::newRow("current") << true << true << "Pending for install" << false << false;
+    QTest::newRow("missing") << true << false << "Pending for download" << false << false;
+    QTest::newRow("unreachable, on disk") << false << true << "Pending for install" << false
+                                          << false;
+    QTest::newRow("unreachable, not on disk") << false << false << "Failed" << true << true;
+  }
+  void TheInstallerCheckShowsOnItsRow() {
+    QFETCH(bool, served);
+    QFETCH(bool, onDisk);
+    QFETCH(QString, status);
+    QFETCH(bool, failureLine);
+    QFETCH(bool, barShown);
+    TCatalogueServer lServer;
+    const sim::TSimulatedExecutable lInstaller = sim::TSimulatedPrograms::AgentInstaller(0);
+    lServer.ServeInstaller(X64Installer, lInstaller);
+    if (!served)
+      TCatalogueServer::ServeFrom(QStringLiteral("127.0.0.1:1"));
+    TWindow lWindow(OutdatedAgent());
+    QVERIFY(CheckedInstallerRow(lWindow));
+    lWindow.Restart([&] {
+      if (!onDisk)
+        return;
+      PlaceInstaller(lWindow, lInstaller);
+      QVERIFY(TCatalogueServer::SetFileTime(InstallerPath(lWindow), TCatalogueServer::ServedTime));
+    });
+    TListBoxItem* lRow = CheckedInstallerRow(lWindow);
+    QVERIFY(lRow);
+    QCOMPARE(lRow->Data(ItemPart::TitleText).toString(), "Windows Update Agent 7.6.7600.320");
+    QCOMPARE(lRow->Data(ItemPart::StatusText).toString(), status);
+    QCOMPARE(lRow->Data(ItemPart::ProgressVisible).toBool(), barShown);
+    if (served || onDisk)
+      QCOMPARE(lRow->Data(ItemPart::SizeText).toString(),
+               FormatSize(QFileInfo(onDisk ? InstallerPath(lWindow) : lServer.Installer(X64Installer))
+                              .size()));
+    QCOMPARE(lWindow.LogMessages().last().startsWith("Failed. "), failureLine);
+    QVERIFY(lWindow.Form().LayoutStatus->isHidden());
   }
 
   // The installer runs with the cancel icon disabled; its exit code's text ends its line, and a

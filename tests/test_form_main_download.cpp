@@ -48,7 +48,7 @@ private slots:
                           DownloadLine + " Succeeded"}));
     for (const int lUpdate : {1, 3}) {
       QCOMPARE(StatusOf(lWindow, lUpdate), "Pending for install");
-      QVERIFY(TWindowsUpdate::GetUpdate(UpdateId(lUpdate))->IsDownloaded());
+      QVERIFY(lWindow.Update(lUpdate)->IsDownloaded());
     }
     QCOMPARE(StatusOf(lWindow, 2), "Pending for download");
     QVERIFY(lWindow.Form().IconSearch->isEnabled());
@@ -98,7 +98,7 @@ private slots:
     QCOMPARE(lLines.first(), DownloadLine);
     QCOMPARE(lLines[1], UpdateLine("Security Update A (KB5000001)") + " Aborted");
     QCOMPARE(lLines.last(), DownloadLine + " Aborted");
-    QVERIFY(!TWindowsUpdate::GetUpdate(UpdateId(1))->IsDownloaded());
+    QVERIFY(!lWindow.Update(1)->IsDownloaded());
   }
 };
 

@@ -69,8 +69,8 @@ QList<int> InListOrder(TWindow& aWindow, const QList<int>& aUpdates) {
   return lOrder;
 }
 
-bool Installed(int aUpdate) {
-  return TWindowsUpdate::GetUpdate(UpdateId(aUpdate))->IsInstalled();
+bool Installed(TWindow& aWindow, int aUpdate) {
+  return aWindow.Update(aUpdate)->IsInstalled();
 }
 
 // What another program opening the machine now reads: the installed updates, and the updates the
@@ -107,7 +107,7 @@ private slots:
              QStringList({DownloadLine, Downloading(3) + " Succeeded", DownloadLine + " Succeeded",
                           InstallLine, Installing(1) + " Succeeded", Installing(3) + " Succeeded",
                           InstallLine + " Succeeded", SearchLine, SearchLine + " Succeeded"}));
-    QVERIFY(Installed(1) && Installed(3));
+    QVERIFY(Installed(lWindow, 1) && Installed(lWindow, 3));
     QVERIFY(lWindow.Item(lWindow.Form().ListBoxInstalled, 3));
   }
 
@@ -129,7 +129,7 @@ private slots:
     QVERIFY(InstallAndWait(lWindow, ticked));
     QVERIFY(QTest::qWaitFor([&] { return lWindow.Form().LayoutStatus->isHidden(); }, WaitLimit));
     for (const int lUpdate : ticked)
-      QCOMPARE(Installed(lUpdate), installed.contains(lUpdate));
+      QCOMPARE(Installed(lWindow, lUpdate), installed.contains(lUpdate));
     QCOMPARE(lWindow.LogMessages().mid(lStart).contains(InstallLine), !installed.isEmpty());
   }
 
@@ -151,7 +151,7 @@ private slots:
     QVERIFY2(lLines.filter("Installing \"").first().endsWith(" Aborted"),
              qPrintable(lLines.join('\n')));
     QCOMPARE(lLines.last(), InstallLine + " Aborted");
-    QVERIFY(!Installed(1) && !Installed(3));
+    QVERIFY(!Installed(lWindow, 1) && !Installed(lWindow, 3));
   }
 
   // Cancelled while it downloads what the install command needs: nothing is installed.
@@ -169,7 +169,7 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return lWindow.Form().LayoutStatus->isHidden(); }, WaitLimit));
     QCOMPARE(lWindow.LogMessages().mid(lStart),
              QStringList({DownloadLine, Downloading(3) + " Aborted", DownloadLine + " Aborted"}));
-    QVERIFY(!Installed(1) && !Installed(3));
+    QVERIFY(!Installed(lWindow, 1) && !Installed(lWindow, 3));
   }
 
   // A search cancelled after the rows were ticked leaves the agent knowing none of them: the
@@ -201,11 +201,13 @@ private slots:
     lChanges.insert(
         "timing",
         QJsonObject{{"timeScale", 1}, {"searchSeconds", 0}, {"uninstallSecondsPerUpdate", 1}});
+    lChanges.insert("os", QJsonObject{{"wusaPresent", false}});
     TWindow lWindow(lChanges);
     QVERIFY(lWindow.Search());
     const int lStart = lWindow.LogMessages().size();
-    lWindow.Form().SetOperationState(osUninstall);
-    QCOMPARE(TWindowsUpdate::UninstallationUpdates(TWindow::Collection({4, 5})), 0);
+    UserClick(Button(lWindow.Form(), "ButtonInstalled"));
+    lWindow.Tick({4, 5});
+    UserClick(lWindow.Form().IconUninstall);
     TListBoxItem* lRow = lWindow.Item(lWindow.Form().ListBoxInstalled, 4);
     QVERIFY(QTest::qWaitFor(
         [&] { return lRow->Data(ItemPart::StatusText).toString().endsWith('%'); }, WaitLimit));
@@ -213,7 +215,8 @@ private slots:
     QCOMPARE(
         lWindow.LogMessages().mid(lStart),
         QStringList(
-            {Uninstalling(4) + " Failed (0x80070643). The installation ended with a fatal error",
+            {"Uninstalling updates...",
+             Uninstalling(4) + " Failed (0x80070643). The installation ended with a fatal error",
              Uninstalling(5) + " Succeeded",
              "Uninstalling updates... Succeeded with errors. The results might be incomplete",
              SearchLine, SearchLine + " Succeeded"}));
@@ -238,7 +241,6 @@ private slots:
     QVERIFY(!lStored.InHistory.contains(UpdateId(3)));
     lWindow.Form().close();
     lWindow.DestroyForm();
-    TWindowsUpdate::Finalize();
     QCOMPARE(ReadStored(lWindow.Machine().Folder()).Installed,
              QStringList({UpdateId(1), UpdateId(5)}));
   }
@@ -275,8 +277,8 @@ private slots:
     TWindow lWindow(WithUpdates({{1, {{"downloaded", true}, {"eulaAccepted", false}}}}));
     QVERIFY(lWindow.Search());
     QVERIFY(InstallAndWait(lWindow, {1}));
-    QVERIFY(TWindowsUpdate::GetUpdate(UpdateId(1))->EulaAccepted());
-    QVERIFY(Installed(1));
+    QVERIFY(lWindow.Update(1)->EulaAccepted());
+    QVERIFY(Installed(lWindow, 1));
   }
 
   // Of the ticked updates an exclusive one is installed only alone; of several exclusive ones
@@ -312,7 +314,7 @@ private slots:
     lExpected << InstallLine;
     QCOMPARE(lWindow.LogMessages().mid(lStart, lExpected.size()), lExpected);
     for (int lPosition = 0; lPosition < lOrder.size(); ++lPosition)
-      QCOMPARE(Installed(lOrder[lPosition]), installed.contains(lPosition));
+      QCOMPARE(Installed(lWindow, lOrder[lPosition]), installed.contains(lPosition));
   }
 
   // A restart already pending refuses the command: one line and the prompt, nothing installed.
@@ -331,7 +333,7 @@ private slots:
     UserClick(lForm.IconInstall);
     QCOMPARE(lWindow.LogMessages().mid(lStart), QStringList{RestartLine});
     QVERIFY(HasPanel(lForm));
-    QVERIFY(!Installed(1));
+    QVERIFY(!Installed(lWindow, 1));
   }
 
   // What follows the job: a restart it needs is offered, a failure leaves the window idle.
@@ -385,7 +387,7 @@ private slots:
     QCOMPARE(lLines.count(DownloadLine + " Succeeded"), downloads);
     QCOMPARE(lLines.filter(Installing(1) + " Failed (0x8024200D). ").size(),
              downloads + (installed ? 0 : 1));
-    QCOMPARE(Installed(1), installed);
+    QCOMPARE(Installed(lWindow, 1), installed);
   }
 };
 

@@ -99,6 +99,42 @@ void StartCatalogueDownload(TWindow& aWindow) {
   QVERIFY(QTest::qWaitFor([&] { return lForm.TextStatus->text().contains('%'); }, WaitLimit));
 }
 
+// The machine on which a panel of this type opens as the user meets it: a pending restart at
+// start-up, an installation that needs one.
+QJsonObject MachineFor(TSidePanelType aType) {
+  if (aType == sptRebootNoSearch)
+    return RebootPending;
+  if (aType == sptReboot)
+    return WithUpdates(
+        {{1, {{"downloaded", true}, {"outcome", QJsonObject{{"installRebootRequired", true}}}}}});
+  return {};
+}
+
+// Opens a panel of this type as the user does: installs an update that needs a restart, opens
+// an update's details, the donation link; the start-up prompt opens by itself.
+void OpenPanel(TWindow& aWindow, TSidePanelType aType) {
+  TFormMain& lForm = aWindow.Form();
+  switch (aType) {
+  case sptRebootNoSearch:
+    break;
+  case sptReboot:
+    QVERIFY(aWindow.Search());
+    aWindow.Tick({1});
+    UserClick(lForm.IconInstall);
+    break;
+  case sptUpdateInfo: {
+    QVERIFY(aWindow.Search());
+    TListBoxItem* lItem = aWindow.Item(lForm.ListBoxWindowsUpdate, 1);
+    UserClick(
+        lForm.ListBoxWindowsUpdate->ItemWidget(lItem)->findChild<QWidget*>("icon_information"));
+    break;
+  }
+  case sptDonate:
+    UserClick(lForm.TextDonate);
+    break;
+  }
+}
+
 } // namespace
 
 class TestFormMainPanels : public QObject {
@@ -138,13 +174,9 @@ private slots:
     QFETCH(bool, restarts);
     QFETCH(bool, rebootIcon);
     QFETCH(bool, searches);
-    // A pending restart opens its prompt at start-up; the others are opened here.
-    TWindow lWindow(type == sptRebootNoSearch ? RebootPending : QJsonObject());
+    TWindow lWindow(MachineFor(TSidePanelType(type)));
     TFormMain& lForm = lWindow.Form();
-    if (type == sptUpdateInfo)
-      QVERIFY(lWindow.Search());
-    if (type != sptRebootNoSearch)
-      lForm.ShowSidePanel(TSidePanelType(type), TWindowsUpdate::GetUpdate(UpdateId(1)));
+    OpenPanel(lWindow, TSidePanelType(type));
     TFrameSidePanel* lPanel = WaitForPanel(lForm);
     QVERIFY(lPanel);
     QCOMPARE(Tag(lPanel), type);
@@ -172,7 +204,7 @@ private slots:
     lWindow.DestroyForm();
     TFormMain lNext({QStringLiteral("corvalle")});
     lNext.show();
-    QVERIFY(lNext.Initialized());
+    QVERIFY(lNext.Engine().Initialized());
     QTest::qWait(TFrameSidePanel::SlideMs);
     QVERIFY(lNext.LayoutForm->findChildren<TFrameSidePanel*>().isEmpty());
   }
@@ -305,7 +337,7 @@ private slots:
     QVERIFY(lPanel);
     QCOMPARE(lPanel->TextHeaderTitle->text(), "Update information");
     auto* lValue = lPanel->findChild<TSelectableText*>("TextValue");
-    QCOMPARE(lValue->Text(), TWindowsUpdate::GetUpdate(UpdateId(3))->Title());
+    QCOMPARE(lValue->Text(), lWindow.Update(3)->Title());
 
     // The panel follows the window at 0.7 of its layout, flush right and centred.
     lForm.resize(1400, 760);

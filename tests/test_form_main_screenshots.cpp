@@ -17,7 +17,6 @@
 #include "form_main_window.h"
 #include "user_input.h"
 
-#include "engine/unit_windows_update.h"
 #include "sim/simulated_programs.h"
 #include "ui/controls/float_animation.h"
 #include "ui/controls/link_text.h"
@@ -128,15 +127,14 @@ class TestFormMainScreenshots : public QObject {
 private slots:
   void Idle() {
     TFormMainFixture lFixture({}, DemoProfile);
-    QVERIFY(lFixture.Form().Initialized());
+    QVERIFY(lFixture.Form().Engine().Initialized());
     Save(lFixture.Form(), "main-idle.png");
   }
 
   void Busy() {
-    TFormMainFixture lFixture({}, DemoProfile);
+    TFormMainFixture lFixture({{"timing", QJsonObject{{"searchSeconds", 600}}}}, DemoProfile);
     TFormMain& lForm = lFixture.Form();
-    lForm.AddLogLine("Searching for updates...");
-    lForm.SetOperationState(osSearch);
+    UserClick(lForm.IconSearch);
     // The busy block caught on its way across the bar.
     auto* lBar = lForm.findChild<TProgressBar_*>("ProgressBarStatus");
     lBar->findChild<TFloatAnimation*>("FloatAnimationBusy")->pause();

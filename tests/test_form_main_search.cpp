@@ -26,7 +26,7 @@ public:
   explicit TSearchWindow(const QJsonObject& aChanges = {}, qint64 aBytesPerSecond = 0)
       : TWindow(aChanges), Server(*this, aBytesPerSecond) {}
 
-  QString LocalCatalogue() const { return TWindowsUpdate::OfflineCataloguePath; }
+  QString LocalCatalogue() { return Form().Engine().Agent().OfflineCataloguePath; }
   // Puts the server's catalogue on disk with the server's time, or with aTime.
   bool CopyCatalogue(const QDateTime& aTime = ServedTime) {
     QDir().mkpath(QFileInfo(LocalCatalogue()).path());
@@ -165,7 +165,7 @@ private slots:
     lWindow.ClickSearch();
     QVERIFY(lWindow.WaitForIdle(lStart + 2));
     QCOMPARE(lWindow.NewLines(lStart), QStringList({SearchLine, SearchLine + ToDownload}));
-    QVERIFY(lForm.OfflineNeedUpdateDatabase());
+    QVERIFY(lForm.Engine().NeedsCatalogue());
     TListBoxItem* lRow = lWindow.CatalogueRow();
     QVERIFY(lRow);
     QCOMPARE(lRow->Data(ItemPart::TitleText).toString(),
@@ -185,7 +185,7 @@ private slots:
     QCOMPARE(lWindow.NewLines(lStart + 2), QStringList({DownloadLine, DownloadLine + " Succeeded",
                                                         SearchLine, SearchLine + " Succeeded"}));
     QVERIFY(QFileInfo::exists(lWindow.LocalCatalogue()));
-    QVERIFY(!lForm.OfflineNeedUpdateDatabase());
+    QVERIFY(!lForm.Engine().NeedsCatalogue());
     QVERIFY(!lWindow.CatalogueRow());
     QCOMPARE(lWindow.Keys(lForm.ListBoxWindowsUpdate), QStringList{UpdateId(1)});
     QCOMPARE(lWindow.Keys(lForm.ListBoxInstalled), QStringList{UpdateId(5)});
@@ -209,7 +209,7 @@ private slots:
     QVERIFY(lWindow.WaitForIdle(lStart + 2));
     QCOMPARE(lWindow.NewLines(lStart), QStringList({SearchLine, SearchLine + " Succeeded"}));
     QCOMPARE(lWindow.Keys(lWindow.Form().ListBoxWindowsUpdate), QStringList{UpdateId(1)});
-    QVERIFY(!lWindow.Form().OfflineNeedUpdateDatabase());
+    QVERIFY(!lWindow.Form().Engine().NeedsCatalogue());
   }
 
   void OutdatedCatalogueIsOfferedAgain() {
@@ -221,7 +221,7 @@ private slots:
     QVERIFY(lWindow.WaitForIdle(lStart + 2));
     QCOMPARE(lWindow.NewLines(lStart), QStringList({SearchLine, SearchLine + ToDownload}));
     QVERIFY(lWindow.CatalogueRow());
-    QVERIFY(lWindow.Form().OfflineNeedUpdateDatabase());
+    QVERIFY(lWindow.Form().Engine().NeedsCatalogue());
   }
 
   void UnreachableServerWithoutCatalogueTellsWhy() {
@@ -237,7 +237,7 @@ private slots:
                  lLines.last().size() > (SearchLine + " Failed. ").size(),
              qPrintable(lLines.last()));
     QCOMPARE(lWindow.Form().ListBoxWindowsUpdate->Count(), 0);
-    QVERIFY(lWindow.Form().OfflineNeedUpdateDatabase());
+    QVERIFY(lWindow.Form().Engine().NeedsCatalogue());
   }
 
   // A catalogue that went missing after it was compared is compared again and offered; one that
@@ -307,96 +307,7 @@ private slots:
     QCOMPARE(lWindow.CatalogueRow(), lRow);
     QCOMPARE(lRow->Data(ItemPart::StatusText).toString(), outcome);
     QVERIFY(!QFileInfo::exists(lWindow.LocalCatalogue()));
-    QVERIFY(lForm.OfflineNeedUpdateDatabase());
-  }
-
-  // The agent installer's row tells what comes next for the file, with the server's date and size
-  // or, when the server didn't answer, those of the copy on disk.
-  void AgentInstallerCheckShowsOnItsRow_data() {
-    QTest::addColumn<int>("result");
-    QTest::addColumn<bool>("onDisk");
-    QTest::addColumn<QString>("status");
-    QTest::addColumn<QString>("size");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<bool>("barShown");
-    QTest::newRow("current") << int(crCurrent) << true << "Pending for install"
-                             << "2.00 Kb" << QStringList() << false;
-    QTest::newRow("missing") << int(crMissing) << false << "Pending for download"
-                             << "2.00 Kb" << QStringList() << false;
-    QTest::newRow("cancelled") << int(crCancelled) << false << "Aborted"
-                               << "" << QStringList() << true;
-    QTest::newRow("failed, on disk") << int(crFailed) << true << "Pending for install"
-                                     << "5 b" << QStringList() << false;
-    QTest::newRow("failed, not on disk") << int(crFailed) << false << "Failed"
-                                         << "" << QStringList{"Failed. Host unreachable"} << true;
-  }
-  void AgentInstallerCheckShowsOnItsRow() {
-    QFETCH(int, result);
-    QFETCH(bool, onDisk);
-    QFETCH(QString, status);
-    QFETCH(QString, size);
-    QFETCH(QStringList, lines);
-    QFETCH(bool, barShown);
-    TSearchWindow lWindow;
-    TFormMain& lForm = lWindow.Form();
-    const QString lInstaller = lWindow.Folder() + "/redist/windowsupdateagent-7.6-x64.exe";
-    if (onDisk) {
-      QDir().mkpath(QFileInfo(lInstaller).path());
-      QFile lFile(lInstaller);
-      QVERIFY(lFile.open(QIODevice::WriteOnly) && lFile.write("12345") == 5);
-    }
-    lForm.AddCustomUpdate("{installer}", fpAgentInstaller, "http://127.0.0.1:1/x", std::nullopt,
-                          lInstaller);
-    std::optional<THttpResponse> lResponse;
-    if (result == crCurrent || result == crMissing) {
-      lResponse = THttpResponse{
-          200,
-          "OK",
-          {{"Last-Modified", "Tue, 01 Dec 2026 04:00:00 GMT"}, {"Content-Length", "2048"}}};
-    }
-    const int lStart = lWindow.LogMessages().size();
-    lForm.FileCheckCompleted("{installer}", fpAgentInstaller, "http://127.0.0.1:1/x", lInstaller,
-                             TCheckResult(result), lResponse,
-                             result == crFailed ? "Host unreachable" : "");
-    TListBoxItem* lRow = FindItem(lForm.ListBoxWindowsUpdate, "{installer}");
-    QCOMPARE(lRow->Data(ItemPart::TitleText).toString(), "Windows Update Agent 7.6.7600.320");
-    QCOMPARE(lRow->Data(ItemPart::StatusText).toString(), status);
-    if (!size.isEmpty())
-      QCOMPARE(lRow->Data(ItemPart::SizeText).toString(), size);
-    QCOMPARE(lWindow.NewLines(lStart), lines);
-    QCOMPARE(lRow->Data(ItemPart::ProgressVisible).toBool(), barShown);
-    QVERIFY(lForm.LayoutStatus->isHidden());
-  }
-
-  // The percentage rounds half to even; without a size the bar stays busy and the bytes show.
-  void DownloadProgressShowsOnTheStatusAndTheRow_data() {
-    QTest::addColumn<qint64>("read");
-    QTest::addColumn<qint64>("total");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("value");
-    QTest::newRow("half down") << qint64(1) << qint64(8) << "12% (1 b / 8 b)" << 12;
-    QTest::newRow("half up") << qint64(3) << qint64(8) << "38% (3 b / 8 b)" << 38;
-    QTest::newRow("done") << qint64(2048) << qint64(2048) << "100% (2.00 Kb / 2.00 Kb)" << 100;
-    QTest::newRow("no size") << qint64(1536) << qint64(-1) << "1.50 Kb" << -1;
-  }
-  void DownloadProgressShowsOnTheStatusAndTheRow() {
-    QFETCH(qint64, read);
-    QFETCH(qint64, total);
-    QFETCH(QString, text);
-    QFETCH(int, value);
-    TSearchWindow lWindow;
-    TFormMain& lForm = lWindow.Form();
-    lForm.SetOperationState(osDownload);
-    lForm.AddCustomUpdate("{file}", fpOfflineCatalogue, "http://127.0.0.1:1/x", std::nullopt,
-                          lWindow.LocalCatalogue());
-    lForm.FileDownloadProgress("{file}", read, total);
-    QCOMPARE(lForm.TextStatus->text(), text);
-    TListBoxItem* lRow = FindItem(lForm.ListBoxWindowsUpdate, "{file}");
-    QCOMPARE(lRow->Data(ItemPart::StatusText).toString(), text);
-    QCOMPARE(lRow->Data(ItemPart::ProgressValue).toInt(), value);
-    const TProgressBarStyle lStyle = value < 0 ? pbsBusy : pbsProgress;
-    QCOMPARE(lForm.ProgressBarStatus->Style(), lStyle);
-    QCOMPARE(lRow->Data(ItemPart::ProgressStyle).value<TProgressBarStyle>(), lStyle);
+    QVERIFY(lForm.Engine().NeedsCatalogue());
   }
 };
 

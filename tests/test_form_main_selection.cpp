@@ -345,41 +345,40 @@ private slots:
     UserClick(lForm.CheckBoxMicrosoftUpdate);
     QCOMPARE(lForm.CheckBoxMicrosoftUpdate->Checked(), checked);
     QCOMPARE(Entries(lForm.ComboBoxServices), services);
-    QCOMPARE(TWindowsUpdate::SelectedServiceID, selected);
+    QCOMPARE(lForm.Engine().Agent().SelectedServiceID, selected);
     QCOMPARE(lWindow.LogMessages().mid(lBefore), logged);
   }
 
   void ServicesBoxChoosesTheSearchService() {
     TWindow lWindow(BothServices());
     TFormMain& lForm = lWindow.Form();
-    QCOMPARE(TWindowsUpdate::SelectedServiceID, WindowsUpdateServiceId);
+    QCOMPARE(lForm.Engine().Agent().SelectedServiceID, WindowsUpdateServiceId);
     UserChoose(lForm.ComboBoxServices, 1);
-    QCOMPARE(TWindowsUpdate::SelectedServiceID, MicrosoftUpdateServiceId);
+    QCOMPARE(lForm.Engine().Agent().SelectedServiceID, MicrosoftUpdateServiceId);
     // Emptied as the box is filled anew: the choice stays.
     lForm.ComboBoxServices->setCurrentIndex(-1);
-    QCOMPARE(TWindowsUpdate::SelectedServiceID, MicrosoftUpdateServiceId);
+    QCOMPARE(lForm.Engine().Agent().SelectedServiceID, MicrosoftUpdateServiceId);
   }
 
   void CheckBoxesSetTheFacadesSearchFlags_data() {
     QTest::addColumn<QString>("checkBox");
-    QTest::addColumn<bool*>("flag");
     QTest::addColumn<bool>("servicesWhileTicked");
-    QTest::newRow("include superseded")
-        << "CheckBoxIncludeSuperseded" << &TWindowsUpdate::IncludeSuperseded << true;
-    QTest::newRow("offline mode") << "CheckBoxOfflineMode" << &TWindowsUpdate::IsOffline << false;
+    QTest::newRow("include superseded") << "CheckBoxIncludeSuperseded" << true;
+    QTest::newRow("offline mode") << "CheckBoxOfflineMode" << false;
   }
 
   void CheckBoxesSetTheFacadesSearchFlags() {
     QFETCH(QString, checkBox);
-    QFETCH(bool*, flag);
     QFETCH(bool, servicesWhileTicked);
     TWindow lWindow;
     TFormMain& lForm = lWindow.Form();
+    const TWindowsUpdate& lAgent = lForm.Engine().Agent();
+    const bool& lFlag = checkBox == "CheckBoxOfflineMode" ? lAgent.IsOffline : lAgent.IncludeSuperseded;
     TCheckBox_* lCheckBox = CheckBox(lForm, checkBox);
     for (const bool lTicked : {true, false}) {
       UserClick(lCheckBox);
       QCOMPARE(lCheckBox->Checked(), lTicked);
-      QCOMPARE(*flag, lTicked);
+      QCOMPARE(lFlag, lTicked);
       QCOMPARE(lForm.ComboBoxServices->isEnabled(), lTicked ? servicesWhileTicked : true);
     }
   }

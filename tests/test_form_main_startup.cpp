@@ -137,8 +137,8 @@ private slots:
 
     TFormMainFixture lFixture(changes);
     QCOMPARE(lFixture.LogMessages(), log);
-    QCOMPARE(lFixture.Form().Initialized(), initialized);
-    QCOMPARE(lFixture.Form().NeedUpdateWUA(), needUpdateWUA);
+    QCOMPARE(lFixture.Form().Engine().Initialized(), initialized);
+    QCOMPARE(lFixture.Form().Engine().NeedsAgentUpdate(), needUpdateWUA);
     QCOMPARE(EnabledCommands(lFixture.Form()), enabled);
     QVERIFY(lFixture.Form().findChild<QWidget*>("LayoutStatus")->isHidden());
   }
@@ -182,7 +182,7 @@ private slots:
                               TMachineFixture::DamageTable("services"));
     QCOMPARE(lFixture.LogMessages(),
              (QStringList{VersionLine, ApiLine, "Failed with error code: 0x80248FFF"}));
-    QVERIFY(lFixture.Form().Initialized());
+    QVERIFY(lFixture.Form().Engine().Initialized());
     QCOMPARE(lFixture.Form().findChild<QComboBox*>("ComboBoxServices")->count(), 0);
   }
 

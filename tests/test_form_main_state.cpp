@@ -1,9 +1,10 @@
-// What the window shows and allows while idle and while busy, the lists it switches between, and
-// the bookkeeping of a running job's updates.
+// What the window shows and allows while idle and while busy, and the lists it switches between.
 
+#include "catalogue_server.h"
 #include "form_main_window.h"
 
-#include "engine/unit_windows_update.h"
+#include "sim/offline_catalogue.h"
+#include "sim/simulated_programs.h"
 #include "lang/unit_defines.h"
 #include "ui/controls/icon_names.h"
 #include "ui/controls/unit_controls.h"
@@ -22,8 +23,16 @@ QJsonObject OutdatedAgent() {
   return {{"agent", QJsonObject{{"wuapiVersion", "7.5.7600.256"}}}};
 }
 
-TUpdateResultReader Results(const QMap<int, TUpdateOutcome>& aOutcomes) {
-  return [aOutcomes](int aUpdateIndex) { return aOutcomes.value(aUpdateIndex); };
+constexpr int WaitLimit = 10000;
+
+// The machine's agent takes its time from now on: a job started now is seen running.
+void SlowDown(TWindow& aWindow) {
+  aWindow.Machine().Machine().SetFact(
+      "timing", QJsonObject{{"timeScale", 1},
+                            {"searchSeconds", 600},
+                            {"downloadBytesPerSecond", 1},
+                            {"installSecondsPerUpdate", 600},
+                            {"uninstallSecondsPerUpdate", 600}});
 }
 
 } // namespace
@@ -73,37 +82,57 @@ private slots:
     QCOMPARE(lWindow.EnabledCommands(), enabled);
   }
 
+  // Each operation as the user starts it, slowed down so that it is seen running; the cancel
+  // icon ends it.
   void BusyStatesShowTheStatusAndDisableTheCommands_data() {
-    QTest::addColumn<int>("state");
-    QTest::addColumn<QString>("status");
-    QTest::newRow("search") << int(osSearch) << "Searching for updates...";
-    QTest::newRow("download") << int(osDownload) << "Downloading updates...";
-    QTest::newRow("install") << int(osInstall) << "Installing updates...";
-    QTest::newRow("uninstall") << int(osUninstall) << "Uninstalling updates...";
+    QTest::addColumn<QJsonObject>("changes");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("ticked");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("status"); // how the status text starts
+    const QJsonObject lDownloaded = WithUpdates({{1, {{"downloaded", true}}}});
+    QJsonObject lWithoutWusa = WithUpdates({{4, {{"installed", true}, {"downloaded", true}}}});
+    lWithoutWusa.insert("os", QJsonObject{{"wusaPresent", false}});
+    QTest::newRow("search") << QJsonObject() << "ButtonWindowsUpdate" << 0 << "IconSearch"
+                            << "Searching for updates...";
+    // The download's reports of its progress follow at once.
+    QTest::newRow("download") << QJsonObject() << "ButtonWindowsUpdate" << 1 << "IconDownload"
+                              << "0% (";
+    QTest::newRow("install") << lDownloaded << "ButtonWindowsUpdate" << 1 << "IconInstall"
+                             << "Installing updates...";
+    QTest::newRow("uninstall") << lWithoutWusa << "ButtonInstalled" << 4 << "IconUninstall"
+                               << "Uninstalling updates...";
   }
 
   void BusyStatesShowTheStatusAndDisableTheCommands() {
-    QFETCH(int, state);
+    QFETCH(QJsonObject, changes);
+    QFETCH(QString, list);
+    QFETCH(int, ticked);
+    QFETCH(QString, command);
     QFETCH(QString, status);
-    TWindow lWindow;
+    TWindow lWindow(changes);
     QVERIFY(lWindow.Search());
+    SlowDown(lWindow);
     TFormMain& lForm = lWindow.Form();
-    lWindow.Tick({1});
-    lForm.findChild<TIcon_*>("IconCancel")->setEnabled(false);
-    lForm.SetOperationState(TOperationState(state));
+    UserClick(Button(lForm, list));
+    if (ticked != 0)
+      lWindow.Tick({ticked});
+    UserClick(lForm.findChild<QWidget*>(command));
     QVERIFY(!lForm.findChild<QWidget*>("LayoutStatus")->isHidden());
-    QCOMPARE(lForm.findChild<TText*>("TextStatus")->text(), status);
-    QCOMPARE(lForm.findChild<TProgressBar_*>("ProgressBarStatus")->Style(), pbsBusy);
+    auto* lStatus = lForm.findChild<TText*>("TextStatus");
+    QVERIFY2(QTest::qWaitFor([&] { return lStatus->text().startsWith(status); }, WaitLimit),
+             qPrintable(lStatus->text()));
     QVERIFY(lForm.findChild<TIcon_*>("IconCancel")->isEnabled());
     QCOMPARE(lWindow.EnabledCommands(), QStringList());
     for (const char* lSetting : {"ComboBoxServices", "CheckBoxOfflineMode"})
       QVERIFY(!lForm.findChild<QWidget*>(lSetting)->isEnabled());
-    TListBox* lList = lForm.ListBoxWindowsUpdate;
+    TListBox* lList = lForm.ShownListBox();
     for (int i = 0; i < lList->Count(); ++i)
       QCOMPARE(lList->ItemByIndex(i)->Data("checkbox.enabled").toBool(), false);
 
-    lForm.SetOperationState(osIdle);
-    QVERIFY(lForm.findChild<QWidget*>("LayoutStatus")->isHidden());
+    UserClick(lForm.findChild<TIcon_*>("IconCancel"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return lForm.findChild<QWidget*>("LayoutStatus")->isHidden(); }, WaitLimit));
     for (int i = 0; i < lList->Count(); ++i)
       QCOMPARE(lList->ItemByIndex(i)->Data("checkbox.enabled").toBool(), true);
   }
@@ -119,7 +148,8 @@ private slots:
     UserClick(Button(lForm, "ButtonHistory"));
     const int lHistoryRows = lForm.ListBoxHistory->Count();
     QVERIFY(lHistoryRows > 0);
-    lForm.SetOperationState(osSearch);
+    SlowDown(lWindow);
+    UserClick(lForm.IconSearch);
     for (TListBox* lList :
          {lForm.ListBoxWindowsUpdate, lForm.ListBoxInstalled, lForm.ListBoxHidden})
       QCOMPARE(lList->Count(), 0);
@@ -156,7 +186,7 @@ private slots:
     lUpdate.TitleGroup = "Windows Update";
     lUpdate.Url = "http://example.org/" + filePath;
     lUpdate.FilePath = QDir(lWindow.Folder()).filePath(filePath);
-    lUpdate.Purpose = purpose;
+    lUpdate.Purpose = TFilePurpose(purpose);
     AddCustomUpdateItem(lForm.ListBoxWindowsUpdate, lUpdate);
     lForm.RefreshUI();
     const QStringList lSelection{"CheckBoxSelectAll", "CheckBoxSelectedByWU"};
@@ -258,114 +288,57 @@ private slots:
     QCOMPARE(Button(lForm, "ButtonHistory")->TextCount(), "2");
     QCOMPARE(lForm.ListBoxHistory->Count(), 0);
 
-    bool lDone = false;
-    TWindowsUpdate::OnInstallationCompleted = [&lDone](const auto&, int, auto) { lDone = true; };
-    QCOMPARE(TWindowsUpdate::UninstallationUpdates(TWindow::Collection({5})), 0);
-    QVERIFY(QTest::qWaitFor([&lDone] { return lDone; }, 10000));
-    TWindowsUpdate::OnInstallationCompleted = nullptr;
-
-    lForm.UpdateHistoryCounter();
-    QCOMPARE(Button(lForm, "ButtonHistory")->TextCount(), "3");
+    // Removed by the agent while the Installed list is shown.
+    lWindow.Machine().Machine().SetFactField("os", "wusaPresent", false);
+    UserClick(Button(lForm, "ButtonInstalled"));
+    lWindow.Tick({5});
+    UserClick(lForm.IconUninstall);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Button(lForm, "ButtonHistory")->TextCount() == "3"; }, WaitLimit));
     QCOMPARE(lForm.ListBoxHistory->Count(), 0);
     UserClick(Button(lForm, "ButtonHistory"));
     QVERIFY(lForm.ListBoxHistory->Count() > 0);
     QCOMPARE(lForm.ListBoxHistory->property("Tag").toInt(), 3);
   }
 
-  // The agent is asked only to abort a job of its own, whether it has a session or not; what
-  // runs ends through its own completion, which returns to idle.
+  // The agent is asked only to abort a job of its own, whether it has a session or not: a file
+  // transfer of the program's own (the offline catalogue, the agent installer) is stopped alone,
+  // and ends through its own completion, which returns to idle.
   void CancelAsksTheAgentOnlyForItsJob_data() {
-    QTest::addColumn<QJsonObject>("changes");
-    QTest::addColumn<QStringList>("logged");
-    QTest::addColumn<bool>("cancelEnabled");
-    QTest::newRow("agent session") << QJsonObject() << QStringList() << false;
-    QTest::newRow("no agent session") << OutdatedAgent() << QStringList() << false;
+    QTest::addColumn<bool>("agentSession");
+    QTest::newRow("agent session") << true;
+    QTest::newRow("no agent session") << false;
   }
 
   void CancelAsksTheAgentOnlyForItsJob() {
-    QFETCH(QJsonObject, changes);
-    QFETCH(QStringList, logged);
-    QFETCH(bool, cancelEnabled);
-    TWindow lWindow(changes);
+    QFETCH(bool, agentSession);
+    TCatalogueServer lServer(2000);
+    lServer.ServeInstaller("windowsupdateagent-7.6-x64.exe",
+                           sim::TSimulatedPrograms::AgentInstaller(0));
+    TWindow lWindow(agentSession ? QJsonObject() : OutdatedAgent());
     TFormMain& lForm = lWindow.Form();
-    // The outdated agent's installer is checked first; the check ends by itself.
+    if (agentSession) {
+      QDir().mkpath(QFileInfo(lServer.Catalogue()).path());
+      sim::TOfflineCatalogue::Write(lWindow.Machine().Machine(), lServer.Catalogue());
+      UserClick(lForm.CheckBoxOfflineMode);
+      UserClick(lForm.IconSearch);
+    }
+    // The offered file's row, once its check has ended.
+    TListBox* lList = lForm.ListBoxWindowsUpdate;
     QVERIFY(QTest::qWaitFor([&] {
-      TListBox* lList = lForm.ListBoxWindowsUpdate;
-      return lList->Count() == 0 ||
+      return lForm.LayoutStatus->isHidden() && lList->Count() == 2 &&
              lList->ItemByIndex(1)->Data(ItemPart::StatusText).toString() != "Initializing";
     }));
-    lForm.SetOperationState(osDownload);
-    const int lBefore = lWindow.LogMessages().size();
-    auto* lCancel = lForm.findChild<TIcon_*>("IconCancel");
-    UserClick(lCancel);
-    QCOMPARE(lWindow.LogMessages().mid(lBefore), logged);
-    QCOMPARE(lCancel->isEnabled(), cancelEnabled);
-    QVERIFY(!lForm.findChild<QWidget*>("LayoutStatus")->isHidden());
-  }
-
-  // ---- Bookkeeping of a job's updates ---------------------------------------------------------
-
-  // A report that jumps from the first update to the fourth announces the three after the first
-  // in order; the two passed over show as initializing. Results come as updates finish, and the
-  // rest with the job's end.
-  void JobUpdatesGetOneLineEachWithTheirResult() {
-    TWindow lWindow;
-    QVERIFY(lWindow.Search());
-    TFormMain& lForm = lWindow.Form();
-    const TOperationUse lUse{lForm.ListBoxWindowsUpdate, txt_DownloadProcessItem, usDownloading,
-                             TWindow::Collection({1, 2, 3, 4})};
-    lForm.ClearAnnouncedUpdates();
-    const int lFirstLine = lWindow.LogMessages().size();
-    lForm.LogReachedUpdates(lUse, 0);
-    lForm.LogReachedUpdates(lUse, 3);
-    lForm.LogReachedUpdates(lUse, 2);
-    QCOMPARE(lWindow.LogMessages().mid(lFirstLine),
-             QStringList({"Downloading \"Security Update A (KB5000001)\"...",
-                          "Downloading \"Security Update B (KB5000002)\"...",
-                          "Downloading \"Update C (KB5000003)\"...",
-                          "Downloading \"Update D (KB5000004)\"..."}));
-    QCOMPARE(lForm.LastIndex(), 3);
-    QCOMPARE(lForm.AnnouncedUpdates().size(), size_t(4));
-    for (const int lUpdate : {1, 2, 3, 4}) {
-      TListBoxItem* lItem = lWindow.Item(lForm.ListBoxWindowsUpdate, lUpdate);
-      const bool lPassedOver = lUpdate == 2 || lUpdate == 3;
-      QCOMPARE(lItem->Data(item_status).toInt() == usInitializing, lPassedOver);
-      QCOMPARE(lItem->Data("text_status.text").toString() == "Initializing", lPassedOver);
-    }
-
-    lForm.AppendFinishedResults(lUse, Results({{0, {orcSucceeded, 0}},
-                                               {1, {orcInProgress, 0}},
-                                               {2, {orcFailed, HRESULT(0x80240022)}},
-                                               {3, {orcNotStarted, 0}}}));
-    QCOMPARE(lForm.AnnouncedUpdates().size(), size_t(2));
-    QCOMPARE(lWindow.Item(lForm.ListBoxWindowsUpdate, 3)->Data(item_status).toInt(),
-             int(usDownloading));
-    lForm.AppendRemainingResults(lUse, Results({{1, {orcAborted, 0}}, {3, {orcInProgress, 0}}}));
-    QVERIFY(lForm.AnnouncedUpdates().empty());
-    QCOMPARE(
-        lWindow.LogMessages().mid(lFirstLine),
-        QStringList({"Downloading \"Security Update A (KB5000001)\"... Succeeded",
-                     "Downloading \"Security Update B (KB5000002)\"... Aborted",
-                     "Downloading \"Update C (KB5000003)\"... Failed (0x80240022). The operation "
-                     "failed for every update it included",
-                     "Downloading \"Update D (KB5000004)\"... In progress"}));
-  }
-
-  // An update whose row has left the list is logged all the same.
-  void UpdateWithoutRowIsLoggedOnly() {
-    TWindow lWindow;
-    QVERIFY(lWindow.Search());
-    TFormMain& lForm = lWindow.Form();
-    const TOperationUse lUse{lForm.ListBoxInstalled, txt_UninstallationProcessItem, usUninstalling,
-                             TWindow::Collection({1, 5})};
-    lForm.ClearAnnouncedUpdates();
-    lForm.LogReachedUpdates(lUse, 1);
-    lForm.AppendRemainingResults(lUse, Results({{0, {orcSucceeded, 0}}, {1, {orcSucceeded, 0}}}));
-    QCOMPARE(lWindow.LogMessages().mid(lWindow.LogMessages().size() - 2),
-             QStringList({"Uninstalling \"Security Update A (KB5000001)\"... Succeeded",
-                          "Uninstalling \"Installed Update E (KB5000005)\"... Succeeded"}));
-    QCOMPARE(lWindow.Item(lForm.ListBoxInstalled, 5)->Data(item_status).toInt(),
-             int(usUninstalling));
+    UserTick(lList, lList->ItemByIndex(1));
+    UserClick(lForm.IconDownload);
+    QVERIFY(QTest::qWaitFor([&] { return lForm.TextStatus->text().contains('%'); }, WaitLimit));
+    const std::shared_ptr<sim::TAgentFaults> lAgent = lWindow.Machine().Machine().AgentFaults();
+    lAgent->StartNotingCalls();
+    UserClick(lForm.findChild<TIcon_*>("IconCancel"));
+    QVERIFY(QTest::qWaitFor([&] { return lForm.LayoutStatus->isHidden(); }, WaitLimit));
+    QCOMPARE(lWindow.LogMessages().last(), "Downloading updates... Aborted");
+    for (const QString& lCall : lAgent->TakeNotedCalls())
+      QVERIFY2(!lCall.endsWith(".RequestAbort"), qPrintable(lCall));
   }
 };
 

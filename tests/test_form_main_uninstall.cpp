@@ -5,8 +5,8 @@
 
 #include "form_main_window.h"
 
-#include "app/run_and_wait.h"
-#include "app/window_task.h"
+#include "engine/run_and_wait.h"
+#include "engine/worker_task.h"
 #include "sim/simulated_programs.h"
 #include "ui/lists/item_parts.h"
 #include "ui/panels/frame_side_panel.h"
@@ -99,7 +99,7 @@ private slots:
     // While E is removed, D's row shows how its removal ended, and the history counter counts
     // the entry D's removal wrote.
     QVERIFY(QTest::qWaitFor([&] { return lWindow.LogMessages().contains(LineE); }, WaitLimit));
-    QCOMPARE(lHistory->TextCount(), QString::number(TWindowsUpdate::GetHistoryCount()));
+    QCOMPARE(lHistory->TextCount(), QString::number(lWindow.Form().Engine().Agent().GetHistoryCount()));
     if (exitCode == "0x00000000" || exitCode == "0x00000BC2")
       QVERIFY(lHistory->TextCount() != lHistoryBefore);
     QCOMPARE(
@@ -206,7 +206,7 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return lWindow.LogMessages().contains(LineD); }, WaitLimit));
     if (destroy) {
       lWindow.DestroyForm();
-      TWindowTask::WaitForAll();
+      TWorkerTask::WaitForAll();
     } else {
       lWindow.Form().close();
       QVERIFY(lWindow.Form().isVisible());

@@ -373,6 +373,27 @@ private slots:
     QCOMPARE(lShown, sequence);
   }
 
+  // A file transfer's progress: halves round to even; without a size the bytes read alone.
+  void TransferProgressTexts_data() {
+    QTest::addColumn<qint64>("read");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("half down") << qint64(1) << qint64(8) << "12% (1 b / 8 b)" << 12;
+    QTest::newRow("half up") << qint64(3) << qint64(8) << "38% (3 b / 8 b)" << 38;
+    QTest::newRow("done") << qint64(2048) << qint64(2048) << "100% (2.00 Kb / 2.00 Kb)" << 100;
+    QTest::newRow("no size") << qint64(1536) << qint64(-1) << "1.50 Kb" << -1;
+  }
+  void TransferProgressTexts() {
+    QFETCH(qint64, read);
+    QFETCH(qint64, total);
+    QFETCH(QString, text);
+    QFETCH(int, percent);
+    const TRunProgress lProgress = GetTransferProgress(read, total);
+    QCOMPARE(lProgress.Text, text);
+    QCOMPARE(lProgress.Percent, percent);
+  }
+
   void ExitCodeTexts_data() {
     QTest::addColumn<quint32>("code");
     QTest::addColumn<QString>("text");

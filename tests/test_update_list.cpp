@@ -365,7 +365,7 @@ private slots:
     TRecordingHost lHost;
     TAddressCatcher lBrowser;
     ClickPart(lList, FindItem(lList, Id(1)), QStringLiteral("icon_information"));
-    QCOMPARE(lHost.Panels, (QList<std::pair<TSidePanelType, QString>>{{sptUpdateInfo, Id(1)}}));
+    QCOMPARE(lHost.Details, QStringList{Id(1)});
     ClickPart(lList, FindItem(lList, Id(1)), QStringLiteral("text_kb"));
     QCOMPARE(lBrowser.Opened, QStringList{"https://support.microsoft.com/help/123"});
   }
@@ -378,7 +378,7 @@ private slots:
                                 TItemUpdateGroup::IconExpandClick})
       lHandler(&lOutside);
     QCOMPARE(lHost.Refreshes, 0);
-    QVERIFY(lHost.Panels.isEmpty());
+    QVERIFY(lHost.Details.isEmpty());
   }
 
   void StatusAreaFollowsTheStatus_data() {

@@ -109,3 +109,6 @@ struct TRunProgress {
   QString Text;
 };
 TRunProgress GetRemovalProgress(int aDone, int aCurrent, int aCount);
+// A file transfer that has read aBytesRead of aContentLength: the share rounded half to even
+// with both sizes; without a known length (0 or less) a percentage of -1 and the bytes read.
+TRunProgress GetTransferProgress(qint64 aBytesRead, qint64 aContentLength);

@@ -96,3 +96,12 @@ TRunProgress GetRemovalProgress(int aDone, int aCurrent, int aCount) {
   return {lPercent, aCount < 2 ? Format("%d%%", lPercent)
                                : Format("%d%% (%d / %d)", lPercent, aCurrent + 1, aCount)};
 }
+
+TRunProgress GetTransferProgress(qint64 aBytesRead, qint64 aContentLength) {
+  if (aContentLength <= 0)
+    return {-1, FormatSize(aBytesRead)};
+  const int lPercent =
+      int(std::nearbyint(double(aBytesRead) * 100.0 / double(aContentLength)));
+  return {lPercent, Format(QStringLiteral("%d%% (%s / %s)"), lPercent, FormatSize(aBytesRead),
+                           FormatSize(aContentLength))};
+}

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "ui/panels/side_panel_type.h"
-#include "wua/WUApiLib_TLB.h"
-
 #include <QString>
 #include <functional>
-#include <memory>
 
 // What the list rows ask of the window they are in. The main window implements it; tests can
 // implement it alone.
@@ -13,7 +9,6 @@ class IListHost {
 public:
   virtual ~IListHost() = default;
   virtual void RefreshUI() = 0;
-  virtual void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) = 0;
   // Shows the details of the update with this id.
   virtual void ShowUpdateDetails(const QString& aId) = 0;
   // Writes a line to the log; answers its index.
