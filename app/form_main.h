@@ -49,17 +49,8 @@ public:
   // Writes a line to the engine's log, which the window shows; answers its index.
   int AddLogLine(const QString& aMessage) override;
 
-  // ---- Command availability.
+  // ---- What the rows ask of the window.
   void RefreshUI() override;
-  void UpdateCommandState();
-  void UpdateSelectionState();
-  void UpdateButtonCounters();
-  // What each list says while it shows no row.
-  void UpdateEmptyTexts();
-  // The history count on its button; the history list is rebuilt only while it is shown.
-  void UpdateHistoryCounter();
-
-  // ---- Side panels.
   void ShowUpdateDetails(const QString& aId) override;
   // Every step of a user's command runs here: a failure is logged with its code and the window
   // can take the next command.
@@ -196,7 +187,14 @@ private:
   void SaveLogAs();
   bool ChangesLogLayout(const QObject* aWatched, const QEvent* aEvent) const;
 
-  // What the window shows while busy and idle.
+  // What the window shows while busy and idle, and which commands it allows.
+  void UpdateCommandState();
+  void UpdateSelectionState();
+  void UpdateButtonCounters();
+  // What each list says while it shows no row.
+  void UpdateEmptyTexts();
+  // The history count on its button; the history list is rebuilt only while it is shown.
+  void UpdateHistoryCounter();
   bool IsBusy() const;
   void ShowViewState();
   // The list that shows the updates of that kind.

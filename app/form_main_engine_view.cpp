@@ -96,6 +96,7 @@ void TFormMain::MoveUpdate(const std::shared_ptr<IUpdate>& aUpdate, TUpdateColle
 void TFormMain::ShowOfferedFile(const TOfferedFile& aFile) {
   AddCustomUpdateItem(ListBoxWindowsUpdate, aFile);
   UpdateButtonCounters();
+  RefreshUI();
 }
 
 // A services list the agent can't give leaves the box as it is; the failure is logged.

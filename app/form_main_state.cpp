@@ -30,14 +30,15 @@ struct TListScan {
 };
 
 // Scans the rows; on the way, their check boxes can be used exactly while the window is idle.
-TListScan ScanRows(TListBox* aListBox, bool aBusy) {
+TListScan ScanRows(TListBox* aListBox, const TUpdateEngine& aEngine, bool aBusy) {
   TListScan lScan;
   for (int i = 0; i < aListBox->Count(); ++i) {
     TListBoxItem* lItem = aListBox->ItemByIndex(i);
-    const QString lFilePath = lItem->Data(item_offline_filepath).toString();
-    if (!lScan.HasPseudoUpdate && !lFilePath.isEmpty()) {
+    const TOfferedFile* lFile =
+        lScan.HasPseudoUpdate ? nullptr : aEngine.OfferedFile(lItem->TagString());
+    if (lFile) {
       lScan.HasPseudoUpdate = true;
-      lScan.PseudoPurpose = TFilePurpose(lItem->Data(item_offline_purpose).toInt());
+      lScan.PseudoPurpose = lFile->Purpose;
     }
     UpdateData(*lItem, ItemPart::CheckBoxEnabled, !aBusy);
     lScan.AnySelected = lScan.AnySelected || (lItem->IsChecked() && !IsFiltered(*lItem));
@@ -141,7 +142,7 @@ void TFormMain::UpdateCommandState() {
   CheckBoxSelectAll->setEnabled(!lBusy && FListBox->Count() > 0 && FListBox != ListBoxHistory);
   CheckBoxSelectedByWU->setEnabled(CheckBoxSelectAll->isEnabled());
 
-  const TListScan lScan = ScanRows(FListBox, lBusy);
+  const TListScan lScan = ScanRows(FListBox, FEngine, lBusy);
   const bool lCanFetch = lScan.AnySelected && lOnWindowsUpdate && !lBusy;
   if (lScan.HasPseudoUpdate) {
     // Only the file can be fetched: the offline catalogue, then searched; the agent installer,

@@ -25,6 +25,8 @@ void TUpdateEngine::Search() {
 
 // aOwnLine is false when the search goes on from a step that wrote its line already.
 void TUpdateEngine::StartSearch(bool aOwnLine) {
+  // The lists are emptied, and the files offered in them with them.
+  FOfferedFiles.clear();
   SetListsContent(lcSearching);
   SetState(esSearching);
   const int lLine =

@@ -69,7 +69,9 @@ public:
   }
 
   // The agent's update of that number, from the window's last search.
-  std::shared_ptr<IUpdate5> Update(int aUpdate) { return Form().Engine().Update({UpdateId(aUpdate)}); }
+  std::shared_ptr<IUpdate5> Update(int aUpdate) {
+    return Form().Engine().Update({UpdateId(aUpdate)});
+  }
 
   TListBoxItem* Item(TListBox* aListBox, int aUpdate) {
     return FindItem(aListBox, UpdateId(aUpdate));

@@ -85,8 +85,10 @@ private slots:
     TWindow lWindow(OutdatedAgent(architecture));
     TListBoxItem* lRow = CheckedInstallerRow(lWindow);
     QVERIFY(lRow);
-    QCOMPARE(lRow->Data(item_offline_filepath).toString(), InstallerPath(lWindow, fileName));
-    QVERIFY(lRow->Data(item_offline_url).toString().endsWith("/7.6.7600.320/" + fileName));
+    const TOfferedFile* lFile = lWindow.Form().Engine().OfferedFile(lRow->TagString());
+    QVERIFY(lFile);
+    QCOMPARE(lFile->FilePath, InstallerPath(lWindow, fileName));
+    QVERIFY(lFile->Url.endsWith("/7.6.7600.320/" + fileName));
     QVERIFY(
         lWindow.LogMessages().contains("Windows Update Agent needs to be updated to version: 7.6"));
   }
@@ -101,8 +103,8 @@ private slots:
     QTest::addColumn<bool>("barShown");
     QTest::newRow("current") << true << true << "Pending for install" << false << false;
     QTest::newRow("missing") << true << false << "Pending for download" << false << false;
-    QTest::newRow("unreachable, on disk") << false << true << "Pending for install" << false
-                                          << false;
+    QTest::newRow("unreachable, on disk")
+        << false << true << "Pending for install" << false << false;
     QTest::newRow("unreachable, not on disk") << false << false << "Failed" << true << true;
   }
   void TheInstallerCheckShowsOnItsRow() {
@@ -130,9 +132,10 @@ private slots:
     QCOMPARE(lRow->Data(ItemPart::StatusText).toString(), status);
     QCOMPARE(lRow->Data(ItemPart::ProgressVisible).toBool(), barShown);
     if (served || onDisk)
-      QCOMPARE(lRow->Data(ItemPart::SizeText).toString(),
-               FormatSize(QFileInfo(onDisk ? InstallerPath(lWindow) : lServer.Installer(X64Installer))
-                              .size()));
+      QCOMPARE(
+          lRow->Data(ItemPart::SizeText).toString(),
+          FormatSize(
+              QFileInfo(onDisk ? InstallerPath(lWindow) : lServer.Installer(X64Installer)).size()));
     QCOMPARE(lWindow.LogMessages().last().startsWith("Failed. "), failureLine);
     QVERIFY(lWindow.Form().LayoutStatus->isHidden());
   }

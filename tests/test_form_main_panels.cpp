@@ -88,10 +88,7 @@ void StartCatalogueDownload(TWindow& aWindow) {
   QVERIFY(QTest::qWaitFor([&] { return lForm.LayoutStatus->isHidden(); }, WaitLimit));
   TListBoxItem* lCatalogue = nullptr;
   for (int i = 0; i < lForm.ListBoxWindowsUpdate->Count(); ++i)
-    if (!lForm.ListBoxWindowsUpdate->ItemByIndex(i)
-             ->Data(item_offline_filepath)
-             .toString()
-             .isEmpty())
+    if (lForm.Engine().OfferedFile(lForm.ListBoxWindowsUpdate->ItemByIndex(i)->TagString()))
       lCatalogue = lForm.ListBoxWindowsUpdate->ItemByIndex(i);
   QVERIFY(lCatalogue);
   UserTick(lForm.ListBoxWindowsUpdate, lCatalogue);

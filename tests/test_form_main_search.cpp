@@ -56,7 +56,7 @@ public:
   TListBoxItem* CatalogueRow() {
     TListBox* lList = Form().ListBoxWindowsUpdate;
     for (int i = 0; i < lList->Count(); ++i) {
-      if (!lList->ItemByIndex(i)->Data(item_offline_filepath).toString().isEmpty())
+      if (Form().Engine().OfferedFile(lList->ItemByIndex(i)->TagString()))
         return lList->ItemByIndex(i);
     }
     return nullptr;
@@ -175,7 +175,7 @@ private slots:
              QLocale().toString(ServedTime.date(), QLocale::ShortFormat));
     QCOMPARE(lRow->Data(ItemPart::SizeText).toString(),
              FormatSize(QFileInfo(lWindow.Server.Catalogue()).size()));
-    QCOMPARE(lRow->Data(item_offline_filepath).toString(), lWindow.LocalCatalogue());
+    QCOMPARE(lForm.Engine().OfferedFile(lRow->TagString())->FilePath, lWindow.LocalCatalogue());
     QCOMPARE(Button(lForm, "ButtonWindowsUpdate")->TextCount(), "1");
 
     UserTick(lForm.ListBoxWindowsUpdate, lRow);

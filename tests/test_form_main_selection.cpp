@@ -373,7 +373,8 @@ private slots:
     TWindow lWindow;
     TFormMain& lForm = lWindow.Form();
     const TWindowsUpdate& lAgent = lForm.Engine().Agent();
-    const bool& lFlag = checkBox == "CheckBoxOfflineMode" ? lAgent.IsOffline : lAgent.IncludeSuperseded;
+    const bool& lFlag =
+        checkBox == "CheckBoxOfflineMode" ? lAgent.IsOffline : lAgent.IncludeSuperseded;
     TCheckBox_* lCheckBox = CheckBox(lForm, checkBox);
     for (const bool lTicked : {true, false}) {
       UserClick(lCheckBox);

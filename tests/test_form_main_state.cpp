@@ -3,9 +3,9 @@
 #include "catalogue_server.h"
 #include "form_main_window.h"
 
+#include "lang/unit_defines.h"
 #include "sim/offline_catalogue.h"
 #include "sim/simulated_programs.h"
-#include "lang/unit_defines.h"
 #include "ui/controls/icon_names.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/controls/unit_icons.h"
@@ -27,12 +27,11 @@ constexpr int WaitLimit = 10000;
 
 // The machine's agent takes its time from now on: a job started now is seen running.
 void SlowDown(TWindow& aWindow) {
-  aWindow.Machine().Machine().SetFact(
-      "timing", QJsonObject{{"timeScale", 1},
-                            {"searchSeconds", 600},
-                            {"downloadBytesPerSecond", 1},
-                            {"installSecondsPerUpdate", 600},
-                            {"uninstallSecondsPerUpdate", 600}});
+  aWindow.Machine().Machine().SetFact("timing", QJsonObject{{"timeScale", 1},
+                                                            {"searchSeconds", 600},
+                                                            {"downloadBytesPerSecond", 1},
+                                                            {"installSecondsPerUpdate", 600},
+                                                            {"uninstallSecondsPerUpdate", 600}});
 }
 
 } // namespace
@@ -131,8 +130,8 @@ private slots:
       QCOMPARE(lList->ItemByIndex(i)->Data("checkbox.enabled").toBool(), false);
 
     UserClick(lForm.findChild<TIcon_*>("IconCancel"));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return lForm.findChild<QWidget*>("LayoutStatus")->isHidden(); }, WaitLimit));
+    QVERIFY(QTest::qWaitFor([&] { return lForm.findChild<QWidget*>("LayoutStatus")->isHidden(); },
+                            WaitLimit));
     for (int i = 0; i < lList->Count(); ++i)
       QCOMPARE(lList->ItemByIndex(i)->Data("checkbox.enabled").toBool(), true);
   }
@@ -160,38 +159,34 @@ private slots:
 
   // The agent installer (agent too old) or the offline catalogue offered as the list's row.
   void PseudoUpdateOffersOnlyItsFile_data() {
-    QTest::addColumn<QJsonObject>("changes");
-    QTest::addColumn<int>("purpose");
-    QTest::addColumn<QString>("filePath");
+    QTest::addColumn<bool>("agentInstaller");
     QTest::addColumn<QStringList>("untickedEnabled");
     QTest::addColumn<QStringList>("tickedEnabled");
     QTest::newRow("agent installer")
-        << OutdatedAgent() << int(fpAgentInstaller) << "redist/windowsupdateagent-7.6-x64.exe"
-        << QStringList() << QStringList{"IconDownload", "IconInstall"};
+        << true << QStringList() << QStringList{"IconDownload", "IconInstall"};
     QTest::newRow("offline catalogue")
-        << QJsonObject() << int(fpOfflineCatalogue) << "offline/wsusscn2.cab"
-        << QStringList{"IconSearch"} << QStringList{"IconSearch", "IconDownload"};
+        << false << QStringList{"IconSearch"} << QStringList{"IconSearch", "IconDownload"};
   }
 
   void PseudoUpdateOffersOnlyItsFile() {
-    QFETCH(QJsonObject, changes);
-    QFETCH(int, purpose);
-    QFETCH(QString, filePath);
+    QFETCH(bool, agentInstaller);
     QFETCH(QStringList, untickedEnabled);
     QFETCH(QStringList, tickedEnabled);
-    TWindow lWindow(changes);
+    TWindow lWindow(agentInstaller ? OutdatedAgent() : QJsonObject());
+    TCatalogueServer lServer(lWindow);
     TFormMain& lForm = lWindow.Form();
-    TOfferedFile lUpdate;
-    lUpdate.Id = "{7d0e6f4c-1a2b-4c3d-8e9f-0a1b2c3d4e5f}";
-    lUpdate.TitleGroup = "Windows Update";
-    lUpdate.Url = "http://example.org/" + filePath;
-    lUpdate.FilePath = QDir(lWindow.Folder()).filePath(filePath);
-    lUpdate.Purpose = TFilePurpose(purpose);
-    AddCustomUpdateItem(lForm.ListBoxWindowsUpdate, lUpdate);
-    lForm.RefreshUI();
+    if (!agentInstaller) {
+      UserClick(lForm.CheckBoxOfflineMode);
+      UserClick(lForm.IconSearch);
+    }
+    TListBox* lList = lForm.ListBoxWindowsUpdate;
+    QVERIFY(QTest::qWaitFor([&] {
+      return lForm.LayoutStatus->isHidden() && lList->Count() == 2 &&
+             lList->ItemByIndex(1)->Data(ItemPart::StatusText).toString() != "Initializing";
+    }));
     const QStringList lSelection{"CheckBoxSelectAll", "CheckBoxSelectedByWU"};
     QCOMPARE(lWindow.EnabledCommands(), untickedEnabled + lSelection);
-    UserTick(lForm.ListBoxWindowsUpdate, FindItem(lForm.ListBoxWindowsUpdate, lUpdate.Id));
+    UserTick(lList, lList->ItemByIndex(1));
     QCOMPARE(lWindow.EnabledCommands(), tickedEnabled + lSelection);
   }
 
@@ -293,8 +288,8 @@ private slots:
     UserClick(Button(lForm, "ButtonInstalled"));
     lWindow.Tick({5});
     UserClick(lForm.IconUninstall);
-    QVERIFY(QTest::qWaitFor(
-        [&] { return Button(lForm, "ButtonHistory")->TextCount() == "3"; }, WaitLimit));
+    QVERIFY(QTest::qWaitFor([&] { return Button(lForm, "ButtonHistory")->TextCount() == "3"; },
+                            WaitLimit));
     QCOMPARE(lForm.ListBoxHistory->Count(), 0);
     UserClick(Button(lForm, "ButtonHistory"));
     QVERIFY(lForm.ListBoxHistory->Count() > 0);

@@ -99,7 +99,8 @@ private slots:
     // While E is removed, D's row shows how its removal ended, and the history counter counts
     // the entry D's removal wrote.
     QVERIFY(QTest::qWaitFor([&] { return lWindow.LogMessages().contains(LineE); }, WaitLimit));
-    QCOMPARE(lHistory->TextCount(), QString::number(lWindow.Form().Engine().Agent().GetHistoryCount()));
+    QCOMPARE(lHistory->TextCount(),
+             QString::number(lWindow.Form().Engine().Agent().GetHistoryCount()));
     if (exitCode == "0x00000000" || exitCode == "0x00000BC2")
       QVERIFY(lHistory->TextCount() != lHistoryBefore);
     QCOMPARE(

@@ -240,8 +240,6 @@ private slots:
     QCOMPARE(Text(lRow, ItemPart::StatusText), QStringLiteral("Pending for download"));
     QCOMPARE(Text(lRow, ItemPart::DateText), QStringLiteral("12/1/26"));
     QCOMPARE(Text(lRow, ItemPart::SizeText), QStringLiteral("9.00 Mb"));
-    QCOMPARE(Text(lRow, item_offline_url), QStringLiteral("http://127.0.0.1/redist/agent.exe"));
-    QCOMPARE(Text(lRow, item_offline_filepath), QStringLiteral("redist/agent.exe"));
     QCOMPARE(GetUpdateCount(lList), 3);
   }
 

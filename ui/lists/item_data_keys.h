@@ -9,8 +9,5 @@ CORVALLE_DEFINE(item_isfiltered);
 CORVALLE_DEFINE(item_group_id);
 CORVALLE_DEFINE(item_group_expanded);
 CORVALLE_DEFINE(item_support_url);
-CORVALLE_DEFINE(item_offline_url);
-CORVALLE_DEFINE(item_offline_filepath);
-CORVALLE_DEFINE(item_offline_purpose);
 // The agent would select the update itself; kept only where it would.
 CORVALLE_DEFINE(item_selected_by_wu);

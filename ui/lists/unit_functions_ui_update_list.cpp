@@ -150,9 +150,6 @@ void AddCustomUpdateItem(TListBox* aListBox, const TOfferedFile& aCustomUpdate) 
   const QString lGroupId = QUuid::createUuid().toString(QUuid::WithBraces);
   aListBox->AddItem(NewUpdateGroupHeader(lGroupId, aCustomUpdate.TitleGroup));
   std::unique_ptr<TListBoxItem> lRow = NewUpdateRowBase(aCustomUpdate.Id, lGroupId);
-  lRow->SetData(item_offline_url, aCustomUpdate.Url);
-  lRow->SetData(item_offline_filepath, aCustomUpdate.FilePath);
-  lRow->SetData(item_offline_purpose, aCustomUpdate.Purpose);
   lRow->SetData(ItemPart::InformationEnabled, false);
   lRow->SetData(ItemPart::TitleText, aCustomUpdate.Title);
   lRow->SetData(ItemPart::CategoryText, aCustomUpdate.Category);
