@@ -12,7 +12,7 @@
 #include "lang/unit_format.h"
 #include "lang/unit_language.h"
 #include "platform/platform.h"
-#include "texts/unit_functions_ui.h"
+#include "texts/update_texts.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "engine/install_steps.h"
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
-#include "texts/unit_functions_ui.h"
+#include "texts/update_texts.h"
 
 void TUpdateEngine::Install(const TUpdateIds& aIds) {
   if (FNeedsAgentUpdate) {

@@ -7,7 +7,7 @@
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
 #include "policy/unit_windows_update_gpo.h"
-#include "texts/unit_functions_ui.h"
+#include "texts/update_texts.h"
 
 namespace {
 

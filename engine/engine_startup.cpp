@@ -5,7 +5,7 @@
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
 #include "platform/platform.h"
-#include "texts/unit_functions_ui.h"
+#include "texts/update_texts.h"
 
 namespace {
 

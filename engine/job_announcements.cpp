@@ -3,7 +3,7 @@
 #include "engine/engine_log.h"
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
-#include "texts/unit_functions_ui.h"
+#include "texts/update_texts.h"
 
 namespace {
 

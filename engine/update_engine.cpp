@@ -4,7 +4,7 @@
 #include "update_engine.h"
 #include "worker_task.h"
 
-#include "texts/unit_functions_ui.h"
+#include "texts/update_texts.h"
 
 TUpdateEngine::TUpdateEngine(QObject* aParent)
     : QObject(aParent),

@@ -7,7 +7,7 @@
 
 #include "engine/run_and_wait.h"
 #include "sim/simulated_programs.h"
-#include "texts/unit_functions_ui.h"
+#include "texts/update_texts.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_parts.h"
 #include "ui/panels/frame_side_panel.h"

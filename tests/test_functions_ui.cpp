@@ -2,7 +2,7 @@
 #include "lang/unit_language.h"
 #include "lang/unit_language_strings.h"
 #include "machine_fixture.h"
-#include "texts/unit_functions_ui.h"
+#include "texts/update_texts.h"
 
 #include <QTest>
 

@@ -6,7 +6,7 @@
 #include "lang/unit_language_strings.h"
 #include "list_test_support.h"
 #include "searched_machine.h"
-#include "texts/unit_functions_ui.h"
+#include "texts/update_texts.h"
 #include "ui/controls/card_rectangle.h"
 #include "ui/controls/icon_names.h"
 #include "ui/controls/unit_icons.h"

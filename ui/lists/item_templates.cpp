@@ -4,7 +4,7 @@
 
 #include "item_text.h"
 #include "list_item_view.h"
-#include "texts/unit_functions_ui.h"
+#include "texts/update_texts.h"
 #include "ui/controls/card_rectangle.h"
 #include "ui/controls/shapes.h"
 #include "ui/controls/unit_controls.h"

@@ -2,12 +2,12 @@
 
 // The rows of the update and history lists: their building and editing, grouping, filter and
 // status, and the click handlers bound into their parts. Their texts come from
-// texts/unit_functions_ui.h.
+// texts/update_texts.h.
 
 #include "engine/update_progress.h"
 #include "list_box.h"
 #include "list_host.h"
-#include "texts/unit_functions_ui.h"
+#include "texts/update_texts.h"
 #include "wua/WUApiLib_TLB.h"
 
 #include <QDateTime>

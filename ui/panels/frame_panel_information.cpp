@@ -1,6 +1,6 @@
 #include "frame_panel_information.h"
 
-#include "texts/unit_functions_ui.h"
+#include "texts/update_texts.h"
 #include "ui/controls/desktop_services.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/scroll_bar_margins.h"

@@ -1,4 +1,4 @@
-#include "unit_functions_ui.h"
+#include "update_texts.h"
 
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"

@@ -1,6 +1,6 @@
 // The status and result texts of update rows, log lines and the status line.
 
-#include "unit_functions_ui.h"
+#include "update_texts.h"
 
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
