@@ -29,6 +29,8 @@ TUpdateStatus StatusOfPhase(DownloadPhase aPhase) {
 } // namespace
 
 void TUpdateEngine::Download(const TUpdateIds& aIds) {
+  if (IsBusy())
+    return;
   SetState(esDownloading);
   FAnnouncements.Clear();
   FInstallAfterDownload = false;

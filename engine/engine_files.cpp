@@ -48,10 +48,12 @@ void TUpdateEngine::OfferFile(const TOfferedFile& aFile) {
   emit FileOffered(aFile);
 }
 
-// Only the first file asked for is fetched: the list offers one at a time.
+// Only the first file asked for is fetched: the list offers one at a time. While a transfer still
+// runs (the agent installer's check at start-up) nothing is fetched, as the downloader would drop
+// the download without a report.
 void TUpdateEngine::DownloadOfferedFile(const TUpdateIds& aIds) {
   const TOfferedFile* lFile = aIds.empty() ? nullptr : OfferedFile(aIds.front().Value);
-  if (!lFile) {
+  if (!lFile || FDownloader.IsBusy()) {
     SetState(esIdle);
     return;
   }
@@ -158,12 +160,12 @@ void TUpdateEngine::FileDownloadCompleted(const QString& aId, TFilePurpose aPurp
   Show({.Id = {aId}, .Status = usDownloading, .Outcome = TUpdateOutcome{lResultCode, 0}});
   if (aResult == drDone && aPurpose == fpOfflineCatalogue) {
     FNeedsCatalogue = false;
-    Search();
+    StartSearch(true);
     return;
   }
   // An installer fetched by the install command is installed at once.
   if (aResult == drDone && aPurpose == fpAgentInstaller && FInstallAfterDownload) {
-    Install({{aId}});
+    InstallAgentInstaller({{aId}});
     return;
   }
   SetState(esIdle);

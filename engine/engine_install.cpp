@@ -10,6 +10,8 @@
 #include "texts/update_texts.h"
 
 void TUpdateEngine::Install(const TUpdateIds& aIds) {
+  if (IsBusy())
+    return;
   if (FNeedsAgentUpdate) {
     InstallAgentInstaller(aIds);
     return;
@@ -151,7 +153,7 @@ void TUpdateEngine::ContinueAfterJob(const std::shared_ptr<IInstallationJob>& aJ
     AskRestart(rqSearchAfterDecline);
     break;
   case InstallSteps::aiSearch:
-    Search();
+    StartSearch(true);
     break;
   case InstallSteps::aiIdle:
     SetState(esIdle);

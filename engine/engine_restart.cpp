@@ -17,6 +17,8 @@ constexpr quint32 ShutdownReasonPlannedUpgrade = 0x80020003;
 
 // Each update has its line, with the agent's answer.
 void TUpdateEngine::SetHidden(const TUpdateIds& aIds, bool aHidden) {
+  if (IsBusy())
+    return;
   for (const std::shared_ptr<IUpdate>& lUpdate : UpdatesOf(aIds))
     StoreHidden(lUpdate, aHidden);
 }
@@ -48,17 +50,21 @@ void TUpdateEngine::AskRestart(TRestartQuestion aQuestion) {
 }
 
 // Declining leaves the restart for later; after an installation a new search then shows what
-// the agent reports now.
+// the agent reports now. The question asked at start-up leaves the engine idle, so an operation
+// may have started before it is answered: that operation's own end makes the engine idle. An
+// answer nobody asked for changes nothing.
 void TUpdateEngine::AnswerRestart(bool aRestart) {
-  const std::optional<TRestartQuestion> lQuestion = std::exchange(FOpenQuestion, std::nullopt);
+  if (!FOpenQuestion)
+    return;
+  const TRestartQuestion lQuestion = *std::exchange(FOpenQuestion, std::nullopt);
   if (aRestart) {
     CommitAndReboot();
     return;
   }
   emit RestartPostponed();
   if (lQuestion == rqSearchAfterDecline)
-    Search();
-  else
+    StartSearch(true);
+  else if (!IsWorkRunning())
     SetState(esIdle);
 }
 

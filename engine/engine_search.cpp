@@ -20,7 +20,8 @@ constexpr int CatalogueNotFound = int(0x80070002);
 } // namespace
 
 void TUpdateEngine::Search() {
-  StartSearch(true);
+  if (!IsBusy())
+    StartSearch(true);
 }
 
 // aOwnLine is false when the search goes on from a step that wrote its line already.

@@ -33,6 +33,8 @@ bool TUpdateEngine::IsWusaAvailable() {
 }
 
 void TUpdateEngine::Uninstall(const TUpdateIds& aIds) {
+  if (IsBusy())
+    return;
   MakeJobCollections();
   const bool lByWusa = IsWusaAvailable();
   SetState(esUninstalling, !lByWusa);
@@ -118,15 +120,13 @@ void TUpdateEngine::ShowRemovalProgress(int aDone, int aIndex, int aCount) {
 }
 
 // The run's own line says it succeeded whatever the programs answered: each one's line tells. A
-// restart needed is asked for; otherwise the engine is idle, and searches when asked.
+// restart needed is asked for, a search follows when asked; otherwise the task's end makes the
+// engine idle, since the task runs until this step has returned.
 void TUpdateEngine::EndProgramRun(const QString& aLineKey, bool aRestartNeeded,
                                   TRestartQuestion aQuestion, bool aSearch) {
   FLog.Append(FLog.Add(TLanguage::GetLangValue(aLineKey)), GetOperationResultText(orcSucceeded, 0));
-  if (aRestartNeeded || FAgent.IsRebootRequired()) {
+  if (aRestartNeeded || FAgent.IsRebootRequired())
     AskRestart(aQuestion);
-    return;
-  }
-  SetState(esIdle);
-  if (aSearch)
-    Search();
+  else if (aSearch)
+    StartSearch(true);
 }

@@ -48,7 +48,7 @@ public:
   bool Cancellable() const { return FCancellable; }
   TListsContent ListsContent() const { return FListsContent; }
 
-  // ---- Operations; each starts only while the engine is idle.
+  // ---- Operations; each starts only while the engine is idle, and is ignored otherwise.
   void Search();
   // Ids of files the program offers are fetched by it; the agent downloads the others.
   void Download(const TUpdateIds& aIds);
@@ -61,7 +61,7 @@ public:
   bool Cancel();
   // Commits the staged updates and restarts the machine; a running operation is cancelled first.
   void Reboot();
-  // The answer to RestartQuestionAsked.
+  // The answer to RestartQuestionAsked; ignored while no question is open.
   void AnswerRestart(bool aRestart);
   // Runs a step of the caller as the engine runs its own; answers whether it succeeded.
   bool RunStep(const std::function<void()>& aStep);
