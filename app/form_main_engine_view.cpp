@@ -36,6 +36,7 @@ void TFormMain::ConnectEngine() {
   connect(&FEngine, &TUpdateEngine::ProgressChanged, this, &TFormMain::ShowJobProgress);
   connect(&FEngine, &TUpdateEngine::UpdateMoved, this, &TFormMain::MoveUpdate);
   connect(&FEngine, &TUpdateEngine::FileOffered, this, &TFormMain::ShowOfferedFile);
+  connect(&FEngine, &TUpdateEngine::CommandsChanged, this, &TFormMain::RefreshUI);
   connect(&FEngine, &TUpdateEngine::HistoryChanged, this, &TFormMain::UpdateHistoryCounter);
   connect(&FEngine, &TUpdateEngine::ServicesChanged, this, &TFormMain::ShowServices);
   connect(&FEngine, &TUpdateEngine::RestartQuestionAsked, this, &TFormMain::AskRestart);
@@ -96,7 +97,6 @@ void TFormMain::MoveUpdate(const std::shared_ptr<IUpdate>& aUpdate, TUpdateColle
 void TFormMain::ShowOfferedFile(const TOfferedFile& aFile) {
   AddCustomUpdateItem(ListBoxWindowsUpdate, aFile);
   UpdateButtonCounters();
-  RefreshUI();
 }
 
 // A services list the agent can't give leaves the box as it is; the failure is logged.

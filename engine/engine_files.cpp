@@ -73,6 +73,7 @@ void TUpdateEngine::FileCheckCompleted(const QString& aId, TFilePurpose aPurpose
     return;
   // The agent installer's check at start-up may end while its installation already runs.
   ReturnToIdle();
+  emit CommandsChanged();
 }
 
 // A checked file tells what comes next for it; the agent installer also shows the file's date

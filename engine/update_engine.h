@@ -105,6 +105,9 @@ signals:
   void UpdateMoved(const std::shared_ptr<IUpdate>& aUpdate, TUpdateCollectionType aFrom,
                    TUpdateCollectionType aTo);
   void FileOffered(const TOfferedFile& aFile);
+  // What can be done next may have changed while the state stayed: an offered file's check has
+  // ended.
+  void CommandsChanged();
   // The history may have grown.
   void HistoryChanged();
   // The services or Microsoft Update's registration may have changed.

@@ -2,17 +2,13 @@
 
 #include "engine/update_engine.h"
 #include "machine_fixture.h"
+#include "update_numbers.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <vector>
-
-// The id of update number aNumber of tests/data/window.json.
-inline QString UpdateId(int aNumber) {
-  return QStringLiteral("%1-0000-4000-8000-000000000000").arg(aNumber, 8, 10, QLatin1Char('0'));
-}
 
 inline TUpdateIds UpdateIds(const QList<int>& aNumbers) {
   TUpdateIds lIds;

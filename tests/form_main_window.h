@@ -1,6 +1,7 @@
 #pragma once
 
 #include "form_main_fixture.h"
+#include "update_numbers.h"
 #include "user_input.h"
 
 #include "ui/controls/unit_controls.h"
@@ -11,11 +12,6 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QTest>
-
-// The id of update number aNumber of tests/data/window.json.
-inline QString UpdateId(int aNumber) {
-  return QStringLiteral("%1-0000-4000-8000-000000000000").arg(aNumber, 8, 10, QLatin1Char('0'));
-}
 
 inline TButton_* Button(TFormMain& aForm, const QString& aName) {
   return aForm.findChild<TButton_*>(aName);

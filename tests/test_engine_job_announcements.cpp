@@ -2,6 +2,7 @@
 // result appended as it finishes or with the job's end, and what its row shows meanwhile.
 
 #include "searched_machine.h"
+#include "update_numbers.h"
 
 #include "engine/engine_log.h"
 #include "engine/job_announcements.h"
@@ -11,10 +12,6 @@
 #include <QTest>
 
 namespace {
-
-QString UpdateId(int aNumber) {
-  return QStringLiteral("%1-0000-4000-8000-000000000000").arg(aNumber, 8, 10, QLatin1Char('0'));
-}
 
 TUpdateResultReader Results(const QMap<int, TUpdateOutcome>& aOutcomes) {
   return [aOutcomes](int aUpdateIndex) { return aOutcomes.value(aUpdateIndex); };

@@ -1,15 +1,12 @@
 #include "engine/unit_windows_update.h"
 #include "machine_fixture.h"
+#include "update_numbers.h"
 
 #include <QJsonArray>
 #include <QTest>
 #include <QThread>
 
 namespace {
-
-QString UpdateId(int aNumber) {
-  return QStringLiteral("%1-0000-4000-8000-000000000000").arg(aNumber, 8, 10, QLatin1Char('0'));
-}
 
 QStringList Titles(const std::shared_ptr<IUpdateCollection>& aUpdates) {
   QStringList lTitles;

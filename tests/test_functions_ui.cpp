@@ -3,6 +3,7 @@
 #include "lang/unit_language_strings.h"
 #include "machine_fixture.h"
 #include "texts/update_texts.h"
+#include "update_numbers.h"
 
 #include <QTest>
 
@@ -12,10 +13,6 @@ using TUpdateText = QString (*)(const std::shared_ptr<IUpdate>&);
 Q_DECLARE_METATYPE(TUpdateText)
 
 namespace {
-
-QString UpdateId(int aNumber) {
-  return QStringLiteral("%1-0000-4000-8000-000000000000").arg(aNumber, 8, 10, QLatin1Char('0'));
-}
 
 // A machine made from tests/data/descriptions.json, searched through the facade, so the texts are
 // read from the agent's own update and history objects.

@@ -2,6 +2,7 @@
 // codes, panels over panels, the rows of the update information panel and the donation texts.
 
 #include "searched_machine.h"
+#include "update_numbers.h"
 #include "user_input.h"
 
 #include "lang/unit_language.h"
@@ -28,10 +29,6 @@
 #include <QTextDocument>
 
 namespace {
-
-QString UpdateId(int aNumber) {
-  return QStringLiteral("%1-0000-4000-8000-000000000000").arg(aNumber, 8, 10, QLatin1Char('0'));
-}
 
 // A shown window standing in for the main window's layout, with side panels in it.
 class TPanelHost {
