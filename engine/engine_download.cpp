@@ -92,21 +92,15 @@ void TUpdateEngine::ShowDownloadPhase(const std::shared_ptr<IDownloadProgress>& 
   Show(lShown);
 }
 
-// A job that ended without a result of its own (ending it failed) shows only the code.
+// The job's updates get their results, then the job's own line.
 void TUpdateEngine::DownloadCompleted(const std::shared_ptr<IDownloadJob>& aJob, int aCode) {
   const std::shared_ptr<IDownloadResult> lResult =
       aCode == 0 ? FAgent.GetDownloadResult() : nullptr;
   if (lResult)
     RunLogged([&] { ShowDownloadResults(aJob, lResult); });
   emit HistoryChanged();
-  const int lLine = FLog.Add(TLanguage::GetLangValue(txt_DownloadProcess));
-  if (!lResult) {
-    FLog.Append(lLine, GetResultText(aCode), aCode);
-    SetState(esIdle);
+  if (!LogJobEnd(txt_DownloadProcess, aCode, lResult))
     return;
-  }
-  FLog.Append(lLine, GetOperationResultText(lResult->ResultCode(), lResult->HResult()),
-              lResult->HResult());
   const bool lInstall = FInstallAfterDownload && InstallSteps::InstallsAfterDownload(*lResult);
   if (lInstall)
     RunLogged([&] { InstallSteps::AddDownloaded(*aJob->Updates(), *lResult, *FUpdatesToInstall); });

@@ -111,7 +111,7 @@ void TUpdateEngine::InstallationProgressChanged(const std::shared_ptr<IInstallat
     emit HistoryChanged();
 }
 
-// A job that ended without a result of its own (ending it failed) shows only the code.
+// The job's updates get their results, then the job's own line.
 void TUpdateEngine::InstallationCompleted(const std::shared_ptr<IInstallationJob>& aJob, int aCode,
                                           TInstallationOperation aOperation) {
   const std::shared_ptr<IInstallationResult> lResult =
@@ -121,16 +121,9 @@ void TUpdateEngine::InstallationCompleted(const std::shared_ptr<IInstallationJob
       FAnnouncements.AppendRemaining(InstallationUse(aJob, aOperation), UpdateResultsOf(lResult));
     });
   emit HistoryChanged();
-  const int lLine = FLog.Add(TLanguage::GetLangValue(
-      aOperation == ioInstallation ? txt_InstallationProcess : txt_UninstallationProcess));
-  if (!lResult) {
-    FLog.Append(lLine, GetResultText(aCode), aCode);
-    SetState(esIdle);
-    return;
-  }
-  FLog.Append(lLine, GetOperationResultText(lResult->ResultCode(), lResult->HResult()),
-              lResult->HResult());
-  ContinueAfterJob(aJob, lResult);
+  if (LogJobEnd(aOperation == ioInstallation ? txt_InstallationProcess : txt_UninstallationProcess,
+                aCode, lResult))
+    ContinueAfterJob(aJob, lResult);
 }
 
 // What comes after a job: updates the agent wants downloaded again go round once more (a

@@ -11,8 +11,9 @@ struct TLogLine {
   QString Text;
   // The update the line is about; empty for none.
   QString UpdateId;
-  // The code of the last result appended to it; 0 for none or success.
-  qint64 Code = 0;
+  // The code of the failure it tells (an HRESULT or a program's exit code), or of the last result
+  // appended to it; 0 for none or success.
+  quint32 Code = 0;
 };
 
 // The log of every step: a step writes a line, its result is appended to that line later. Lines
@@ -24,9 +25,9 @@ public:
   using QObject::QObject;
 
   // Answers the line's index.
-  int Add(const QString& aText, const QString& aUpdateId = QString());
+  int Add(const QString& aText, const QString& aUpdateId = QString(), quint32 aCode = 0);
   // Appends " aText"; an index that is no line changes nothing.
-  void Append(int aIndex, const QString& aText, qint64 aCode = 0);
+  void Append(int aIndex, const QString& aText, quint32 aCode = 0);
   const std::vector<TLogLine>& Lines() const { return FLines; }
   int LastIndex() const { return int(FLines.size()) - 1; }
 

@@ -4,6 +4,7 @@
 #include "update_engine.h"
 #include "worker_task.h"
 
+#include "lang/unit_language.h"
 #include "texts/update_texts.h"
 
 TUpdateEngine::TUpdateEngine(QObject* aParent)
@@ -18,7 +19,7 @@ TUpdateEngine::~TUpdateEngine() {
 }
 
 void TUpdateEngine::LogFailure(int aCode) {
-  FLog.Add(GetResultText(aCode));
+  FLog.Add(GetResultText(aCode), QString(), quint32(aCode));
 }
 
 // The agent's failure is told in the log like any other step's; any other error by its message.
@@ -131,6 +132,26 @@ const TOfferedFile* TUpdateEngine::OfferedFile(const QString& aId) const {
       return &lFile;
   return nullptr;
 }
+
+// A job that ended without a result of its own (ending it failed) shows only the code, and the
+// engine is idle.
+template <class TResult>
+bool TUpdateEngine::LogJobEnd(const QString& aLineKey, int aCode,
+                              const std::shared_ptr<TResult>& aResult) {
+  const int lLine = FLog.Add(TLanguage::GetLangValue(aLineKey));
+  if (!aResult) {
+    FLog.Append(lLine, GetResultText(aCode), aCode);
+    SetState(esIdle);
+    return false;
+  }
+  FLog.Append(lLine, GetOperationResultText(aResult->ResultCode(), aResult->HResult()),
+              aResult->HResult());
+  return true;
+}
+template bool TUpdateEngine::LogJobEnd(const QString&, int,
+                                       const std::shared_ptr<IDownloadResult>&);
+template bool TUpdateEngine::LogJobEnd(const QString&, int,
+                                       const std::shared_ptr<IInstallationResult>&);
 
 void TUpdateEngine::ShowJobProgress(int aPercent, const QString& aText) {
   emit ProgressChanged({aPercent, false, aText});

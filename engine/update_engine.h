@@ -166,6 +166,10 @@ private:
   static TJobUse InstallationUse(const std::shared_ptr<IInstallationJob>& aJob,
                                  TInstallationOperation aOperation);
   void ShowJobProgress(int aPercent, const QString& aText);
+  // The line of a job's end, with its result (a download's or an installation's); answers
+  // whether the job gave one to go on with.
+  template <class TResult>
+  bool LogJobEnd(const QString& aLineKey, int aCode, const std::shared_ptr<TResult>& aResult);
 
   // The files the program fetches itself.
   void OfferFile(const TOfferedFile& aFile);

@@ -6,6 +6,7 @@
 
 #include "download_server.h"
 #include "engine_fixture.h"
+#include "log_lines.h"
 
 #include "download/download_addresses.h"
 
@@ -14,8 +15,6 @@
 
 namespace {
 
-const QString DownloadLine = QStringLiteral("Downloading updates...");
-const QString InstallLine = QStringLiteral("Installing updates...");
 const QString Installer = QStringLiteral("windowsupdateagent-7.6-x64.exe");
 const QJsonObject OutdatedAgent{{"agent", QJsonObject{{"wuapiVersion", "7.5.7600.256"}}}};
 

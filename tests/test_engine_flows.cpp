@@ -3,6 +3,7 @@
 // a time, whatever is asked meanwhile; hiding moves an update once the agent stored the flag.
 
 #include "engine_fixture.h"
+#include "log_lines.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -10,10 +11,6 @@
 
 namespace {
 
-const QString SearchLine = QStringLiteral("Searching for updates...");
-const QString DownloadLine = QStringLiteral("Downloading updates...");
-const QString InstallLine = QStringLiteral("Installing updates...");
-const QString UninstallLine = QStringLiteral("Uninstalling updates...");
 const QString InstallingA = QStringLiteral("Installing \"Security Update A (KB5000001)\"...");
 const QString DownloadingC = QStringLiteral("Downloading \"Update C (KB5000003)\"...");
 const QString UninstallingE = QStringLiteral("Uninstalling \"Installed Update E (KB5000005)\"...");

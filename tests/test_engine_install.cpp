@@ -5,6 +5,7 @@
 // the command.
 
 #include "engine_fixture.h"
+#include "log_lines.h"
 
 #include "engine/install_steps.h"
 
@@ -13,12 +14,6 @@
 
 namespace {
 
-const QString DownloadLine = QStringLiteral("Downloading updates...");
-const QString InstallLine = QStringLiteral("Installing updates...");
-const QString SearchLine = QStringLiteral("Searching for updates...");
-const QString RestartLine = QStringLiteral("Requires a system reboot to complete");
-const QString CommitLine = QStringLiteral("Committing updates...");
-const QString RebootLine = QStringLiteral("Reboot system...");
 const QStringList Titles{"", "Security Update A (KB5000001)", "Security Update B (KB5000002)",
                          "Update C (KB5000003)", "Update D (KB5000004)"};
 

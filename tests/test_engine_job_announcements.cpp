@@ -75,7 +75,7 @@ private slots:
     QCOMPARE(lJob.Shown[0].Id.Value, UpdateId(3));
     QCOMPARE(lJob.Shown[0].Status, std::optional(usDownloading));
     QCOMPARE(lJob.Shown[0].Outcome->HResult, HRESULT(0x80240022));
-    QCOMPARE(lJob.Log.Lines()[2].Code, qint64(HRESULT(0x80240022)));
+    QCOMPARE(lJob.Log.Lines()[2].Code, 0x80240022u);
     QVERIFY(!lJob.Announcements.AppendFinished(lUse, Results({})));
     lJob.Announcements.AppendRemaining(lUse,
                                        Results({{1, {orcAborted, 0}}, {3, {orcInProgress, 0}}}));

@@ -4,6 +4,7 @@
 
 #include "download_server.h"
 #include "engine_fixture.h"
+#include "log_lines.h"
 
 #include "download/download_addresses.h"
 
@@ -13,8 +14,6 @@
 
 namespace {
 
-const QString SearchLine = QStringLiteral("Searching for updates...");
-const QString DownloadLine = QStringLiteral("Downloading updates...");
 // A catalogue still to be fetched is no search that succeeded.
 const QString ToDownload = QStringLiteral(" The offline update database must be downloaded first");
 

@@ -4,14 +4,13 @@
 // asked about, otherwise a new search follows.
 
 #include "engine_fixture.h"
+#include "log_lines.h"
 
 #include <QJsonArray>
 #include <QTest>
 
 namespace {
 
-const QString UninstallLine = QStringLiteral("Uninstalling updates...");
-const QString SearchLine = QStringLiteral("Searching for updates...");
 const QString LineD = QStringLiteral("Uninstalling \"Update D (KB5000004)\"...");
 const QString LineE = QStringLiteral("Uninstalling \"Installed Update E (KB5000005)\"...");
 const QString Removed = QStringLiteral("The operation completed successfully");

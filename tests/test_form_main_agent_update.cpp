@@ -4,6 +4,7 @@
 
 #include "catalogue_server.h"
 #include "form_main_window.h"
+#include "log_lines.h"
 
 #include "engine/run_and_wait.h"
 #include "sim/simulated_programs.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int WaitLimit = 10000;
-const QString InstallLine = QStringLiteral("Installing updates...");
 const QString X64Installer = QStringLiteral("windowsupdateagent-7.6-x64.exe");
 
 QJsonObject OutdatedAgent(const QString& aArchitecture = QStringLiteral("AMD64")) {

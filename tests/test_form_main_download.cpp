@@ -2,6 +2,7 @@
 // their rows showing what comes next, and a job that is refused, fails in part or is cancelled.
 
 #include "form_main_window.h"
+#include "log_lines.h"
 
 #include "ui/lists/item_parts.h"
 
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr int WaitLimit = 10000;
-const QString DownloadLine = QStringLiteral("Downloading updates...");
 
 QString UpdateLine(const QString& aTitle) {
   return QStringLiteral("Downloading \"%1\"...").arg(aTitle);

@@ -3,6 +3,7 @@
 // reboot prompt, idle, or another download when the agent asks for one.
 
 #include "form_main_window.h"
+#include "log_lines.h"
 
 #include "ui/lists/item_parts.h"
 #include "ui/panels/frame_side_panel.h"
@@ -12,10 +13,6 @@
 namespace {
 
 constexpr int WaitLimit = 10000;
-const QString DownloadLine = QStringLiteral("Downloading updates...");
-const QString InstallLine = QStringLiteral("Installing updates...");
-const QString SearchLine = QStringLiteral("Searching for updates...");
-const QString RestartLine = QStringLiteral("Requires a system reboot to complete");
 const QStringList Titles{"",
                          "Security Update A (KB5000001)",
                          "Security Update B (KB5000002)",

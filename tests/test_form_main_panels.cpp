@@ -4,6 +4,7 @@
 #include "catalogue_server.h"
 #include "form_main_window.h"
 #include "list_test_support.h"
+#include "log_lines.h"
 
 #include "lang/project_info.h"
 #include "ui/controls/link_text.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr int WaitLimit = 10000;
 const QJsonObject RebootPending{{"agent", QJsonObject{{"rebootRequired", true}}}};
-const QString CommitLine = QStringLiteral("Committing updates...");
-const QString RebootLine = QStringLiteral("Reboot system...");
-const QString SearchLine = QStringLiteral("Searching for updates...");
 
 TFrameSidePanel* WaitForPanel(TFormMain& aForm) {
   if (!QTest::qWaitFor([&aForm] { return !ShownPanels(aForm).isEmpty(); }, WaitLimit))

@@ -3,6 +3,7 @@
 
 #include "catalogue_server.h"
 #include "form_main_window.h"
+#include "log_lines.h"
 
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_parts.h"
@@ -13,10 +14,8 @@
 namespace {
 
 constexpr int WaitLimit = 10000;
-const QString SearchLine = QStringLiteral("Searching for updates...");
 // A catalogue still to be fetched is no search that succeeded.
 const QString ToDownload = QStringLiteral(" The offline update database must be downloaded first");
-const QString DownloadLine = QStringLiteral("Downloading updates...");
 const QDateTime ServedTime = TCatalogueServer::ServedTime;
 
 // A window on tests/data/window.json whose downloads come from a local server that holds the

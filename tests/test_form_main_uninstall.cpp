@@ -4,6 +4,7 @@
 // needed, otherwise a new search follows.
 
 #include "form_main_window.h"
+#include "log_lines.h"
 
 #include "engine/run_and_wait.h"
 #include "engine/worker_task.h"
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr int WaitLimit = 10000;
-const QString UninstallLine = QStringLiteral("Uninstalling updates...");
-const QString SearchLine = QStringLiteral("Searching for updates...");
 const QString LineD = QStringLiteral("Uninstalling \"Update D (KB5000004)\"...");
 const QString LineE = QStringLiteral("Uninstalling \"Installed Update E (KB5000005)\"...");
 const QString Removed = QStringLiteral("The operation completed successfully");
