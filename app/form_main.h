@@ -214,4 +214,6 @@ private:
   std::optional<int> FRestoredLogHeight;
   QStringList FArguments;
   bool FCloseWhenTaskEnds = false;
+  // The log's last block of each of the engine's lines.
+  std::vector<int> FLogBlocks;
 };

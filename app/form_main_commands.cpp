@@ -87,8 +87,12 @@ void TFormMain::IconCancelClick(QObject*) {
     IconCancel->setEnabled(true);
 }
 
+// A running operation is cancelled first, as the cancel icon does.
 void TFormMain::IconRebootClick(QObject*) {
-  FEngine.Reboot();
+  if (FEngine.IsBusy())
+    IconCancel->setEnabled(false);
+  if (!FEngine.Reboot())
+    IconCancel->setEnabled(true);
 }
 
 // Only the reboot prompts ask anything.

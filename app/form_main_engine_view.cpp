@@ -21,11 +21,12 @@ QString ShortDate(const QDateTime& aTime) {
 
 } // namespace
 
-// The engine's reports carry its operations on; what they show runs as a command too.
+// What the engine's state and lists show reads the agent, whose failure is logged; the engine's
+// own step goes on.
 void TFormMain::ConnectEngine() {
   const auto lShown = [this](auto aShow) {
     return [this, aShow](const auto&... aArguments) {
-      RunCommand([&] { (this->*aShow)(aArguments...); });
+      FEngine.RunLogged([&] { (this->*aShow)(aArguments...); });
     };
   };
   connect(&FEngine.Log(), &TEngineLog::LineAdded, this, &TFormMain::ShowLogLine);

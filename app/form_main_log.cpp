@@ -35,7 +35,8 @@ int TFormMain::AddLogLine(const QString& aMessage) {
   return FEngine.Log().Add(aMessage);
 }
 
-// The engine's lines and the log's blocks correspond one to one.
+// A line's text may hold line breaks: each engine line keeps the number of its last block, where
+// its results are appended.
 void TFormMain::ShowLogLine(int aIndex) {
   const TLogLine& lLine = FEngine.Log().Lines()[size_t(aIndex)];
   const QLocale lLocale;
@@ -48,10 +49,11 @@ void TFormMain::ShowLogLine(int aIndex) {
   MemoLog->setTextCursor(lCursor);
   lCursor.movePosition(QTextCursor::StartOfBlock);
   MemoLog->setTextCursor(lCursor);
+  FLogBlocks.push_back(MemoLog->document()->blockCount() - 1);
 }
 
 void TFormMain::ShowLogAppend(int aIndex, const QString& aText) {
-  const QTextBlock lBlock = MemoLog->document()->findBlockByNumber(aIndex);
+  const QTextBlock lBlock = MemoLog->document()->findBlockByNumber(FLogBlocks[size_t(aIndex)]);
   if (!lBlock.isValid())
     return;
   QTextCursor lCursor(lBlock);

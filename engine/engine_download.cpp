@@ -29,7 +29,7 @@ TUpdateStatus StatusOfPhase(DownloadPhase aPhase) {
 } // namespace
 
 void TUpdateEngine::Download(const TUpdateIds& aIds) {
-  if (IsBusy())
+  if (!CanStart())
     return;
   SetState(esDownloading);
   FAnnouncements.Clear();

@@ -10,7 +10,7 @@
 #include "texts/update_texts.h"
 
 void TUpdateEngine::Install(const TUpdateIds& aIds) {
-  if (IsBusy())
+  if (!CanStart())
     return;
   if (FNeedsAgentUpdate) {
     InstallAgentInstaller(aIds);

@@ -17,7 +17,7 @@ constexpr quint32 ShutdownReasonPlannedUpgrade = 0x80020003;
 
 // Each update has its line, with the agent's answer.
 void TUpdateEngine::SetHidden(const TUpdateIds& aIds, bool aHidden) {
-  if (IsBusy())
+  if (!CanStart())
     return;
   for (const std::shared_ptr<IUpdate>& lUpdate : UpdatesOf(aIds))
     StoreHidden(lUpdate, aHidden);
@@ -31,7 +31,6 @@ void TUpdateEngine::StoreHidden(const std::shared_ptr<IUpdate>& aUpdate, bool aH
       FLog.Add(TLanguage::FormatLangValue(aHidden ? txt_HideProcessItem : txt_UnhideProcessItem,
                                           GetUpdateTitle(aUpdate)),
                GetUpdateId(aUpdate));
-  const TUpdateCollectionType lFrom = TWindowsUpdate::GetUpdateCollectionType(aUpdate);
   try {
     aUpdate->SetIsHidden(aHidden);
   } catch (const EOleSysError& lError) {
@@ -39,8 +38,13 @@ void TUpdateEngine::StoreHidden(const std::shared_ptr<IUpdate>& aUpdate, bool aH
     return;
   }
   FLog.Append(lLine, GetResultText(0));
-  RunLogged(
-      [&] { emit UpdateMoved(aUpdate, lFrom, TWindowsUpdate::GetUpdateCollectionType(aUpdate)); });
+  // Hiding leaves the installed flag as it was.
+  RunLogged([&] {
+    const TUpdateCollectionType lFrom = !aHidden                 ? uctHidden
+                                        : aUpdate->IsInstalled() ? uctInstalled
+                                                                 : uctWindowsUpdate;
+    emit UpdateMoved(aUpdate, lFrom, TWindowsUpdate::GetUpdateCollectionType(aUpdate));
+  });
 }
 
 void TUpdateEngine::AskRestart(TRestartQuestion aQuestion) {
@@ -69,10 +73,10 @@ void TUpdateEngine::AnswerRestart(bool aRestart) {
 }
 
 // A running operation is cancelled first.
-void TUpdateEngine::Reboot() {
-  if (IsBusy())
-    Cancel();
+bool TUpdateEngine::Reboot() {
+  const bool lCancelled = !IsBusy() || Cancel();
   CommitAndReboot();
+  return lCancelled;
 }
 
 // The staged updates are committed before the restart; when that fails nothing restarts. A

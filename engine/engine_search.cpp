@@ -20,7 +20,7 @@ constexpr int CatalogueNotFound = int(0x80070002);
 } // namespace
 
 void TUpdateEngine::Search() {
-  if (!IsBusy())
+  if (CanStart())
     StartSearch(true);
 }
 

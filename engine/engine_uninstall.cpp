@@ -33,7 +33,7 @@ bool TUpdateEngine::IsWusaAvailable() {
 }
 
 void TUpdateEngine::Uninstall(const TUpdateIds& aIds) {
-  if (IsBusy())
+  if (!CanStart())
     return;
   MakeJobCollections();
   const bool lByWusa = IsWusaAvailable();

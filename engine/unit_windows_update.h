@@ -17,8 +17,8 @@ enum TInstallationOperation { ioInstallation, ioUninstallation };
 // failing call's HRESULT.
 //
 // The agent calls back on its own threads; the facade brings each whole step (result slot and
-// signal together) to the thread the facade lives on, in the order the agent sent them. A step
-// that arrives after the facade is gone is dropped.
+// signal together) to the application's thread, on which the facade lives, in the order the agent
+// sent them. A step that arrives after the facade is gone is dropped.
 class TWindowsUpdate : public QObject {
   Q_OBJECT
 

@@ -44,6 +44,8 @@ public:
   bool NeedsCatalogue() const { return FNeedsCatalogue; }
   TEngineState State() const { return FState; }
   bool IsBusy() const { return FState != esIdle; }
+  // Idle, and no program the engine waited for is still ending: an operation may start.
+  bool CanStart() const { return !IsBusy() && !FTask; }
   // The running operation can be cancelled: a program it waits for can't.
   bool Cancellable() const { return FCancellable; }
   TListsContent ListsContent() const { return FListsContent; }
@@ -60,7 +62,8 @@ public:
   // when the agent refused, which the log tells.
   bool Cancel();
   // Commits the staged updates and restarts the machine; a running operation is cancelled first.
-  void Reboot();
+  // Answers false when the agent refused to cancel it, which the log tells.
+  bool Reboot();
   // The answer to RestartQuestionAsked; ignored while no question is open.
   void AnswerRestart(bool aRestart);
   // Runs a step of the caller as the engine runs its own; answers whether it succeeded.

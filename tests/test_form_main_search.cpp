@@ -102,6 +102,26 @@ private slots:
     QCOMPARE(lWindow.Keys(lWindow.Form().ListBoxWindowsUpdate).size(), 4);
   }
 
+  // A warning whose message runs over several lines takes them in the log; the results of the
+  // steps after it still end their own lines.
+  void AWarningOfSeveralLinesKeepsTheLaterResultsInPlace() {
+    const QJsonArray lWarnings{
+        QJsonObject{{"hresult", "0x8024402F"}, {"message", "first line\nsecond line"}}};
+    TSearchWindow lWindow({{"searchWarnings", lWarnings}});
+    const int lStart = lWindow.LogMessages().size();
+    lWindow.ClickSearch();
+    QVERIFY(lWindow.WaitForIdle(lStart + 4));
+    lWindow.Tick({1});
+    UserClick(lWindow.Form().IconDownload);
+    QVERIFY(lWindow.WaitForIdle(lStart + 7));
+    QCOMPARE(lWindow.NewLines(lStart),
+             QStringList({SearchLine,
+                          SearchLine + " Succeeded with errors. The results might be incomplete",
+                          "Warning: 0x8024402F first line", "second line", DownloadLine,
+                          "Downloading \"Security Update A (KB5000001)\"... Succeeded",
+                          DownloadLine + " Succeeded"}));
+  }
+
   // A search the agent refuses to start, or ends with an error, leaves the lists empty. The
   // error at the end is the agent's answer to criteria it refuses only as the search runs
   // (WU_E_INVALID_CRITERIA): the search's own line tells the failure.
