@@ -1,0 +1,119 @@
+#include "cli/cli_output.h"
+
+#include "texts/update_texts.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+namespace {
+
+bool Failed(int aExitCode) {
+  return aExitCode != CliExit::Success && aExitCode != CliExit::CheckFoundWork &&
+         aExitCode != CliExit::RestartNeeded;
+}
+
+QString LogLineText(const TLogLine& aLine) {
+  return aLine.Time.toString(QStringLiteral("HH:mm:ss ")) + aLine.Text;
+}
+
+} // namespace
+
+TCliOutput::TCliOutput(const TCliOptions& aOptions, const TEngineLog& aLog, bool aTerminal)
+    : FOptions(aOptions), FLog(aLog), FTerminal(aTerminal), FOut(stdout), FErr(stderr) {}
+
+void TCliOutput::ShowLog() {
+  if (FOptions.Quiet)
+    return;
+  EndProgressLine();
+  const std::vector<TLogLine>& lLines = FLog.Lines();
+  for (; FShownLines < int(lLines.size()); ++FShownLines)
+    FErr << LogLineText(lLines[size_t(FShownLines)]) << '\n';
+  FErr.flush();
+}
+
+void TCliOutput::ShowProgress(const TJobProgress& aProgress, const TUpdateFacts* aCurrent) {
+  if (FOptions.Quiet || !FTerminal)
+    return;
+  QString lLine = aProgress.Busy
+                      ? aProgress.Text
+                      : QStringLiteral("%1% %2").arg(aProgress.Percent).arg(aProgress.Text);
+  if (aCurrent)
+    lLine += QStringLiteral("  %1 (%2)").arg(aCurrent->Title, FormatSize(aCurrent->Size));
+  FErr << "\r\033[K" << lLine.left(200);
+  FErr.flush();
+  FProgressShown = true;
+}
+
+void TCliOutput::EndProgressLine() {
+  if (!FProgressShown)
+    return;
+  FErr << "\r\033[K";
+  FProgressShown = false;
+}
+
+void TCliOutput::Say(const QString& aText) {
+  if (FOptions.Quiet)
+    return;
+  EndProgressLine();
+  FErr << "corvalle-cli: " << aText << '\n';
+  FErr.flush();
+}
+
+void TCliOutput::ShowResult(const TCliResult& aResult) {
+  if (FOptions.Quiet && Failed(aResult.ExitCode)) {
+    for (const TLogLine& lLine : FLog.Lines())
+      FErr << LogLineText(lLine) << '\n';
+    for (const TRunError& lError : aResult.Errors)
+      FErr << "corvalle-cli: " << lError.Phase << ": " << lError.Failure.Message << '\n';
+    FErr.flush();
+  } else {
+    ShowLog();
+  }
+  if (FOptions.Json)
+    FOut << QJsonDocument(ResultToJson(aResult)).toJson(QJsonDocument::Indented);
+  else
+    PrintTable(aResult);
+  FOut.flush();
+}
+
+void TCliOutput::PrintTable(const TCliResult& aResult) {
+  for (const TUpdateReport& lReport : aResult.Updates) {
+    const TUpdateFacts& lFacts = lReport.Facts;
+    const QString lKb = lFacts.Kbs.isEmpty() ? QStringLiteral("-") : "KB" + lFacts.Kbs.first();
+    QString lState = lFacts.Installed    ? QStringLiteral("installed")
+                     : lFacts.Downloaded ? QStringLiteral("downloaded")
+                                         : QStringLiteral("-");
+    if (lReport.Failure)
+      lState = QStringLiteral("FAILED 0x%1").arg(lReport.Failure->HResult, 8, 16, QLatin1Char('0'));
+    FOut << QStringLiteral("%1  %2  %3  %4\n")
+                .arg(lKb, -10)
+                .arg(FormatSize(lFacts.Size), 10)
+                .arg(lState, -20)
+                .arg(lFacts.Title);
+  }
+  for (const TFilteredReport& lReport : aResult.Filtered)
+    FOut << QStringLiteral("left out: %1 (%2)\n")
+                .arg(lReport.Facts.Title, lReport.Reasons.join(QStringLiteral(", ")));
+  FOut << QStringLiteral("found %1, installed %2, failed %3%4%5\n")
+              .arg(aResult.FoundCount)
+              .arg(aResult.InstalledCount)
+              .arg(aResult.FailedCount)
+              .arg(aResult.RebootRequired ? QStringLiteral(", restart required") : QString())
+              .arg(aResult.Note.isEmpty() ? QString() : QStringLiteral("; ") + aResult.Note);
+}
+
+bool TCliOutput::AppendLogFile(const QString& aPath) const {
+  QFile lFile(aPath);
+  if (!lFile.open(QIODevice::Append | QIODevice::Text))
+    return false;
+  for (const TLogLine& lLine : FLog.Lines()) {
+    const QJsonObject lJson{{"time", lLine.Time.toUTC().toString(Qt::ISODateWithMs)},
+                            {"text", lLine.Text},
+                            {"update", lLine.UpdateId.isEmpty() ? QJsonValue() : lLine.UpdateId},
+                            {"code", double(lLine.Code)}};
+    lFile.write(QJsonDocument(lJson).toJson(QJsonDocument::Compact) + '\n');
+  }
+  return true;
+}

@@ -1,0 +1,134 @@
+// The verbs that don't act on selected updates: the settings, the history, the restart and the
+// agent's self-update.
+
+#include "cli/cli_run.h"
+
+#include "texts/update_texts.h"
+
+#include <QJsonArray>
+
+namespace {
+
+QJsonValue OrNull(const QString& aText) {
+  return aText.isEmpty() ? QJsonValue() : QJsonValue(aText);
+}
+
+QString AutomaticUpdatesName(int aChoice) {
+  return AutomaticUpdatesNames().value(aChoice, QStringLiteral("other"));
+}
+
+} // namespace
+
+void TCliRun::ShowSettings() {
+  bool lMicrosoftUpdate = false;
+  FEngine.RunLogged([&] { lMicrosoftUpdate = FEngine.Agent().IsMicrosoftUpdateEnabled(); });
+  FResult.Extra.insert("settings", QJsonObject{{"automatic_updates",
+                                                AutomaticUpdatesName(FEngine.AutomaticUpdates())},
+                                               {"drivers", FEngine.IncludeDrivers()},
+                                               {"microsoft_update", lMicrosoftUpdate}});
+}
+
+// Only a setting that differs from the machine's is written, so a second run changes nothing;
+// one the machine doesn't take fails the run.
+void TCliRun::ChangeSettings() {
+  const auto lChange = [&](bool aDiffers, const std::function<bool()>& aWrite) {
+    if (!aDiffers)
+      return;
+    FExit.WorkFound = true;
+    if (FOptions.Check)
+      return;
+    const int lMark = int(FEngine.Log().Lines().size());
+    if (aWrite())
+      FResult.Changed = true;
+    else
+      Fail(QStringLiteral("settings"), OperationFailureSince(lMark).value_or(1));
+  };
+  if (FOptions.AutomaticUpdates)
+    lChange(FEngine.AutomaticUpdates() != *FOptions.AutomaticUpdates, [&] {
+      return FEngine.SetAutomaticUpdates(*FOptions.AutomaticUpdates) == *FOptions.AutomaticUpdates;
+    });
+  if (FOptions.Drivers)
+    lChange(FEngine.IncludeDrivers() != *FOptions.Drivers, [&] {
+      FEngine.SetIncludeDrivers(*FOptions.Drivers);
+      return FEngine.IncludeDrivers() == *FOptions.Drivers;
+    });
+  if (FOptions.MicrosoftUpdate)
+    lChange(FEngine.Agent().IsMicrosoftUpdateEnabled() != *FOptions.MicrosoftUpdate, [&] {
+      FEngine.SetMicrosoftUpdate(*FOptions.MicrosoftUpdate);
+      return FEngine.Agent().IsMicrosoftUpdateEnabled() == *FOptions.MicrosoftUpdate;
+    });
+  ShowSettings();
+}
+
+void TCliRun::ShowHistory() {
+  int lFailure = 0;
+  const std::shared_ptr<IUpdateHistoryEntryCollection> lHistory =
+      FEngine.Agent().GetHistory(&lFailure);
+  if (!lHistory) {
+    Fail(QStringLiteral("history"), quint32(lFailure != 0 ? lFailure : 1));
+    return;
+  }
+  QJsonArray lEntries;
+  FEngine.RunLogged([&] {
+    for (int i = 0; i < lHistory->Count(); ++i) {
+      const std::shared_ptr<IUpdateHistoryEntry> lEntry = lHistory->Item(i);
+      lEntries.append(QJsonObject{
+          {"date", lEntry->Date().toUTC().toString(Qt::ISODate)},
+          {"title", lEntry->Title()},
+          {"update_id",
+           OrNull(lEntry->UpdateIdentity() ? lEntry->UpdateIdentity()->UpdateID() : QString())},
+          {"operation", lEntry->Operation() == uoInstallation ? "installation" : "uninstallation"},
+          {"result", GetOperationResultText(lEntry->ResultCode(), 0)},
+          {"hresult_code", double(quint32(lEntry->HResult()))}});
+    }
+  });
+  FResult.FoundCount = int(lEntries.size());
+  FResult.Extra.insert("history", lEntries);
+}
+
+// The restart asked for by name: the staged updates are committed and the machine restarts,
+// pending or not; --check only tells whether one is pending.
+void TCliRun::RebootNow() {
+  bool lPending = false;
+  FEngine.RunLogged([&] { lPending = FEngine.Agent().IsRebootRequired(); });
+  FExit.WorkFound = lPending;
+  if (FOptions.Check)
+    return;
+  const int lMark = int(FEngine.Log().Lines().size());
+  FEngine.Reboot();
+  WaitForEngine();
+  if (!FResult.Rebooted)
+    Fail(QStringLiteral("reboot"), OperationFailureSince(lMark).value_or(1));
+  FResult.Changed = FResult.Rebooted;
+}
+
+// The agent's installer, offered by the engine's start when the agent is too old, is fetched,
+// checked and run; a current agent leaves nothing to do.
+void TCliRun::UpdateAgent() {
+  WaitForEngine();
+  const bool lStarted = FEngine.Start();
+  WaitForEngine();
+  if (lStarted || !FEngine.NeedsAgentUpdate()) {
+    if (!lStarted)
+      Fail(QStringLiteral("start"), OperationFailureSince(0).value_or(1));
+    else
+      FResult.Note = QStringLiteral("the update agent is current");
+    return;
+  }
+  FExit.WorkFound = !FOfferedFiles.empty();
+  if (FOptions.Check || FOfferedFiles.empty())
+    return;
+  const TOfferedFile lInstaller = FOfferedFiles.back();
+  RunJob([this](const TUpdateIds& aIds) { FEngine.Install(aIds); }, {{lInstaller.Id}},
+         QStringLiteral("agent-update"));
+  const TOutcomes& lOutcomes = FOutcomes[lInstaller.Id];
+  std::optional<TFailure> lFailure;
+  TUpdateFacts lFacts{.Id = lInstaller.Id, .Title = lInstaller.Title, .Size = lInstaller.Size};
+  if (lOutcomes.Job && !(lOutcomes.Job->ResultCode == orcSucceeded))
+    lFailure = TFailure{quint32(lOutcomes.Job->HResult), QString(), QString()};
+  lFacts.Installed = !lFailure && !FExit.OperationFailure;
+  FResult.Changed = lFacts.Installed;
+  FResult.InstalledCount = lFacts.Installed ? 1 : 0;
+  FResult.FailedCount = lFailure ? 1 : 0;
+  FResult.Updates.push_back({lFacts, lFailure});
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The name Windows Update gives aCode ("WU_E_NO_UPDATE"), or the system's name for a few common
+// system codes; empty for any other.
+QString FailureSymbol(quint32 aCode);
+
+// Codes that mean the caller may not do what it asked.
+bool IsAccessDenied(quint32 aCode);
+// Codes that mean another installation holds the machine.
+bool IsInstallationRunning(quint32 aCode);
