@@ -4,7 +4,6 @@
 
 #include "cli/failure_symbols.h"
 #include "cli/update_facts.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -17,10 +16,6 @@ bool JobSucceeded(const TUpdateOutcome& aOutcome) {
 bool CodeSucceeded(quint32 aCode) {
   constexpr quint32 RestartNeeded = 3010;
   return aCode == 0 || aCode == RestartNeeded || (aCode >= 0x10000 && !(aCode & 0x80000000));
-}
-
-TFailure FailureOf(quint32 aCode) {
-  return {aCode, FailureSymbol(aCode), Platform().SystemMessage(aCode)};
 }
 
 QString PhaseOf(TCliVerb aVerb) {

@@ -67,6 +67,14 @@ const char* const SettingsHelp =
     "  --drivers on|off        include drivers in Windows Update\n"
     "  --microsoft-update on|off\n";
 
+const QStringList& ValueOptions() {
+  static const QStringList sNames{
+      "--kb",       "--exclude-kb",        "--title",   "--exclude-title",
+      "--category", "--exclude-category",  "--source",  "--reboot",
+      "--log",      "--automatic-updates", "--drivers", "--microsoft-update"};
+  return sNames;
+}
+
 TCliVerb VerbNamed(const QString& aName) {
   const auto lFound = Verbs().find(aName);
   if (lFound == Verbs().end())
@@ -184,10 +192,8 @@ void ReadValue(TCliOptions& aOptions, const QString& aName, const QString& aValu
     aOptions.AutomaticUpdates = lIndex;
   } else if (aName == QLatin1String("--drivers"))
     aOptions.Drivers = OnOff(aName, aValue);
-  else if (aName == QLatin1String("--microsoft-update"))
-    aOptions.MicrosoftUpdate = OnOff(aName, aValue);
   else
-    throw ECliUsage(QStringLiteral("unknown option \"%1\" (see --help)").arg(aName));
+    aOptions.MicrosoftUpdate = OnOff(aName, aValue);
 }
 
 // Options that only some verbs use are refused elsewhere, so that a mistyped command line does
@@ -235,6 +241,8 @@ TCliOptions ParseCliOptions(const QStringList& aArguments) {
     const QString lName = lEquals < 0 ? lArgument : lArgument.left(lEquals);
     if (lEquals < 0 && ReadFlag(lOptions, lName))
       continue;
+    if (!ValueOptions().contains(lName))
+      throw ECliUsage(QStringLiteral("unknown option \"%1\" (see --help)").arg(lName));
     QString lValue;
     if (lEquals >= 0)
       lValue = lArgument.mid(lEquals + 1);

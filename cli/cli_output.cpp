@@ -46,6 +46,13 @@ void TCliOutput::ShowProgress(const TJobProgress& aProgress, const TUpdateFacts*
   FProgressShown = true;
 }
 
+void TCliOutput::ShowStep(const QString& aStep, const TUpdateFacts& aUpdate) {
+  if (FOptions.Quiet || FTerminal)
+    return;
+  FErr << QStringLiteral("%1: %2 (%3)\n").arg(aStep, aUpdate.Title, FormatSize(aUpdate.Size));
+  FErr.flush();
+}
+
 void TCliOutput::EndProgressLine() {
   if (!FProgressShown)
     return;

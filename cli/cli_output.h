@@ -18,8 +18,12 @@ public:
 
   // The log's lines not shown yet, with their results; called when the engine stands still.
   void ShowLog();
-  // A job's progress, with the update under way (its title and size) when known.
+  // A job's progress, with the update under way (its title and size) when known: on a terminal
+  // one line that rewrites itself.
   void ShowProgress(const TJobProgress& aProgress, const TUpdateFacts* aCurrent);
+  // An update a job has reached (aStep: "downloading", "installing", ...): elsewhere than on a
+  // terminal one plain line for each.
+  void ShowStep(const QString& aStep, const TUpdateFacts& aUpdate);
   // A line of the command line's own on stderr.
   void Say(const QString& aText);
   // The end: the result on stdout, and the whole log on stderr for a quiet run that failed.

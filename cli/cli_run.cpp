@@ -5,7 +5,6 @@
 
 #include "cli/failure_symbols.h"
 #include "cli/update_facts.h"
-#include "platform/platform.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -52,12 +51,14 @@ void TCliRun::Connect() {
   });
   connect(&FEngine, &TUpdateEngine::UpdateChanged, this, [this](const TUpdateProgress& aProgress) {
     if (aProgress.Status)
-      FCurrentId = aProgress.Id.Value;
+      ShowStep(aProgress.Id.Value, *aProgress.Status);
     if (!aProgress.Outcome)
       return;
-    ++FOutcomeCount;
+    const bool lDownloading = FEngine.State() == esDownloading;
+    if (lDownloading == (FOptions.Verb == TCliVerb::Download))
+      ++FOutcomeCount;
     TOutcomes& lOutcomes = FOutcomes[aProgress.Id.Value];
-    (FEngine.State() == esDownloading ? lOutcomes.Download : lOutcomes.Job) = *aProgress.Outcome;
+    (lDownloading ? lOutcomes.Download : lOutcomes.Job) = *aProgress.Outcome;
   });
   connect(&FEngine, &TUpdateEngine::ProgressChanged, this, [this](const TJobProgress& aProgress) {
     const TUpdateFacts* lCurrent = nullptr;
@@ -68,6 +69,21 @@ void TCliRun::Connect() {
   });
   connect(&FEngine, &TUpdateEngine::FileOffered, this,
           [this](const TOfferedFile& aFile) { FOfferedFiles.push_back(aFile); });
+}
+
+// Each update once for each status it reaches.
+void TCliRun::ShowStep(const QString& aId, TUpdateStatus aStatus) {
+  static const std::map<TUpdateStatus, QString> sSteps{{usDownloading, "downloading"},
+                                                       {usInstalling, "installing"},
+                                                       {usUninstalling, "uninstalling"}};
+  const auto lStep = sSteps.find(aStatus);
+  if (lStep == sSteps.end() || (aId == FCurrentId && aStatus == FCurrentStatus))
+    return;
+  FCurrentId = aId;
+  FCurrentStatus = aStatus;
+  for (const TUpdateFacts& lFacts : FSelected)
+    if (lFacts.Id == aId)
+      FOutput.ShowStep(lStep->second, lFacts);
 }
 
 bool TCliRun::Settled() {
@@ -99,8 +115,10 @@ void TCliRun::Interrupt() {
 }
 
 void TCliRun::Fail(const QString& aPhase, quint32 aCode, const QString& aMessage) {
-  const QString lMessage = aMessage.isEmpty() ? Platform().SystemMessage(aCode) : aMessage;
-  FResult.Errors.push_back({aPhase, {aCode, FailureSymbol(aCode), lMessage}});
+  TFailure lFailure = FailureOf(aCode);
+  if (!aMessage.isEmpty())
+    lFailure.Message = aMessage;
+  FResult.Errors.push_back({aPhase, lFailure});
   if (!FExit.OperationFailure)
     FExit.OperationFailure = aCode;
 }

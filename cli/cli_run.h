@@ -35,6 +35,7 @@ private:
   };
 
   void Connect();
+  void ShowStep(const QString& aId, TUpdateStatus aStatus);
   // Runs the event loop until the engine is idle with nothing of it running.
   void WaitForEngine();
   bool Settled();
@@ -75,7 +76,10 @@ private:
   std::vector<TUpdateFacts> FSelected;
   std::map<QString, TOutcomes> FOutcomes;
   std::vector<TOfferedFile> FOfferedFiles;
+  // The update a job is at, and its status there.
   QString FCurrentId;
-  // How many outcomes the engine has told in this run.
+  TUpdateStatus FCurrentStatus = usPending;
+  // How many outcomes of the verb's own jobs (downloads for download, else the others) the
+  // engine has told in this run.
   int FOutcomeCount = 0;
 };

@@ -2,6 +2,7 @@
 // agent's self-update.
 
 #include "cli/cli_run.h"
+#include "cli/failure_symbols.h"
 
 #include "texts/update_texts.h"
 
@@ -125,7 +126,7 @@ void TCliRun::UpdateAgent() {
   std::optional<TFailure> lFailure;
   TUpdateFacts lFacts{.Id = lInstaller.Id, .Title = lInstaller.Title, .Size = lInstaller.Size};
   if (lOutcomes.Job && !(lOutcomes.Job->ResultCode == orcSucceeded))
-    lFailure = TFailure{quint32(lOutcomes.Job->HResult), QString(), QString()};
+    lFailure = FailureOf(quint32(lOutcomes.Job->HResult));
   lFacts.Installed = !lFailure && !FExit.OperationFailure;
   FResult.Changed = lFacts.Installed;
   FResult.InstalledCount = lFacts.Installed ? 1 : 0;

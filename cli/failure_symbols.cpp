@@ -2,6 +2,9 @@
 
 #include "cli/failure_symbols.h"
 
+#include "platform/platform.h"
+#include "texts/update_texts.h"
+
 #include <map>
 
 namespace {
@@ -68,4 +71,11 @@ bool IsAccessDenied(quint32 aCode) {
 
 bool IsInstallationRunning(quint32 aCode) {
   return aCode == 0x80070652 || aCode == 1618 || aCode == 0x80240009;
+}
+
+TFailure FailureOf(quint32 aCode) {
+  QString lMessage = Platform().SystemMessage(aCode).trimmed();
+  if (lMessage.isEmpty())
+    lMessage = GetResultText(int(aCode));
+  return {aCode, FailureSymbol(aCode), lMessage};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/cli_result.h"
+
 #include <QString>
 
 // The name Windows Update gives aCode ("WU_E_NO_UPDATE"), or the system's name for a few common
@@ -10,3 +12,7 @@ QString FailureSymbol(quint32 aCode);
 bool IsAccessDenied(quint32 aCode);
 // Codes that mean another installation holds the machine.
 bool IsInstallationRunning(quint32 aCode);
+
+// aCode with its name and the system's message for it, or the log's text for the code where the
+// system has no message.
+TFailure FailureOf(quint32 aCode);
