@@ -130,8 +130,9 @@ void TCliRun::Hide(bool aHidden) {
 
 // Whether the verb's work on the update succeeded; a failure names its code.
 bool TCliRun::Succeeded(const TOutcomes& aOutcomes, std::optional<TFailure>& aFailure) const {
+  // A failure without a code of its own (a transfer of the program's) reads as failed.
   const auto lFailed = [&](quint32 aCode) {
-    aFailure = FailureOf(aCode);
+    aFailure = FailureOf(aCode != 0 ? aCode : 1);
     return false;
   };
   if (aOutcomes.Download && !JobSucceeded(*aOutcomes.Download))

@@ -69,15 +69,15 @@ void TCliOutput::Say(const QString& aText) {
 }
 
 void TCliOutput::ShowResult(const TCliResult& aResult) {
-  if (FOptions.Quiet && Failed(aResult.ExitCode)) {
+  const bool lTell = !FOptions.Quiet || Failed(aResult.ExitCode);
+  if (FOptions.Quiet && lTell)
     for (const TLogLine& lLine : FLog.Lines())
       FErr << LogLineText(lLine) << '\n';
-    for (const TRunError& lError : aResult.Errors)
+  ShowLog();
+  for (const TRunError& lError : aResult.Errors)
+    if (lTell)
       FErr << "corvalle-cli: " << lError.Phase << ": " << lError.Failure.Message << '\n';
-    FErr.flush();
-  } else {
-    ShowLog();
-  }
+  FErr.flush();
   if (FOptions.Json)
     FOut << QJsonDocument(ResultToJson(aResult)).toJson(QJsonDocument::Indented);
   else

@@ -117,19 +117,19 @@ void TCliRun::UpdateAgent() {
     return;
   }
   FExit.WorkFound = !FOfferedFiles.empty();
+  FResult.FoundCount = int(FOfferedFiles.size());
   if (FOptions.Check || FOfferedFiles.empty())
     return;
   const TOfferedFile lInstaller = FOfferedFiles.back();
   RunJob([this](const TUpdateIds& aIds) { FEngine.Install(aIds); }, {{lInstaller.Id}},
          QStringLiteral("agent-update"));
+  TUpdateReport lReport{{.Id = lInstaller.Id, .Title = lInstaller.Title, .Size = lInstaller.Size},
+                        std::nullopt};
   const TOutcomes& lOutcomes = FOutcomes[lInstaller.Id];
-  std::optional<TFailure> lFailure;
-  TUpdateFacts lFacts{.Id = lInstaller.Id, .Title = lInstaller.Title, .Size = lInstaller.Size};
-  if (lOutcomes.Job && !(lOutcomes.Job->ResultCode == orcSucceeded))
-    lFailure = FailureOf(quint32(lOutcomes.Job->HResult));
-  lFacts.Installed = !lFailure && !FExit.OperationFailure;
-  FResult.Changed = lFacts.Installed;
-  FResult.InstalledCount = lFacts.Installed ? 1 : 0;
-  FResult.FailedCount = lFailure ? 1 : 0;
-  FResult.Updates.push_back({lFacts, lFailure});
+  lReport.Facts.Installed =
+      Succeeded(lOutcomes, lReport.Failure) && lOutcomes.Job && !FExit.OperationFailure;
+  FResult.Changed = lReport.Facts.Installed;
+  FResult.InstalledCount = lReport.Facts.Installed ? 1 : 0;
+  FResult.FailedCount = lReport.Failure ? 1 : 0;
+  FResult.Updates.push_back(lReport);
 }

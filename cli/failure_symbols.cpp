@@ -16,6 +16,7 @@ const std::map<quint32, const char*>& Symbols() {
       {0x80004005, "E_FAIL"},
       {0x80070002, "ERROR_FILE_NOT_FOUND"},
       {0x800704C7, "ERROR_CANCELLED"},
+      {0x80070643, "ERROR_INSTALL_FAILURE"},
       {0x80070652, "ERROR_INSTALL_ALREADY_RUNNING"},
       {0x80240001, "WU_E_NO_SERVICE"},
       {0x80240004, "WU_E_NOT_INITIALIZED"},
