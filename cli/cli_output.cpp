@@ -20,8 +20,8 @@ QString LogLineText(const TLogLine& aLine) {
 
 } // namespace
 
-TCliOutput::TCliOutput(const TCliOptions& aOptions, const TEngineLog& aLog, bool aTerminal)
-    : FOptions(aOptions), FLog(aLog), FTerminal(aTerminal), FOut(stdout), FErr(stderr) {}
+TCliOutput::TCliOutput(const TCliOptions& aOptions, const TEngineLog& aLog, int aTerminalWidth)
+    : FOptions(aOptions), FLog(aLog), FTerminalWidth(aTerminalWidth), FOut(stdout), FErr(stderr) {}
 
 void TCliOutput::ShowLog() {
   if (FOptions.Quiet)
@@ -33,21 +33,29 @@ void TCliOutput::ShowLog() {
   FErr.flush();
 }
 
-void TCliOutput::ShowProgress(const TJobProgress& aProgress, const TUpdateFacts* aCurrent) {
-  if (FOptions.Quiet || !FTerminal)
+// The line stays within the terminal's width, so that it rewrites itself rather than wrap; the
+// title gives way first.
+void TCliOutput::ShowProgress(const QString& aPhase, const TJobProgress& aProgress,
+                              const TUpdateFacts* aCurrent) {
+  if (FOptions.Quiet || FTerminalWidth <= 0)
     return;
-  QString lLine = aProgress.Busy
-                      ? aProgress.Text
-                      : QStringLiteral("%1% %2").arg(aProgress.Percent).arg(aProgress.Text);
-  if (aCurrent)
-    lLine += QStringLiteral("  %1 (%2)").arg(aCurrent->Title, FormatSize(aCurrent->Size));
-  FErr << "\r\033[K" << lLine.left(200);
+  const QString lHead = QStringLiteral("%1 %2").arg(aPhase, aProgress.Text);
+  QString lLine = lHead;
+  if (aCurrent) {
+    const QString lSize = QStringLiteral(" (%1)").arg(FormatSize(aCurrent->Size));
+    const int lRoom = FTerminalWidth - 1 - int(lHead.size() + 2 + lSize.size());
+    QString lTitle = aCurrent->Title;
+    if (lTitle.size() > lRoom)
+      lTitle = lRoom > 3 ? lTitle.left(lRoom - 3) + QStringLiteral("...") : QString();
+    lLine += QStringLiteral("  ") + lTitle + lSize;
+  }
+  FErr << "\r\033[K" << lLine.left(FTerminalWidth - 1);
   FErr.flush();
   FProgressShown = true;
 }
 
 void TCliOutput::ShowStep(const QString& aStep, const TUpdateFacts& aUpdate) {
-  if (FOptions.Quiet || FTerminal)
+  if (FOptions.Quiet || FTerminalWidth > 0)
     return;
   FErr << QStringLiteral("%1: %2 (%3)\n").arg(aStep, aUpdate.Title, FormatSize(aUpdate.Size));
   FErr.flush();
@@ -100,9 +108,22 @@ void TCliOutput::PrintTable(const TCliResult& aResult) {
                 .arg(lState, -20)
                 .arg(lFacts.Title);
   }
-  for (const TFilteredReport& lReport : aResult.Filtered)
-    FOut << QStringLiteral("left out: %1 (%2)\n")
-                .arg(lReport.Facts.Title, lReport.Reasons.join(QStringLiteral(", ")));
+  // Updates an inclusion didn't take are counted; those it took but an exclusion or a licence
+  // left out are named, since the user may not expect that.
+  static const QStringList sInclusions{"kb", "title", "category"};
+  int lNotIncluded = 0;
+  for (const TFilteredReport& lReport : aResult.Filtered) {
+    const bool lIncluded =
+        std::none_of(lReport.Reasons.begin(), lReport.Reasons.end(),
+                     [](const QString& aReason) { return sInclusions.contains(aReason); });
+    if (lIncluded)
+      FOut << QStringLiteral("left out: %1 (%2)\n")
+                  .arg(lReport.Facts.Title, lReport.Reasons.join(QStringLiteral(", ")));
+    else
+      ++lNotIncluded;
+  }
+  if (lNotIncluded > 0)
+    FOut << QStringLiteral("%1 more not selected\n").arg(lNotIncluded);
   FOut << QStringLiteral("found %1, installed %2, failed %3%4%5\n")
               .arg(aResult.FoundCount)
               .arg(aResult.InstalledCount)

@@ -14,13 +14,15 @@
 // --quiet stderr stays empty unless the run fails; with --json stdout holds the document alone.
 class TCliOutput {
 public:
-  TCliOutput(const TCliOptions& aOptions, const TEngineLog& aLog, bool aTerminal);
+  // aTerminalWidth: the columns of the terminal stderr is, 0 when it is none.
+  TCliOutput(const TCliOptions& aOptions, const TEngineLog& aLog, int aTerminalWidth);
 
   // The log's lines not shown yet, with their results; called when the engine stands still.
   void ShowLog();
-  // A job's progress, with the update under way (its title and size) when known: on a terminal
-  // one line that rewrites itself.
-  void ShowProgress(const TJobProgress& aProgress, const TUpdateFacts* aCurrent);
+  // A job's progress (aPhase: "downloading", "installing", ...), with the update under way (its
+  // title and size) when known: on a terminal one line that rewrites itself.
+  void ShowProgress(const QString& aPhase, const TJobProgress& aProgress,
+                    const TUpdateFacts* aCurrent);
   // An update a job has reached (aStep: "downloading", "installing", ...): elsewhere than on a
   // terminal one plain line for each.
   void ShowStep(const QString& aStep, const TUpdateFacts& aUpdate);
@@ -37,7 +39,7 @@ private:
 
   const TCliOptions& FOptions;
   const TEngineLog& FLog;
-  const bool FTerminal;
+  const int FTerminalWidth;
   QTextStream FOut;
   QTextStream FErr;
   int FShownLines = 0;

@@ -32,10 +32,23 @@ QString SourceKindName(TSourceKind aKind) {
   return QString();
 }
 
+QString PhaseName(TEngineState aState) {
+  switch (aState) {
+  case esDownloading:
+    return QStringLiteral("downloading");
+  case esInstalling:
+    return QStringLiteral("installing");
+  case esUninstalling:
+    return QStringLiteral("uninstalling");
+  default:
+    return QStringLiteral("working");
+  }
+}
+
 } // namespace
 
-TCliRun::TCliRun(const TCliOptions& aOptions, bool aTerminal)
-    : FOptions(aOptions), FOutput(aOptions, FEngine.Log(), aTerminal) {
+TCliRun::TCliRun(const TCliOptions& aOptions, int aTerminalWidth)
+    : FOptions(aOptions), FOutput(aOptions, FEngine.Log(), aTerminalWidth) {
   Connect();
 }
 
@@ -65,7 +78,7 @@ void TCliRun::Connect() {
     for (const TUpdateFacts& lFacts : FSelected)
       if (lFacts.Id == FCurrentId)
         lCurrent = &lFacts;
-    FOutput.ShowProgress(aProgress, lCurrent);
+    FOutput.ShowProgress(PhaseName(FEngine.State()), aProgress, lCurrent);
   });
   connect(&FEngine, &TUpdateEngine::FileOffered, this,
           [this](const TOfferedFile& aFile) { FOfferedFiles.push_back(aFile); });

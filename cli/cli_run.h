@@ -15,7 +15,8 @@ class TCliRun : public QObject {
   Q_OBJECT
 
 public:
-  TCliRun(const TCliOptions& aOptions, bool aTerminal);
+  // aTerminalWidth: the columns of the terminal stderr is, 0 when it is none.
+  TCliRun(const TCliOptions& aOptions, int aTerminalWidth);
 
   TUpdateEngine& Engine() { return FEngine; }
   // Runs the verb to its end; the result carries the exit code.

@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +59,16 @@ std::unique_ptr<TPlatform> OpenPlatform(TCliRun** aRun) {
   return lPlatform;
 }
 
+// The columns of the terminal stderr is, 0 when it is none.
+int TerminalWidth() {
+  if (!isatty(STDERR_FILENO))
+    return 0;
+  winsize lSize{};
+  constexpr int AssumedWidth = 80;
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &lSize) == 0 && lSize.ws_col > 0 ? lSize.ws_col
+                                                                           : AssumedWidth;
+}
+
 // Where exit statuses keep 8 bits the code is taken modulo 256; Windows keeps it whole.
 int ProcessExitCode(int aCode) {
 #ifdef _WIN32
@@ -98,7 +109,7 @@ int main(int argc, char* argv[]) {
   TLanguage::Initialize();
   int lExitCode = 0;
   {
-    TCliRun lRun(lOptions, isatty(STDERR_FILENO));
+    TCliRun lRun(lOptions, TerminalWidth());
     lRunSeen = &lRun;
     CatchInterrupts(lRun, lRun);
     lExitCode = lRun.Run().ExitCode;
