@@ -11,13 +11,6 @@ bool JobSucceeded(const TUpdateOutcome& aOutcome) {
   return aOutcome.ResultCode == orcSucceeded || aOutcome.ResultCode == orcSucceededWithErrors;
 }
 
-// A program's exit code or an agent's answer that means success: 0, 3010 (a restart is needed),
-// or a success code with a meaning of its own (WU_S_ALREADY_UNINSTALLED).
-bool CodeSucceeded(quint32 aCode) {
-  constexpr quint32 RestartNeeded = 3010;
-  return aCode == 0 || aCode == RestartNeeded || (aCode >= 0x10000 && !(aCode & 0x80000000));
-}
-
 QString PhaseOf(TCliVerb aVerb) {
   switch (aVerb) {
   case TCliVerb::Download:
@@ -142,7 +135,7 @@ bool TCliRun::Succeeded(const TOutcomes& aOutcomes, std::optional<TFailure>& aFa
   if (aOutcomes.Job && !JobSucceeded(*aOutcomes.Job))
     return lFailed(quint32(aOutcomes.Job->HResult != 0 ? aOutcomes.Job->HResult
                                                        : aOutcomes.LineCode.value_or(1)));
-  if (aOutcomes.LineCode && !CodeSucceeded(*aOutcomes.LineCode))
+  if (aOutcomes.LineCode && !IsSuccessCode(*aOutcomes.LineCode))
     return lFailed(*aOutcomes.LineCode);
   if (FOptions.Verb == TCliVerb::Install)
     return bool(aOutcomes.Job);
@@ -187,9 +180,7 @@ void TCliRun::ReportOutcomes() {
 void TCliRun::RebootIfRequired() {
   if (!FOptions.RebootIfRequired || FOptions.Check || FInterrupted || FExit.OperationFailure)
     return;
-  bool lRequired = false;
-  FEngine.RunLogged([&] { lRequired = FEngine.Agent().IsRebootRequired(); });
-  if (!lRequired)
+  if (!RestartNeeded())
     return;
   FEngine.Reboot();
   WaitForEngine();

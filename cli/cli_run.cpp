@@ -260,6 +260,16 @@ bool TCliRun::SearchAndSelect() {
   });
 }
 
+// The agent's answer, or the agent installer's exit code while the agent is too old to answer;
+// none once the machine has restarted.
+bool TCliRun::RestartNeeded() {
+  if (FResult.Rebooted)
+    return false;
+  bool lPending = false;
+  FEngine.RunLogged([&] { lPending = FEngine.Agent().IsRebootRequired(); });
+  return lPending || FResult.RebootRequired;
+}
+
 TUpdateIds TCliRun::SelectedIds() const {
   TUpdateIds lIds;
   for (const TUpdateFacts& lFacts : FSelected)
@@ -272,7 +282,7 @@ void TCliRun::Finish() {
     Fail(QStringLiteral("interrupted"), 0x800704C7,
          QStringLiteral("the run was interrupted; what finished is reported"));
   RebootIfRequired();
-  FEngine.RunLogged([&] { FResult.RebootRequired = FEngine.Agent().IsRebootRequired(); });
+  FResult.RebootRequired = RestartNeeded();
   FExit.RebootRequired = FResult.RebootRequired;
   FExit.FailedUpdates = FResult.FailedCount;
   FResult.ExitCode = ExitCodeOf(FExit);

@@ -58,6 +58,7 @@ private:
   void ReportOutcomes();
   bool Succeeded(const TOutcomes& aOutcomes, std::optional<TFailure>& aFailure) const;
   void RebootIfRequired();
+  bool RestartNeeded();
 
   void ShowSettings();
   void ChangeSettings();

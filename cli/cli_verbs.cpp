@@ -121,13 +121,24 @@ void TCliRun::UpdateAgent() {
   if (FOptions.Check || FOfferedFiles.empty())
     return;
   const TOfferedFile lInstaller = FOfferedFiles.back();
+  const int lMark = int(FEngine.Log().Lines().size());
   RunJob([this](const TUpdateIds& aIds) { FEngine.Install(aIds); }, {{lInstaller.Id}},
          QStringLiteral("agent-update"));
   TUpdateReport lReport{{.Id = lInstaller.Id, .Title = lInstaller.Title, .Size = lInstaller.Size},
                         std::nullopt};
   const TOutcomes& lOutcomes = FOutcomes[lInstaller.Id];
-  lReport.Facts.Installed =
-      Succeeded(lOutcomes, lReport.Failure) && lOutcomes.Job && !FExit.OperationFailure;
+  bool lInstalled = Succeeded(lOutcomes, lReport.Failure) && lOutcomes.Job;
+  // The installer's exit code is on its line: 3010 asks for a restart, a failure fails it.
+  const std::vector<TLogLine>& lLines = FEngine.Log().Lines();
+  for (size_t i = size_t(lMark); i < lLines.size(); ++i) {
+    if (lLines[i].Code == CliExit::RestartNeeded)
+      FResult.RebootRequired = true;
+    else if (lInstalled && !IsSuccessCode(lLines[i].Code)) {
+      lReport.Failure = FailureOf(lLines[i].Code);
+      lInstalled = false;
+    }
+  }
+  lReport.Facts.Installed = lInstalled && !FExit.OperationFailure;
   FResult.Changed = lReport.Facts.Installed;
   FResult.InstalledCount = lReport.Facts.Installed ? 1 : 0;
   FResult.FailedCount = lReport.Failure ? 1 : 0;

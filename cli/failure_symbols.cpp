@@ -66,6 +66,11 @@ QString FailureSymbol(quint32 aCode) {
   return lFound == Symbols().end() ? QString() : QString::fromLatin1(lFound->second);
 }
 
+bool IsSuccessCode(quint32 aCode) {
+  constexpr quint32 RestartNeeded = 3010;
+  return aCode == 0 || aCode == RestartNeeded || (aCode >= 0x10000 && !(aCode & 0x80000000));
+}
+
 bool IsAccessDenied(quint32 aCode) {
   return aCode == 0x80070005 || aCode == 0x80240025 || aCode == 0x80240044 || aCode == 5;
 }

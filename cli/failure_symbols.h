@@ -8,6 +8,9 @@
 // system codes; empty for any other.
 QString FailureSymbol(quint32 aCode);
 
+// A program's exit code or an agent's answer that means success: 0, 3010 (a restart is needed),
+// or a success code with a meaning of its own (WU_S_ALREADY_UNINSTALLED).
+bool IsSuccessCode(quint32 aCode);
 // Codes that mean the caller may not do what it asked.
 bool IsAccessDenied(quint32 aCode);
 // Codes that mean another installation holds the machine.

@@ -20,6 +20,7 @@
 
 namespace {
 
+#ifndef _WIN32
 // Ctrl+C and SIGTERM reach the event loop through a pipe, where the run cancels its job.
 int InterruptPipe[2] = {-1, -1};
 
@@ -43,6 +44,7 @@ void CatchInterrupts(TCliRun& aRun, QObject& aOwner) {
   sigaction(SIGINT, &lAction, nullptr);
   sigaction(SIGTERM, &lAction, nullptr);
 }
+#endif
 
 // On Windows the machine it runs on unless CORVALLE_MACHINE names a simulated one; elsewhere a
 // simulated machine that must exist already: the command line never makes one.
@@ -61,12 +63,33 @@ std::unique_ptr<TPlatform> OpenPlatform(TCliRun** aRun) {
 
 // The columns of the terminal stderr is, 0 when it is none.
 int TerminalWidth() {
+#ifdef _WIN32
+  return 0;
+#else
   if (!isatty(STDERR_FILENO))
     return 0;
   winsize lSize{};
   constexpr int AssumedWidth = 80;
   return ioctl(STDERR_FILENO, TIOCGWINSZ, &lSize) == 0 && lSize.ws_col > 0 ? lSize.ws_col
                                                                            : AssumedWidth;
+#endif
+}
+
+// A machine that can't be opened: one line, and under --json the document a script reads.
+int MachineMissing(const TCliOptions& aOptions, const QString& aMessage) {
+  std::fprintf(stderr, "corvalle-cli: %s\n", qPrintable(aMessage));
+  if (aOptions.Json) {
+    const QDateTime lNow = QDateTime::currentDateTimeUtc();
+    TCliResult lResult{.Verb = aOptions.VerbName,
+                       .Check = aOptions.Check,
+                       .Started = lNow,
+                       .Finished = lNow,
+                       .ExitCode = CliExit::OperationFailed,
+                       .SourceKind = QStringLiteral("default")};
+    lResult.Errors.push_back({QStringLiteral("start"), {1, QString(), aMessage}});
+    std::printf("%s", QJsonDocument(ResultToJson(lResult)).toJson().constData());
+  }
+  return CliExit::OperationFailed;
 }
 
 // Where exit statuses keep 8 bits the code is taken modulo 256; Windows keeps it whole.
@@ -103,15 +126,16 @@ int main(int argc, char* argv[]) {
   try {
     SetPlatform(OpenPlatform(&lRunSeen));
   } catch (const EPlatformError& lError) {
-    std::fprintf(stderr, "corvalle-cli: %s\n", qPrintable(lError.Message()));
-    return 4;
+    return MachineMissing(lOptions, lError.Message());
   }
   TLanguage::Initialize();
   int lExitCode = 0;
   {
     TCliRun lRun(lOptions, TerminalWidth());
     lRunSeen = &lRun;
+#ifndef _WIN32
     CatchInterrupts(lRun, lRun);
+#endif
     lExitCode = lRun.Run().ExitCode;
     lRunSeen = nullptr;
   }

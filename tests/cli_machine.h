@@ -18,7 +18,7 @@ struct TCliCall {
 
 // A simulated machine in a folder of its own, made from a profile of tests/data with some fields
 // changed, that corvalle-cli runs against; the machine is opened by the program only. Its
-// downloads go to a host that refuses every connection.
+// downloads go to a host that refuses every connection unless another is set.
 class TCliMachine {
 public:
   explicit TCliMachine(const QJsonObject& aChanges = {},
@@ -32,6 +32,7 @@ public:
   }
 
   QString Folder() const { return FTemporary.filePath(QStringLiteral("machine")); }
+  void SetDownloadHost(const QString& aHost) { FDownloadHost = aHost; }
   QString Path(const QString& aName) const { return FTemporary.filePath(aName); }
 
   // Starts the program; the caller waits for it.
@@ -39,7 +40,7 @@ public:
              const QString& aMachine = QString()) const {
     QProcessEnvironment lEnvironment = QProcessEnvironment::systemEnvironment();
     lEnvironment.insert("CORVALLE_MACHINE", aMachine.isEmpty() ? Folder() : aMachine);
-    lEnvironment.insert("CORVALLE_DOWNLOAD_HOST", "127.0.0.1:1");
+    lEnvironment.insert("CORVALLE_DOWNLOAD_HOST", FDownloadHost);
     aProcess.setProcessEnvironment(lEnvironment);
     aProcess.setWorkingDirectory(FTemporary.path());
     aProcess.start(QStringLiteral(CORVALLE_CLI_TOOL), aArguments);
@@ -63,4 +64,5 @@ public:
 
 private:
   QTemporaryDir FTemporary;
+  QString FDownloadHost = QStringLiteral("127.0.0.1:1");
 };

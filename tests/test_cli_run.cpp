@@ -366,11 +366,15 @@ private slots:
   void MissingMachineIsAnError() {
     const TCliMachine lMachine;
     const QString lMissing = lMachine.Path("nowhere");
-    const TCliCall lCall = lMachine.Run({"search"}, lMissing);
+    const TCliCall lCall = lMachine.Run({"search", "--json"}, lMissing);
     QCOMPARE(lCall.ExitCode, 4);
     QCOMPARE(lCall.Err.count('\n'), 1);
     QVERIFY(lCall.Err.contains(lMissing));
     QVERIFY(!QFileInfo::exists(lMissing));
+    // A script still gets its document.
+    QCOMPARE(lCall.Json["exit_code"].toInt(), 4);
+    QVERIFY(lCall.Json["errors"][0]["message"].toString().contains(lMissing));
+    QCOMPARE(SchemaMismatch(lCall.Json, DocumentedSchema(), "missing"), QString());
   }
 
   // Ctrl+C during the installation cancels the job, reports what finished and exits 4; the
@@ -421,6 +425,45 @@ private slots:
         TCliMachine(TMachineFixture::Fault("IUpdateInstaller.BeginInstall", "0x80070005"))
             .Run({"install", "--all", "--json"});
     QCOMPARE(SchemaMismatch(lFailed.Json, lSchema, "failed"), QString());
+  }
+
+  // Too old an agent: search refuses to run, agent-update fetches the installer from the
+  // download server, checks its signature and runs it; the new agent works, with the restart
+  // it asked for pending until it is done. An unsigned installer never runs.
+  void AgentUpdate_data() {
+    QTest::addColumn<QStringList>("installerOptions");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("searchExitCode");
+    QTest::newRow("restart left") << QStringList{"--exit-code", "3010"} << QStringList()
+                                  << 3010 % 256 << 3010 % 256;
+    QTest::newRow("restarted") << QStringList{"--exit-code", "3010"}
+                               << QStringList{"--reboot", "if-required"} << 0 << 0;
+    QTest::newRow("unsigned") << QStringList{"--unsigned"} << QStringList() << 3 << 4;
+  }
+  void AgentUpdate() {
+    QFETCH(QStringList, installerOptions);
+    QFETCH(QStringList, arguments);
+    TCliMachine lMachine({}, QStringLiteral("../../resources/machines/old-agent.json"));
+    const QString lServed = lMachine.Path("served");
+    const QString lInstaller =
+        lServed + "/windowsupdate/redist/standalone/7.6.7600.320/windowsupdateagent-7.6-x64.exe";
+    QProcess lSim;
+    lSim.start(QStringLiteral(CORVALLE_SIM_TOOL),
+               QStringList{"installer", lInstaller} << installerOptions);
+    QVERIFY(lSim.waitForFinished() && lSim.exitCode() == 0);
+    QProcess lMirror;
+    lMirror.start(QStringLiteral(CORVALLE_MIRROR_TOOL), {lServed});
+    QVERIFY(lMirror.waitForReadyRead(10000));
+    lMachine.SetDownloadHost("127.0.0.1:" + QString::fromUtf8(lMirror.readLine()).trimmed());
+    QCOMPARE(lMachine.Run({"search"}).ExitCode, 4);
+    const TCliCall lCall = lMachine.Run(QStringList{"agent-update", "--json"} << arguments);
+    lMirror.terminate();
+    lMirror.waitForFinished();
+    QFETCH(int, exitCode);
+    QVERIFY2(lCall.ExitCode == exitCode, qPrintable(Describe(lCall)));
+    QCOMPARE(lCall.Json["installed_update_count"].toInt(), exitCode == 3 ? 0 : 1);
+    QTEST(lMachine.Run({"search"}).ExitCode, "searchExitCode");
   }
 
   // --log appends the run's lines as JSON lines; --quiet keeps stderr empty on success.
