@@ -11,21 +11,6 @@ bool JobSucceeded(const TUpdateOutcome& aOutcome) {
   return aOutcome.ResultCode == orcSucceeded || aOutcome.ResultCode == orcSucceededWithErrors;
 }
 
-QString PhaseOf(TCliVerb aVerb) {
-  switch (aVerb) {
-  case TCliVerb::Download:
-    return QStringLiteral("download");
-  case TCliVerb::Uninstall:
-    return QStringLiteral("uninstall");
-  case TCliVerb::Hide:
-    return QStringLiteral("hide");
-  case TCliVerb::Unhide:
-    return QStringLiteral("unhide");
-  default:
-    return QStringLiteral("install");
-  }
-}
-
 } // namespace
 
 void TCliRun::Act() {
@@ -45,11 +30,11 @@ void TCliRun::Act() {
     break;
   case TCliVerb::Download:
     RunJob([this](const TUpdateIds& aIds) { FEngine.Download(aIds); }, SelectedIds(),
-           PhaseOf(FOptions.Verb));
+           QStringLiteral("download"));
     break;
   case TCliVerb::Uninstall:
     RunJob([this](const TUpdateIds& aIds) { FEngine.Uninstall(aIds); }, SelectedIds(),
-           PhaseOf(FOptions.Verb));
+           QStringLiteral("uninstall"));
     break;
   case TCliVerb::Hide:
   case TCliVerb::Unhide:
