@@ -56,6 +56,9 @@ TCliRun::TCliRun(const TCliOptions& aOptions, int aTerminalWidth)
 // returned, and the restart, when wanted, comes at the end of the run.
 void TCliRun::Connect() {
   connect(&FEngine, &TUpdateEngine::RestartQuestionAsked, this, [this] {
+    // The engine asks whenever a restart is needed, also where the agent doesn't tell it (a
+    // removal's or the agent installer's exit code 3010).
+    FResult.RebootRequired = true;
     FQuestionOpen = true;
     QTimer::singleShot(0, this, [this] {
       FQuestionOpen = false;
@@ -260,8 +263,8 @@ bool TCliRun::SearchAndSelect() {
   });
 }
 
-// The agent's answer, or the agent installer's exit code while the agent is too old to answer;
-// none once the machine has restarted.
+// The agent's answer, or a restart the engine asked for in this run; none once the machine has
+// restarted.
 bool TCliRun::RestartNeeded() {
   if (FResult.Rebooted)
     return false;

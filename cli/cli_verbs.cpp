@@ -128,12 +128,10 @@ void TCliRun::UpdateAgent() {
                         std::nullopt};
   const TOutcomes& lOutcomes = FOutcomes[lInstaller.Id];
   bool lInstalled = Succeeded(lOutcomes, lReport.Failure) && lOutcomes.Job;
-  // The installer's exit code is on its line: 3010 asks for a restart, a failure fails it.
+  // The installer's exit code is on its line: a failure fails it.
   const std::vector<TLogLine>& lLines = FEngine.Log().Lines();
-  for (size_t i = size_t(lMark); i < lLines.size(); ++i) {
-    if (lLines[i].Code == CliExit::RestartNeeded)
-      FResult.RebootRequired = true;
-    else if (lInstalled && !IsSuccessCode(lLines[i].Code)) {
+  for (size_t i = size_t(lMark); i < lLines.size() && lInstalled; ++i) {
+    if (!IsSuccessCode(lLines[i].Code)) {
       lReport.Failure = FailureOf(lLines[i].Code);
       lInstalled = false;
     }

@@ -159,6 +159,12 @@ private slots:
                                                             "0x8024402C")
                                   << QStringList{"install", "--all"} << 4 << false << 0 << 0
                                   << false;
+    QTest::newRow("removal fails")
+        << WithUpdates({{5, Outcome({{"wusaExitCode", "0x80242004"}})}})
+        << QStringList{"uninstall", "--kb", "5000005"} << 3 << false << 0 << 1 << false;
+    QTest::newRow("removal asks a restart")
+        << WithUpdates({{5, Outcome({{"wusaExitCode", "0x00000BC2"}})}})
+        << QStringList{"uninstall", "--kb", "5000005"} << 3010 % 256 << true << 0 << 0 << true;
     QTest::newRow("reboot status")
         << RestartPending << QStringList{"reboot-status"} << 3010 % 256 << false << 0 << 0 << true;
   }
