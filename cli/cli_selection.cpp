@@ -39,7 +39,7 @@ QStringList TSelection::FilteredReasons(const TUpdateFacts& aUpdate, bool aNeeds
   lCheck(!Categories.isEmpty() && !AnyCategory(Categories, aUpdate), "category");
   lCheck(AnyCategory(ExcludeCategories, aUpdate), "exclude_category");
   lCheck(NoDrivers && aUpdate.Driver, "no_drivers");
-  lCheck(SkipOptional && !aUpdate.AutoSelected, "skip_optional");
+  lCheck(SkipOptional && (!aUpdate.AutoSelected || aUpdate.BrowseOnly), "skip_optional");
   lCheck(aNeedsLicence && !aUpdate.EulaAccepted, "accept_licences");
   return lReasons;
 }

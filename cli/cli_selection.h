@@ -36,6 +36,8 @@ struct TSelection {
   QStringList Categories;
   QStringList ExcludeCategories;
   bool NoDrivers = false;
+  // Leaves out what Windows Update would not select itself: updates it doesn't select, and
+  // optional (browse-only) ones.
   bool SkipOptional = false;
   bool All = false;
 

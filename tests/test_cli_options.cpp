@@ -64,8 +64,10 @@ private slots:
     const TUpdateFacts lDriver{.Title = "Printer driver", .Kbs = {"1"}, .Driver = true};
     const TUpdateFacts lOptional{.Title = "Preview", .Kbs = {"2"}, .AutoSelected = false};
     const TUpdateFacts lLicence{.Title = "Tool", .Kbs = {"3"}, .EulaAccepted = false};
+    const TUpdateFacts lBrowseOnly{.Title = "Feature", .Kbs = {"4"}, .BrowseOnly = true};
     QCOMPARE(lSelection.FilteredReasons(lDriver, false), QStringList{"no_drivers"});
     QCOMPARE(lSelection.FilteredReasons(lOptional, false), QStringList{"skip_optional"});
+    QCOMPARE(lSelection.FilteredReasons(lBrowseOnly, false), QStringList{"skip_optional"});
     QCOMPARE(lSelection.FilteredReasons(lLicence, false), QStringList());
     QCOMPARE(lSelection.FilteredReasons(lLicence, true), QStringList{"accept_licences"});
     lSelection.Kbs = {"3"};
