@@ -18,3 +18,6 @@ double List10kRssMb();
 
 // install_progress_10k.cpp
 double InstallProgress10kMs();
+
+// cli_search_demo.cpp
+double CliSearchDemoMs();

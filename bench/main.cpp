@@ -20,6 +20,7 @@ constexpr TBenchmark Benchmarks[] = {
     {"filter_keystroke_10k_ms", FilterKeystroke10kMs},
     {"list_10k_rss_mb", List10kRssMb},
     {"install_progress_10k_ms", InstallProgress10kMs},
+    {"cli_search_demo_ms", CliSearchDemoMs},
 };
 
 bool Selected(const TBenchmark& aBenchmark, const char* aFilter) {

@@ -62,7 +62,8 @@ void TUpdateEngine::InstallDownloaded() {
     InstallPrepared();
 }
 
-// Exclusive updates held back, each with its line, and every licence accepted; then the job.
+// Exclusive updates held back, each with its line, and every licence accepted unless the caller
+// said not to; then the job.
 void TUpdateEngine::InstallPrepared() {
   const bool lPrepared = RunLogged([this] {
     for (const std::shared_ptr<IUpdate>& lUpdate :
@@ -70,7 +71,8 @@ void TUpdateEngine::InstallPrepared() {
       FLog.Add(
           TLanguage::FormatLangValue(txt_InstallationRequiresExclusive, GetUpdateTitle(lUpdate)),
           GetUpdateId(lUpdate));
-    InstallSteps::AcceptLicences(*FUpdatesToInstall);
+    if (FAcceptLicences)
+      InstallSteps::AcceptLicences(*FUpdatesToInstall);
   });
   if (!lPrepared || FUpdatesToInstall->Count() == 0) {
     SetState(esIdle);

@@ -74,6 +74,12 @@ public:
   // ---- Settings.
   void SetIncludeSuperseded(bool aInclude) { FAgent.IncludeSuperseded = aInclude; }
   void SetOffline(bool aOffline) { FAgent.IsOffline = aOffline; }
+  // The offline catalogue at Agent().OfflineCataloguePath is used as it is, without comparing it
+  // with the server's copy first: a catalogue the user chose has no server copy.
+  void UseCatalogueAsItIs() { FNeedsCatalogue = false; }
+  // Whether an installation accepts the licences of its updates (the default); when not, an
+  // update whose licence isn't accepted is left to the agent's refusal.
+  void SetAcceptLicences(bool aAccept) { FAcceptLicences = aAccept; }
   void SetServiceId(const QString& aServiceId) { FAgent.SelectedServiceID = aServiceId; }
   void SetMicrosoftUpdate(bool aEnabled);
   void SetIncludeDrivers(bool aInclude);
@@ -229,6 +235,7 @@ private:
   bool FInitialized = false;
   bool FNeedsAgentUpdate = false;
   bool FNeedsCatalogue = true;
+  bool FAcceptLicences = true;
   // The last search ran offline.
   bool FSearchedOffline = false;
   // The running install command: its downloads lead to its installation.

@@ -3,7 +3,10 @@
 set -euo pipefail
 
 CORVALLE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins
-                   libsqlite3-dev libcpp-httplib-dev xvfb xauth clang-format)
+                   libsqlite3-dev libcpp-httplib-dev xvfb xauth clang-format
+                   ansible-core)
+# ansible-core runs the fleet example's test (examples/ansible/); its recommended bundle of
+# collections is not needed: every package is installed without recommendations.
 # The Windows backend's build and tests (./test.sh --windows): the mingw-w64 cross compiler with
 # posix threads, and Wine to run its tests.
 CORVALLE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64)

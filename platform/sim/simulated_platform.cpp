@@ -53,15 +53,35 @@ QString TSimulatedPlatform::DefaultMachineFolder() {
       .filePath(QStringLiteral("corvalle/machine"));
 }
 
-std::unique_ptr<TSimulatedPlatform> TSimulatedPlatform::OpenDefault() {
-  const QString lNamed = qEnvironmentVariable(MachineVariable);
-  const QString lFolder = lNamed.isEmpty() ? DefaultMachineFolder() : lNamed;
+namespace {
+
+QString NamedMachineFolder() {
+  const QString lNamed = qEnvironmentVariable(TSimulatedPlatform::MachineVariable);
+  return lNamed.isEmpty() ? TSimulatedPlatform::DefaultMachineFolder() : lNamed;
+}
+
+std::unique_ptr<TSimulatedPlatform>
+OpenMachine(const std::function<std::unique_ptr<sim::TMachine>()>& aOpen) {
   try {
-    return std::make_unique<TSimulatedPlatform>(
-        sim::TMachine::OpenOrCreate(lFolder, sim::TMachineProfile::Demo()));
+    return std::make_unique<TSimulatedPlatform>(aOpen());
   } catch (const sim::EMachineError& lError) {
     throw EPlatformError(lError.Message());
   }
+}
+
+} // namespace
+
+std::unique_ptr<TSimulatedPlatform> TSimulatedPlatform::OpenDefault() {
+  return OpenMachine([] {
+    return sim::TMachine::OpenOrCreate(NamedMachineFolder(), sim::TMachineProfile::Demo());
+  });
+}
+
+std::unique_ptr<TSimulatedPlatform> TSimulatedPlatform::OpenExisting() {
+  const QString lFolder = NamedMachineFolder();
+  if (!QFileInfo(lFolder).isDir())
+    throw EPlatformError(QStringLiteral("%1: no such machine folder").arg(lFolder));
+  return OpenMachine([&] { return sim::TMachine::Open(lFolder); });
 }
 
 quint32 TSimulatedPlatform::Launch(const QString& aCommandLine, bool aWait, quint32* aExitCode) {

@@ -23,6 +23,9 @@ public:
   // that holds no machine yet gets the demo machine. Throws EPlatformError when the machine
   // can't be opened or made.
   static std::unique_ptr<TSimulatedPlatform> OpenDefault();
+  // The same machine, but only when it is there already: a folder that is missing or holds no
+  // machine throws EPlatformError naming the folder.
+  static std::unique_ptr<TSimulatedPlatform> OpenExisting();
   static QString DefaultMachineFolder();
 
   sim::TMachine& Machine() { return *FMachine; }

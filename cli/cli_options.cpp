@@ -1,0 +1,282 @@
+// The command line's words: the verb first, then options as "--name value" or "--name=value".
+
+#include "cli/cli_options.h"
+
+#include <QFileInfo>
+#include <map>
+
+namespace {
+
+struct TVerbInfo {
+  TCliVerb Verb;
+  const char* Summary;
+};
+
+const std::map<QString, TVerbInfo>& Verbs() {
+  static const std::map<QString, TVerbInfo> sVerbs{
+      {"search", {TCliVerb::Search, "list the updates to install (--installed, --hidden: those)"}},
+      {"history", {TCliVerb::History, "list the update history"}},
+      {"download", {TCliVerb::Download, "download the selected updates"}},
+      {"install", {TCliVerb::Install, "download and install the selected updates"}},
+      {"uninstall", {TCliVerb::Uninstall, "remove the selected installed updates"}},
+      {"hide", {TCliVerb::Hide, "hide the selected updates"}},
+      {"unhide", {TCliVerb::Unhide, "unhide the selected hidden updates"}},
+      {"settings", {TCliVerb::Settings, "show the settings, or change those given"}},
+      {"reboot-status", {TCliVerb::RebootStatus, "tell whether a restart is pending"}},
+      {"reboot", {TCliVerb::Reboot, "commit the staged updates and restart"}},
+      {"agent-update", {TCliVerb::AgentUpdate, "install the update agent when it is too old"}},
+  };
+  return sVerbs;
+}
+
+const char* const CommonHelp =
+    "Selection (an action acts on nothing without --all or an inclusion):\n"
+    "  --kb N[,N]              updates with one of these KB numbers (\"KB\" optional)\n"
+    "  --exclude-kb N[,N]      leave these out\n"
+    "  --title REGEX           updates whose title matches\n"
+    "  --exclude-title REGEX   leave those whose title matches out\n"
+    "  --category NAME[,NAME]  updates in one of these categories\n"
+    "  --exclude-category NAME[,NAME]\n"
+    "  --no-drivers            leave driver updates out\n"
+    "  --skip-optional         leave out what Windows Update would not select itself\n"
+    "  --all                   every update listed, less the exclusions\n"
+    "  --accept-licences       accept licences (otherwise an update whose licence isn't\n"
+    "                          accepted is left out of an installation)\n"
+    "Source:\n"
+    "  --source wu|mu|cab=PATH Windows Update, Microsoft Update, or an offline catalogue\n"
+    "  --include-superseded    list superseded updates too\n"
+    "Run:\n"
+    "  --reboot never|if-required   restart when the machine needs it (default never)\n"
+    "  --check                 change nothing; tell what would be done (exit 1 if anything)\n"
+    "  --json                  one JSON document on stdout, nothing else there\n"
+    "  --quiet                 nothing on stderr unless the run fails\n"
+    "  --log FILE              append the run's log lines to FILE as JSON lines\n"
+    "Exit codes:\n"
+    "  0 success, nothing pending      1 --check found something to do\n"
+    "  2 usage or argument error       3 some updates failed\n"
+    "  4 the operation failed, or was interrupted (Ctrl+C, SIGTERM)\n"
+    "  5 access denied                 1618 another installation is running\n"
+    "  3010 success, a restart is needed\n"
+    "  Where exit statuses have 8 bits (Linux) the code modulo 256: 3010 -> 194, 1618 -> 82;\n"
+    "  the JSON's exit_code always holds the whole code.\n"
+    "Environment: CORVALLE_MACHINE names the simulated machine's folder, which must exist.\n";
+
+const char* const SettingsHelp =
+    "Settings:\n"
+    "  --automatic-updates not-configured|disabled|notify|download-only\n"
+    "  --drivers on|off        include drivers in Windows Update\n"
+    "  --microsoft-update on|off\n";
+
+const QStringList& ValueOptions() {
+  static const QStringList sNames{
+      "--kb",       "--exclude-kb",        "--title",   "--exclude-title",
+      "--category", "--exclude-category",  "--source",  "--reboot",
+      "--log",      "--automatic-updates", "--drivers", "--microsoft-update"};
+  return sNames;
+}
+
+TCliVerb VerbNamed(const QString& aName) {
+  const auto lFound = Verbs().find(aName);
+  if (lFound == Verbs().end())
+    throw ECliUsage(QStringLiteral("unknown verb \"%1\" (see --help)").arg(aName));
+  return lFound->second.Verb;
+}
+
+QStringList KbNumbers(const QString& aOption, const QString& aValue) {
+  QStringList lNumbers;
+  static const QRegularExpression sKb(QStringLiteral("^(?:KB)?([0-9]{1,9})$"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  for (const QString& lPart : aValue.split(QLatin1Char(','))) {
+    const QRegularExpressionMatch lMatch = sKb.match(lPart.trimmed());
+    if (!lMatch.hasMatch())
+      throw ECliUsage(QStringLiteral("%1: \"%2\" is not a KB number").arg(aOption, lPart));
+    lNumbers << lMatch.captured(1);
+  }
+  return lNumbers;
+}
+
+QStringList Names(const QString& aOption, const QString& aValue) {
+  QStringList lNames;
+  for (const QString& lPart : aValue.split(QLatin1Char(',')))
+    if (!lPart.trimmed().isEmpty())
+      lNames << lPart.trimmed();
+  if (lNames.isEmpty())
+    throw ECliUsage(QStringLiteral("%1: no name given").arg(aOption));
+  return lNames;
+}
+
+QRegularExpression Pattern(const QString& aOption, const QString& aValue) {
+  QRegularExpression lPattern(aValue, QRegularExpression::CaseInsensitiveOption);
+  if (!lPattern.isValid())
+    throw ECliUsage(QStringLiteral("%1: \"%2\" is not a valid regular expression: %3")
+                        .arg(aOption, aValue, lPattern.errorString()));
+  return lPattern;
+}
+
+bool OnOff(const QString& aOption, const QString& aValue) {
+  if (aValue == QLatin1String("on"))
+    return true;
+  if (aValue == QLatin1String("off"))
+    return false;
+  throw ECliUsage(QStringLiteral("%1: \"%2\" is neither on nor off").arg(aOption, aValue));
+}
+
+void ReadSource(TCliOptions& aOptions, const QString& aValue) {
+  if (aValue == QLatin1String("wu")) {
+    aOptions.Source = TSourceKind::WindowsUpdate;
+    return;
+  }
+  if (aValue == QLatin1String("mu")) {
+    aOptions.Source = TSourceKind::MicrosoftUpdate;
+    return;
+  }
+  if (!aValue.startsWith(QLatin1String("cab=")))
+    throw ECliUsage(QStringLiteral("--source: \"%1\" is none of wu, mu, cab=PATH").arg(aValue));
+  const QFileInfo lFile(aValue.mid(4));
+  if (!lFile.isFile() || !lFile.isReadable())
+    throw ECliUsage(QStringLiteral("--source: the catalogue \"%1\" is missing or unreadable")
+                        .arg(aValue.mid(4)));
+  aOptions.Source = TSourceKind::Catalogue;
+  aOptions.CataloguePath = lFile.absoluteFilePath();
+}
+
+// Options that take no value.
+bool ReadFlag(TCliOptions& aOptions, const QString& aName) {
+  const std::map<QString, bool*> lFlags{{"--all", &aOptions.Selection.All},
+                                        {"--no-drivers", &aOptions.Selection.NoDrivers},
+                                        {"--skip-optional", &aOptions.Selection.SkipOptional},
+                                        {"--include-superseded", &aOptions.IncludeSuperseded},
+                                        {"--check", &aOptions.Check},
+                                        {"--json", &aOptions.Json},
+                                        {"--quiet", &aOptions.Quiet},
+                                        {"--accept-licences", &aOptions.AcceptLicences},
+                                        {"--installed", &aOptions.Installed},
+                                        {"--hidden", &aOptions.Hidden},
+                                        {"--help", &aOptions.Help},
+                                        {"--version", &aOptions.Version}};
+  const auto lFound = lFlags.find(aName);
+  if (lFound == lFlags.end())
+    return false;
+  *lFound->second = true;
+  return true;
+}
+
+void ReadValue(TCliOptions& aOptions, const QString& aName, const QString& aValue) {
+  TSelection& lSelection = aOptions.Selection;
+  if (aName == QLatin1String("--kb"))
+    lSelection.Kbs << KbNumbers(aName, aValue);
+  else if (aName == QLatin1String("--exclude-kb"))
+    lSelection.ExcludeKbs << KbNumbers(aName, aValue);
+  else if (aName == QLatin1String("--title"))
+    lSelection.Title = Pattern(aName, aValue);
+  else if (aName == QLatin1String("--exclude-title"))
+    lSelection.ExcludeTitle = Pattern(aName, aValue);
+  else if (aName == QLatin1String("--category"))
+    lSelection.Categories << Names(aName, aValue);
+  else if (aName == QLatin1String("--exclude-category"))
+    lSelection.ExcludeCategories << Names(aName, aValue);
+  else if (aName == QLatin1String("--source"))
+    ReadSource(aOptions, aValue);
+  else if (aName == QLatin1String("--reboot")) {
+    if (aValue != QLatin1String("never") && aValue != QLatin1String("if-required"))
+      throw ECliUsage(
+          QStringLiteral("--reboot: \"%1\" is neither never nor if-required").arg(aValue));
+    aOptions.RebootIfRequired = aValue == QLatin1String("if-required");
+  } else if (aName == QLatin1String("--log"))
+    aOptions.LogFile = aValue;
+  else if (aName == QLatin1String("--automatic-updates")) {
+    const int lIndex = AutomaticUpdatesNames().indexOf(aValue);
+    if (lIndex < 0)
+      throw ECliUsage(QStringLiteral("--automatic-updates: \"%1\" is none of %2")
+                          .arg(aValue, AutomaticUpdatesNames().join(QStringLiteral(", "))));
+    aOptions.AutomaticUpdates = lIndex;
+  } else if (aName == QLatin1String("--drivers"))
+    aOptions.Drivers = OnOff(aName, aValue);
+  else
+    aOptions.MicrosoftUpdate = OnOff(aName, aValue);
+}
+
+// Options that only some verbs use are refused elsewhere, so that a mistyped command line does
+// not run as something else.
+void CheckFitsVerb(const TCliOptions& aOptions) {
+  const bool lSettings = aOptions.AutomaticUpdates || aOptions.Drivers || aOptions.MicrosoftUpdate;
+  if (lSettings && aOptions.Verb != TCliVerb::Settings)
+    throw ECliUsage(QStringLiteral("%1: the settings' options belong to the settings verb")
+                        .arg(aOptions.VerbName));
+  if ((aOptions.Installed || aOptions.Hidden) && aOptions.Verb != TCliVerb::Search)
+    throw ECliUsage(QStringLiteral("%1: --installed and --hidden belong to the search verb")
+                        .arg(aOptions.VerbName));
+  if (aOptions.Installed && aOptions.Hidden)
+    throw ECliUsage(QStringLiteral("search: --installed and --hidden exclude each other"));
+  if (aOptions.Acts() && !aOptions.Selection.Selects())
+    throw ECliUsage(QStringLiteral("%1: nothing selected; give --kb, --title, --category or --all")
+                        .arg(aOptions.VerbName));
+}
+
+} // namespace
+
+bool TCliOptions::Acts() const {
+  return Verb == TCliVerb::Download || Verb == TCliVerb::Install || Verb == TCliVerb::Uninstall ||
+         Verb == TCliVerb::Hide || Verb == TCliVerb::Unhide;
+}
+
+const QStringList& AutomaticUpdatesNames() {
+  static const QStringList sNames{"not-configured", "disabled", "notify", "download-only"};
+  return sNames;
+}
+
+TCliOptions ParseCliOptions(const QStringList& aArguments) {
+  TCliOptions lOptions;
+  qsizetype i = 0;
+  if (!aArguments.isEmpty() && !aArguments[0].startsWith(QLatin1String("--"))) {
+    lOptions.VerbName = aArguments[0];
+    lOptions.Verb = VerbNamed(lOptions.VerbName);
+    i = 1;
+  }
+  for (; i < aArguments.size(); ++i) {
+    const QString& lArgument = aArguments[i];
+    if (!lArgument.startsWith(QLatin1String("--")))
+      throw ECliUsage(QStringLiteral("unexpected argument \"%1\" (see --help)").arg(lArgument));
+    const qsizetype lEquals = lArgument.indexOf(QLatin1Char('='));
+    const QString lName = lEquals < 0 ? lArgument : lArgument.left(lEquals);
+    if (lEquals < 0 && ReadFlag(lOptions, lName))
+      continue;
+    if (!ValueOptions().contains(lName))
+      throw ECliUsage(QStringLiteral("unknown option \"%1\" (see --help)").arg(lName));
+    QString lValue;
+    if (lEquals >= 0)
+      lValue = lArgument.mid(lEquals + 1);
+    else if (i + 1 < aArguments.size())
+      lValue = aArguments[++i];
+    else
+      throw ECliUsage(QStringLiteral("%1: a value is missing").arg(lName));
+    ReadValue(lOptions, lName, lValue);
+  }
+  if (lOptions.Help || lOptions.Version)
+    return lOptions;
+  if (lOptions.VerbName.isEmpty())
+    throw ECliUsage(QStringLiteral("no verb given (see --help)"));
+  CheckFitsVerb(lOptions);
+  return lOptions;
+}
+
+QString CliUsage(const std::optional<TCliVerb>& aVerb) {
+  QString lText;
+  for (const auto& [lName, lInfo] : Verbs()) {
+    if (aVerb && lInfo.Verb != *aVerb)
+      continue;
+    if (aVerb)
+      lText += QStringLiteral("Usage: corvalle-cli %1 [options]\n\n%2.\n\n")
+                   .arg(lName, QString::fromLatin1(lInfo.Summary));
+    else
+      lText += QStringLiteral("  %1 %2\n").arg(lName, -14).arg(QString::fromLatin1(lInfo.Summary));
+  }
+  if (!aVerb)
+    lText
+        .prepend(QStringLiteral("Usage: corvalle-cli VERB [options]   (VERB --help for one verb)\n"
+                                "       corvalle-cli --version\n\nVerbs:\n"))
+        .append(QLatin1Char('\n'));
+  if (!aVerb || *aVerb == TCliVerb::Settings)
+    lText += QString::fromLatin1(SettingsHelp);
+  return lText + QString::fromLatin1(CommonHelp);
+}

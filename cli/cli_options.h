@@ -1,0 +1,68 @@
+#pragma once
+
+#include "cli/cli_selection.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+enum class TCliVerb {
+  Search,
+  History,
+  Download,
+  Install,
+  Uninstall,
+  Hide,
+  Unhide,
+  Settings,
+  RebootStatus,
+  Reboot,
+  AgentUpdate
+};
+
+enum class TSourceKind { Default, WindowsUpdate, MicrosoftUpdate, Catalogue };
+
+// Everything a command line asks for, checked: a value that can't be used is refused before
+// anything runs.
+struct TCliOptions {
+  TCliVerb Verb = TCliVerb::Search;
+  QString VerbName;
+  TSelection Selection;
+  TSourceKind Source = TSourceKind::Default;
+  // Absolute, of a readable file.
+  QString CataloguePath;
+  bool IncludeSuperseded = false;
+  bool RebootIfRequired = false;
+  bool Check = false;
+  bool Json = false;
+  bool Quiet = false;
+  bool AcceptLicences = false;
+  bool Installed = false;
+  bool Hidden = false;
+  QString LogFile;
+  // The settings verb's changes; the automatic-updates choice by the engine's index.
+  std::optional<int> AutomaticUpdates;
+  std::optional<bool> Drivers;
+  std::optional<bool> MicrosoftUpdate;
+  bool Help = false;
+  bool Version = false;
+
+  // The verb changes the machine's updates and so needs a selection.
+  bool Acts() const;
+};
+
+// A command line that can't be used; its message is one line for the user.
+class ECliUsage : public std::runtime_error {
+public:
+  explicit ECliUsage(const QString& aMessage) : std::runtime_error(aMessage.toStdString()) {}
+};
+
+// aArguments without the program's name. Throws ECliUsage.
+TCliOptions ParseCliOptions(const QStringList& aArguments);
+
+// The help of the program, or of one verb when given.
+QString CliUsage(const std::optional<TCliVerb>& aVerb = std::nullopt);
+
+// The names of the automatic-updates choices, by the engine's index.
+const QStringList& AutomaticUpdatesNames();

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "cli/cli_selection.h"
+
+#include <QJsonObject>
+#include <optional>
+#include <vector>
+
+// The exit codes of the command line; the process exits with the code modulo 256 where the
+// system keeps 8 bits of it.
+namespace CliExit {
+constexpr int Success = 0;
+constexpr int CheckFoundWork = 1;
+constexpr int Usage = 2;
+constexpr int UpdatesFailed = 3;
+constexpr int OperationFailed = 4;
+constexpr int AccessDenied = 5;
+constexpr int InstallationRunning = 1618;
+constexpr int RestartNeeded = 3010;
+} // namespace CliExit
+
+// A code of the agent or the system, with its WU_E_ name where it has one and the system's
+// message.
+struct TFailure {
+  quint32 HResult = 0;
+  QString Symbol;
+  QString Message;
+};
+
+struct TUpdateReport {
+  TUpdateFacts Facts;
+  std::optional<TFailure> Failure;
+};
+
+struct TFilteredReport {
+  TUpdateFacts Facts;
+  QStringList Reasons;
+};
+
+struct TRunError {
+  // "start", "search", "download", "install", "uninstall", "hide", "settings", "reboot",
+  // "interrupted", ...
+  QString Phase;
+  TFailure Failure;
+};
+
+// What a run did, as the JSON result tells it.
+struct TCliResult {
+  QString Verb;
+  bool Check = false;
+  QDateTime Started;
+  QDateTime Finished;
+  int ExitCode = 0;
+  QString SourceKind;
+  QString ServiceId;
+  QString CataloguePath;
+  QDateTime CatalogueDate;
+  bool Changed = false;
+  bool RebootRequired = false;
+  bool Rebooted = false;
+  int FoundCount = 0;
+  int InstalledCount = 0;
+  int FailedCount = 0;
+  std::vector<TUpdateReport> Updates;
+  std::vector<TFilteredReport> Filtered;
+  std::vector<TRunError> Errors;
+  // Why nothing was done, when a reason is worth telling ("restart pending", ...).
+  QString Note;
+  // What a verb adds of its own: "history", "settings".
+  QJsonObject Extra;
+};
+
+// The document of schema_version 1 (docs/cli.md).
+QJsonObject ResultToJson(const TCliResult& aResult);
+
+// What decides the exit code, from the strongest: the operation failed (access denied, another
+// installation running, else any failure), --check found work, updates failed, a restart is
+// needed.
+struct TExitFacts {
+  std::optional<quint32> OperationFailure;
+  bool Check = false;
+  bool WorkFound = false;
+  int FailedUpdates = 0;
+  bool RebootRequired = false;
+};
+int ExitCodeOf(const TExitFacts& aFacts);

@@ -1,0 +1,296 @@
+// A run from its start to its result: the engine's start, the source, the search and the
+// selection, then the verb's own work (cli_actions.cpp, cli_verbs.cpp), then the end.
+
+#include "cli/cli_run.h"
+
+#include "cli/failure_symbols.h"
+#include "cli/update_facts.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+// The Windows Update service's well-known id.
+const QString WindowsUpdateServiceId = QStringLiteral("9482f4b4-e343-43b6-b170-9a65bc822c77");
+// How often a wait looks whether the engine has settled.
+constexpr int SettleCheckMs = 5;
+
+QString SourceKindName(TSourceKind aKind) {
+  switch (aKind) {
+  case TSourceKind::Default:
+    return QStringLiteral("default");
+  case TSourceKind::WindowsUpdate:
+    return QStringLiteral("wu");
+  case TSourceKind::MicrosoftUpdate:
+    return QStringLiteral("mu");
+  case TSourceKind::Catalogue:
+    return QStringLiteral("cab");
+  }
+  return QString();
+}
+
+QString PhaseName(TEngineState aState) {
+  switch (aState) {
+  case esDownloading:
+    return QStringLiteral("downloading");
+  case esInstalling:
+    return QStringLiteral("installing");
+  case esUninstalling:
+    return QStringLiteral("uninstalling");
+  default:
+    return QStringLiteral("working");
+  }
+}
+
+} // namespace
+
+TCliRun::TCliRun(const TCliOptions& aOptions, int aTerminalWidth)
+    : FOptions(aOptions), FOutput(aOptions, FEngine.Log(), aTerminalWidth) {
+  Connect();
+}
+
+// No one is asked: a restart question is declined once the engine's step that asked it has
+// returned, and the restart, when wanted, comes at the end of the run.
+void TCliRun::Connect() {
+  connect(&FEngine, &TUpdateEngine::RestartQuestionAsked, this, [this] {
+    // The engine asks whenever a restart is needed, also where the agent doesn't tell it (a
+    // removal's or the agent installer's exit code 3010).
+    FResult.RebootRequired = true;
+    FQuestionOpen = true;
+    QTimer::singleShot(0, this, [this] {
+      FQuestionOpen = false;
+      FEngine.AnswerRestart(false);
+    });
+  });
+  connect(&FEngine, &TUpdateEngine::UpdateChanged, this, [this](const TUpdateProgress& aProgress) {
+    if (aProgress.Status)
+      ShowStep(aProgress.Id.Value, *aProgress.Status);
+    if (!aProgress.Outcome)
+      return;
+    const bool lDownloading = FEngine.State() == esDownloading;
+    if (lDownloading == (FOptions.Verb == TCliVerb::Download))
+      ++FOutcomeCount;
+    TOutcomes& lOutcomes = FOutcomes[aProgress.Id.Value];
+    (lDownloading ? lOutcomes.Download : lOutcomes.Job) = *aProgress.Outcome;
+  });
+  connect(&FEngine, &TUpdateEngine::ProgressChanged, this, [this](const TJobProgress& aProgress) {
+    const TUpdateFacts* lCurrent = nullptr;
+    for (const TUpdateFacts& lFacts : FSelected)
+      if (lFacts.Id == FCurrentId)
+        lCurrent = &lFacts;
+    FOutput.ShowProgress(PhaseName(FEngine.State()), aProgress, lCurrent);
+  });
+  connect(&FEngine, &TUpdateEngine::FileOffered, this,
+          [this](const TOfferedFile& aFile) { FOfferedFiles.push_back(aFile); });
+}
+
+// Each update once for each status it reaches.
+void TCliRun::ShowStep(const QString& aId, TUpdateStatus aStatus) {
+  static const std::map<TUpdateStatus, QString> sSteps{{usDownloading, "downloading"},
+                                                       {usInstalling, "installing"},
+                                                       {usUninstalling, "uninstalling"}};
+  const auto lStep = sSteps.find(aStatus);
+  if (lStep == sSteps.end() || (aId == FCurrentId && aStatus == FCurrentStatus))
+    return;
+  FCurrentId = aId;
+  FCurrentStatus = aStatus;
+  for (const TUpdateFacts& lFacts : FSelected)
+    if (lFacts.Id == aId)
+      FOutput.ShowStep(lStep->second, lFacts);
+}
+
+bool TCliRun::Settled() {
+  return !FQuestionOpen && !FEngine.IsBusy() && !FEngine.IsTaskRunning() &&
+         !FEngine.Agent().IsJobRunning() && !FEngine.Downloader().IsBusy();
+}
+
+void TCliRun::WaitForEngine() {
+  QEventLoop lLoop;
+  QTimer lTimer;
+  connect(&lTimer, &QTimer::timeout, &lLoop, [&] {
+    if (Settled())
+      lLoop.quit();
+  });
+  lTimer.start(SettleCheckMs);
+  QCoreApplication::processEvents();
+  if (!Settled())
+    lLoop.exec();
+  FOutput.ShowLog();
+}
+
+void TCliRun::Interrupt() {
+  if (FInterrupted)
+    return;
+  FInterrupted = true;
+  FOutput.Say(QStringLiteral("interrupted: cancelling the running job"));
+  FEngine.Cancel();
+  FEngine.StopTask();
+}
+
+void TCliRun::Fail(const QString& aPhase, quint32 aCode, const QString& aMessage) {
+  TFailure lFailure = FailureOf(aCode);
+  if (!aMessage.isEmpty())
+    lFailure.Message = aMessage;
+  FResult.Errors.push_back({aPhase, lFailure});
+  if (!FExit.OperationFailure)
+    FExit.OperationFailure = aCode;
+}
+
+std::optional<quint32> TCliRun::OperationFailureSince(int aFrom) {
+  const std::vector<TLogLine>& lLines = FEngine.Log().Lines();
+  for (int i = int(lLines.size()) - 1; i >= aFrom; --i)
+    if (lLines[size_t(i)].Code != 0 && lLines[size_t(i)].UpdateId.isEmpty())
+      return lLines[size_t(i)].Code;
+  return std::nullopt;
+}
+
+TCliResult TCliRun::Run() {
+  FResult.Verb = FOptions.VerbName;
+  FResult.Check = FOptions.Check;
+  FResult.Started = QDateTime::currentDateTimeUtc();
+  FResult.SourceKind = SourceKindName(FOptions.Source);
+  FExit.Check = FOptions.Check;
+  if (FOptions.Verb == TCliVerb::AgentUpdate) {
+    UpdateAgent();
+  } else if (StartEngine()) {
+    switch (FOptions.Verb) {
+    case TCliVerb::Settings:
+      ChangeSettings();
+      break;
+    case TCliVerb::History:
+      ShowHistory();
+      break;
+    case TCliVerb::RebootStatus:
+      break;
+    case TCliVerb::Reboot:
+      RebootNow();
+      break;
+    default:
+      if (ConfigureSource() && SearchAndSelect())
+        Act();
+    }
+  }
+  Finish();
+  return FResult;
+}
+
+// Start-up lines that failed carry their code; an agent too old to use has a verb of its own.
+bool TCliRun::StartEngine() {
+  WaitForEngine();
+  if (FEngine.Start()) {
+    WaitForEngine();
+    return true;
+  }
+  WaitForEngine();
+  if (FEngine.NeedsAgentUpdate())
+    Fail(QStringLiteral("start"), 1,
+         QStringLiteral("the update agent is too old; run corvalle-cli agent-update first"));
+  else
+    Fail(QStringLiteral("start"), OperationFailureSince(0).value_or(1));
+  return false;
+}
+
+bool TCliRun::ConfigureSource() {
+  FEngine.SetIncludeSuperseded(FOptions.IncludeSuperseded);
+  TWindowsUpdate& lAgent = FEngine.Agent();
+  switch (FOptions.Source) {
+  case TSourceKind::Catalogue:
+    FEngine.SetOffline(true);
+    lAgent.OfflineCataloguePath = FOptions.CataloguePath;
+    FEngine.UseCatalogueAsItIs();
+    FResult.CataloguePath = FOptions.CataloguePath;
+    FResult.CatalogueDate = QFileInfo(FOptions.CataloguePath).lastModified();
+    return true;
+  case TSourceKind::MicrosoftUpdate:
+    if (!lAgent.IsMicrosoftUpdateEnabled()) {
+      Fail(QStringLiteral("source"), 0x80240001,
+           QStringLiteral("Microsoft Update is not registered (settings --microsoft-update on)"));
+      return false;
+    }
+    FEngine.SetServiceId(TWindowsUpdate::MicrosoftUpdateServiceID);
+    break;
+  case TSourceKind::WindowsUpdate:
+    FEngine.SetServiceId(WindowsUpdateServiceId);
+    break;
+  case TSourceKind::Default:
+    break;
+  }
+  FEngine.RunLogged([&] {
+    const auto lService = FOptions.Source == TSourceKind::Default
+                              ? lAgent.GetDefaultService()
+                              : lAgent.FindService(lAgent.SelectedServiceID);
+    if (lService)
+      FResult.ServiceId = lService->ServiceID();
+  });
+  return true;
+}
+
+TUpdateCollectionType TCliRun::ListOfVerb() const {
+  if (FOptions.Verb == TCliVerb::Uninstall || FOptions.Installed)
+    return uctInstalled;
+  if (FOptions.Verb == TCliVerb::Unhide || FOptions.Hidden)
+    return uctHidden;
+  return uctWindowsUpdate;
+}
+
+// Every update of the verb's list is found; the search verb without a selection lists them all.
+bool TCliRun::SearchAndSelect() {
+  const int lMark = int(FEngine.Log().Lines().size());
+  FEngine.Search();
+  WaitForEngine();
+  if (FEngine.ListsContent() != lcSearchResult) {
+    Fail(QStringLiteral("search"), OperationFailureSince(lMark).value_or(1));
+    return false;
+  }
+  const bool lNeedsLicence = FOptions.Verb == TCliVerb::Install && !FOptions.AcceptLicences;
+  const bool lListsAll = FOptions.Verb == TCliVerb::Search && !FOptions.Selection.Selects();
+  return FEngine.RunStep([&] {
+    const std::shared_ptr<IUpdateCollection> lUpdates = FEngine.Updates(ListOfVerb());
+    FResult.FoundCount = lUpdates->Count();
+    for (int i = 0; i < lUpdates->Count(); ++i) {
+      const TUpdateFacts lFacts = FactsOf(lUpdates->Item(i));
+      QStringList lReasons = FOptions.Selection.FilteredReasons(lFacts, lNeedsLicence);
+      if (lListsAll)
+        lReasons.clear();
+      if (lReasons.isEmpty())
+        FSelected.push_back(lFacts);
+      else
+        FResult.Filtered.push_back({lFacts, lReasons});
+    }
+  });
+}
+
+// The agent's answer, or a restart the engine asked for in this run; none once the machine has
+// restarted.
+bool TCliRun::RestartNeeded() {
+  if (FResult.Rebooted)
+    return false;
+  bool lPending = false;
+  FEngine.RunLogged([&] { lPending = FEngine.Agent().IsRebootRequired(); });
+  return lPending || FResult.RebootRequired;
+}
+
+TUpdateIds TCliRun::SelectedIds() const {
+  TUpdateIds lIds;
+  for (const TUpdateFacts& lFacts : FSelected)
+    lIds.push_back({lFacts.Id});
+  return lIds;
+}
+
+void TCliRun::Finish() {
+  if (FInterrupted)
+    Fail(QStringLiteral("interrupted"), 0x800704C7,
+         QStringLiteral("the run was interrupted; what finished is reported"));
+  RebootIfRequired();
+  FResult.RebootRequired = RestartNeeded();
+  FExit.RebootRequired = FResult.RebootRequired;
+  FExit.FailedUpdates = FResult.FailedCount;
+  FResult.ExitCode = ExitCodeOf(FExit);
+  FResult.Finished = QDateTime::currentDateTimeUtc();
+  if (!FOptions.LogFile.isEmpty() && !FOutput.AppendLogFile(FOptions.LogFile))
+    FOutput.Say(QStringLiteral("could not append to the log file %1").arg(FOptions.LogFile));
+  FOutput.ShowResult(FResult);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "cli/cli_result.h"
+
+#include <QString>
+
+// The name Windows Update gives aCode ("WU_E_NO_UPDATE"), or the system's name for a few common
+// system codes; empty for any other.
+QString FailureSymbol(quint32 aCode);
+
+// A program's exit code or an agent's answer that means success: 0, 3010 (a restart is needed),
+// or a success code with a meaning of its own (WU_S_ALREADY_UNINSTALLED).
+bool IsSuccessCode(quint32 aCode);
+// Codes that mean the caller may not do what it asked.
+bool IsAccessDenied(quint32 aCode);
+// Codes that mean another installation holds the machine.
+bool IsInstallationRunning(quint32 aCode);
+
+// aCode with its name and the system's message for it, or the log's text for the code where the
+// system has no message.
+TFailure FailureOf(quint32 aCode);

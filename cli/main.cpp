@@ -1,0 +1,145 @@
+// corvalle-cli: the engine's operations from a command line, for scripts, scheduled runs and
+// configuration-management tools. It never asks anything and never opens a window.
+
+#include "cli/cli_options.h"
+#include "cli/cli_run.h"
+#include "engine/worker_task.h"
+#include "lang/project_info.h"
+#include "lang/unit_language.h"
+#include "platform/sim/simulated_platform.h"
+#ifdef _WIN32
+#include "platform/win32/windows_platform.h"
+#endif
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+#ifndef _WIN32
+// Ctrl+C and SIGTERM reach the event loop through a pipe, where the run cancels its job.
+int InterruptPipe[2] = {-1, -1};
+
+void OnInterrupt(int) {
+  const char lByte = 1;
+  [[maybe_unused]] const auto lWritten = write(InterruptPipe[1], &lByte, 1);
+}
+
+void CatchInterrupts(TCliRun& aRun, QObject& aOwner) {
+  if (pipe(InterruptPipe) != 0)
+    return;
+  auto* lNotifier = new QSocketNotifier(InterruptPipe[0], QSocketNotifier::Read, &aOwner);
+  QObject::connect(lNotifier, &QSocketNotifier::activated, &aOwner, [&aRun] {
+    char lByte = 0;
+    [[maybe_unused]] const auto lRead = read(InterruptPipe[0], &lByte, 1);
+    aRun.Interrupt();
+  });
+  struct sigaction lAction {};
+  lAction.sa_handler = OnInterrupt;
+  sigemptyset(&lAction.sa_mask);
+  sigaction(SIGINT, &lAction, nullptr);
+  sigaction(SIGTERM, &lAction, nullptr);
+}
+#endif
+
+// On Windows the machine it runs on unless CORVALLE_MACHINE names a simulated one; elsewhere a
+// simulated machine that must exist already: the command line never makes one.
+std::unique_ptr<TPlatform> OpenPlatform(TCliRun** aRun) {
+#ifdef _WIN32
+  if (qEnvironmentVariableIsEmpty(TSimulatedPlatform::MachineVariable))
+    return TWindowsPlatform::Open();
+#endif
+  std::unique_ptr<TSimulatedPlatform> lPlatform = TSimulatedPlatform::OpenExisting();
+  lPlatform->SetRestartHandler([aRun] {
+    if (*aRun)
+      (*aRun)->MarkRebooted();
+  });
+  return lPlatform;
+}
+
+// The columns of the terminal stderr is, 0 when it is none.
+int TerminalWidth() {
+#ifdef _WIN32
+  return 0;
+#else
+  if (!isatty(STDERR_FILENO))
+    return 0;
+  winsize lSize{};
+  constexpr int AssumedWidth = 80;
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &lSize) == 0 && lSize.ws_col > 0 ? lSize.ws_col
+                                                                           : AssumedWidth;
+#endif
+}
+
+// A machine that can't be opened: one line, and under --json the document a script reads.
+int MachineMissing(const TCliOptions& aOptions, const QString& aMessage) {
+  std::fprintf(stderr, "corvalle-cli: %s\n", qPrintable(aMessage));
+  if (aOptions.Json) {
+    const QDateTime lNow = QDateTime::currentDateTimeUtc();
+    TCliResult lResult{.Verb = aOptions.VerbName,
+                       .Check = aOptions.Check,
+                       .Started = lNow,
+                       .Finished = lNow,
+                       .ExitCode = CliExit::OperationFailed,
+                       .SourceKind = QStringLiteral("default")};
+    lResult.Errors.push_back({QStringLiteral("start"), {1, QString(), aMessage}});
+    std::printf("%s", QJsonDocument(ResultToJson(lResult)).toJson().constData());
+  }
+  return CliExit::OperationFailed;
+}
+
+// Where exit statuses keep 8 bits the code is taken modulo 256; Windows keeps it whole.
+int ProcessExitCode(int aCode) {
+#ifdef _WIN32
+  return aCode;
+#else
+  return aCode & 0xFF;
+#endif
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication lApplication(argc, argv);
+  TCliOptions lOptions;
+  try {
+    lOptions = ParseCliOptions(QCoreApplication::arguments().mid(1));
+  } catch (const ECliUsage& lError) {
+    std::fprintf(stderr, "corvalle-cli: %s\n", lError.what());
+    return 2;
+  }
+  if (lOptions.Help) {
+    std::printf("%s", qPrintable(CliUsage(lOptions.VerbName.isEmpty()
+                                              ? std::nullopt
+                                              : std::optional<TCliVerb>(lOptions.Verb))));
+    return 0;
+  }
+  if (lOptions.Version) {
+    std::printf("corvalle-cli %s\n", qPrintable(ProjectInfo::Version));
+    return 0;
+  }
+  TCliRun* lRunSeen = nullptr;
+  try {
+    SetPlatform(OpenPlatform(&lRunSeen));
+  } catch (const EPlatformError& lError) {
+    return MachineMissing(lOptions, lError.Message());
+  }
+  TLanguage::Initialize();
+  int lExitCode = 0;
+  {
+    TCliRun lRun(lOptions, TerminalWidth());
+    lRunSeen = &lRun;
+#ifndef _WIN32
+    CatchInterrupts(lRun, lRun);
+#endif
+    lExitCode = lRun.Run().ExitCode;
+    lRunSeen = nullptr;
+  }
+  TWorkerTask::WaitForAll();
+  TLanguage::Finalize();
+  return ProcessExitCode(lExitCode);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "machine_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+// What one run of corvalle-cli gave: the process's exit status, its stdout (as JSON when it is
+// a document) and its stderr.
+struct TCliCall {
+  int ExitCode = -1;
+  QString Out;
+  QString Err;
+  QJsonObject Json;
+};
+
+// A simulated machine in a folder of its own, made from a profile of tests/data with some fields
+// changed, that corvalle-cli runs against; the machine is opened by the program only. Its
+// downloads go to a host that refuses every connection unless another is set.
+class TCliMachine {
+public:
+  explicit TCliMachine(const QJsonObject& aChanges = {},
+                       const QString& aProfileName = QStringLiteral("window.json")) {
+    QDir().mkpath(Folder());
+    QFile lProfile(QDir(Folder()).filePath(QStringLiteral("profile.json")));
+    lProfile.open(QIODevice::WriteOnly);
+    lProfile.write(
+        QJsonDocument(TMachineFixture::Merge(TMachineFixture::ReadData(aProfileName), aChanges))
+            .toJson());
+  }
+
+  QString Folder() const { return FTemporary.filePath(QStringLiteral("machine")); }
+  void SetDownloadHost(const QString& aHost) { FDownloadHost = aHost; }
+  QString Path(const QString& aName) const { return FTemporary.filePath(aName); }
+
+  // Starts the program; the caller waits for it.
+  void Start(QProcess& aProcess, const QStringList& aArguments,
+             const QString& aMachine = QString()) const {
+    QProcessEnvironment lEnvironment = QProcessEnvironment::systemEnvironment();
+    lEnvironment.insert("CORVALLE_MACHINE", aMachine.isEmpty() ? Folder() : aMachine);
+    lEnvironment.insert("CORVALLE_DOWNLOAD_HOST", FDownloadHost);
+    aProcess.setProcessEnvironment(lEnvironment);
+    aProcess.setWorkingDirectory(FTemporary.path());
+    aProcess.start(QStringLiteral(CORVALLE_CLI_TOOL), aArguments);
+  }
+
+  TCliCall Run(const QStringList& aArguments, const QString& aMachine = QString()) const {
+    QProcess lProcess;
+    Start(lProcess, aArguments, aMachine);
+    lProcess.waitForFinished(60000);
+    return Ended(lProcess);
+  }
+
+  static TCliCall Ended(QProcess& aProcess) {
+    TCliCall lCall{aProcess.exitStatus() == QProcess::NormalExit ? aProcess.exitCode() : -1,
+                   QString::fromUtf8(aProcess.readAllStandardOutput()),
+                   QString::fromUtf8(aProcess.readAllStandardError()),
+                   {}};
+    lCall.Json = QJsonDocument::fromJson(lCall.Out.toUtf8()).object();
+    return lCall;
+  }
+
+private:
+  QTemporaryDir FTemporary;
+  QString FDownloadHost = QStringLiteral("127.0.0.1:1");
+};

@@ -1,0 +1,499 @@
+// corvalle-cli as a script runs it, against simulated machines: each verb, the selections and
+// exclusions, --check, the exit codes with the JSON result, the second run that changes nothing,
+// an interrupted installation, and input refused before anything runs.
+
+#include "cli_machine.h"
+
+#include <QJsonArray>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+// The change to tests/data/window.json that changes the fields of these updates, by number
+// (1 to 4 are to install, 5 is installed, 6 hidden).
+QJsonObject WithUpdates(const QMap<int, QJsonObject>& aChanges, const QJsonObject& aMore = {}) {
+  QJsonArray lUpdates = TMachineFixture::ReadData("window.json").value("updates").toArray();
+  for (int i = 0; i < lUpdates.size(); ++i) {
+    const int lNumber = lUpdates[i].toObject().value("id").toString().left(8).toInt();
+    if (aChanges.contains(lNumber))
+      lUpdates[i] = TMachineFixture::Merge(lUpdates[i].toObject(), aChanges[lNumber]);
+  }
+  return TMachineFixture::Merge({{"updates", lUpdates}}, aMore);
+}
+
+QJsonObject Outcome(const QJsonObject& aOutcome) {
+  return {{"outcome", aOutcome}};
+}
+
+const QJsonObject RestartPending{{"agent", QJsonObject{{"rebootRequired", true}}}};
+
+// The KB numbers of the result's updates, sorted.
+QStringList Kbs(const TCliCall& aCall, const QString& aKey = QStringLiteral("updates")) {
+  QStringList lKbs;
+  for (const QJsonValue lUpdate : aCall.Json.value(aKey).toObject())
+    lKbs << lUpdate["kb"][0].toString();
+  lKbs.sort();
+  return lKbs;
+}
+
+QString Describe(const TCliCall& aCall) {
+  return QStringLiteral("exit %1\nstdout: %2\nstderr: %3")
+      .arg(aCall.ExitCode)
+      .arg(aCall.Out.left(3000), aCall.Err.left(3000));
+}
+
+// Checks aValue against the part of a JSON Schema the documented schema uses: type (one or
+// several), required, properties, additionalProperties as a schema, items, enum. Answers the
+// first mismatch with its path, empty when it matches.
+QString SchemaMismatch(const QJsonValue& aValue, const QJsonObject& aSchema, const QString& aPath) {
+  static const QMap<QString, std::function<bool(const QJsonValue&)>> sTypes{
+      {"object", [](const QJsonValue& aV) { return aV.isObject(); }},
+      {"array", [](const QJsonValue& aV) { return aV.isArray(); }},
+      {"string", [](const QJsonValue& aV) { return aV.isString(); }},
+      {"boolean", [](const QJsonValue& aV) { return aV.isBool(); }},
+      {"null", [](const QJsonValue& aV) { return aV.isNull(); }},
+      {"number", [](const QJsonValue& aV) { return aV.isDouble(); }},
+      {"integer", [](const QJsonValue& aV) {
+         return aV.isDouble() && aV.toDouble() == qint64(aV.toDouble());
+       }}};
+  if (aSchema.contains("type")) {
+    const QJsonValue lType = aSchema["type"];
+    const QJsonArray lTypes = lType.isArray() ? lType.toArray() : QJsonArray{lType};
+    if (std::none_of(lTypes.begin(), lTypes.end(),
+                     [&](const QJsonValue& aName) { return sTypes[aName.toString()](aValue); }))
+      return aPath + ": not of type " +
+             QJsonDocument(QJsonArray(lTypes)).toJson(QJsonDocument::Compact);
+  }
+  if (aSchema.contains("enum") && !aSchema["enum"].toArray().contains(aValue))
+    return aPath + ": not one of the values";
+  if (aValue.isObject()) {
+    const QJsonObject lObject = aValue.toObject();
+    for (const QJsonValue lKey : aSchema["required"].toArray())
+      if (!lObject.contains(lKey.toString()))
+        return aPath + ": lacks " + lKey.toString();
+    const QJsonObject lProperties = aSchema["properties"].toObject();
+    for (auto i = lObject.begin(); i != lObject.end(); ++i) {
+      QJsonValue lSchema = lProperties.value(i.key());
+      if (lSchema.isUndefined())
+        lSchema = aSchema.value("additionalProperties");
+      if (lSchema.isBool() && !lSchema.toBool())
+        return aPath + ": undocumented key " + i.key();
+      if (lSchema.isObject())
+        if (QString lMismatch =
+                SchemaMismatch(i.value(), lSchema.toObject(), aPath + "." + i.key());
+            !lMismatch.isEmpty())
+          return lMismatch;
+    }
+  }
+  if (aValue.isArray())
+    for (int i = 0; i < aValue.toArray().size(); ++i)
+      if (QString lMismatch = SchemaMismatch(aValue.toArray()[i], aSchema["items"].toObject(),
+                                             aPath + QStringLiteral("[%1]").arg(i));
+          !lMismatch.isEmpty())
+        return lMismatch;
+  return QString();
+}
+
+QJsonObject DocumentedSchema() {
+  QFile lFile(QStringLiteral(CORVALLE_SOURCE_DIR "/docs/cli.schema.json"));
+  if (!lFile.open(QIODevice::ReadOnly))
+    qFatal("docs/cli.schema.json is missing");
+  return QJsonDocument::fromJson(lFile.readAll()).object();
+}
+
+} // namespace
+
+class TestCliRun : public QObject {
+  Q_OBJECT
+
+private slots:
+  // The exit code (as the process has it: modulo 256), and what the JSON tells.
+  void ExitCodesAndResults_data() {
+    QTest::addColumn<QJsonObject>("changes");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("installed");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<bool>("rebootRequired");
+    const QJsonObject lFails = WithUpdates({{3, Outcome({{"installHResult", "0x80070643"}})}});
+    const QJsonObject lNeedsRestart =
+        WithUpdates({{1, Outcome({{"installRebootRequired", true}})}});
+    const auto lFault = [](const char* aCode) {
+      return TMachineFixture::Fault("IUpdateInstaller.BeginInstall", aCode);
+    };
+    QTest::newRow("search") << QJsonObject() << QStringList{"search"} << 0 << false << 0 << 0
+                            << false;
+    QTest::newRow("install by KB") << QJsonObject() << QStringList{"install", "--kb", "5000001"}
+                                   << 0 << true << 1 << 0 << false;
+    QTest::newRow("check with work") << QJsonObject() << QStringList{"install", "--all", "--check"}
+                                     << 1 << false << 0 << 0 << false;
+    QTest::newRow("check without work")
+        << QJsonObject() << QStringList{"install", "--kb", "5000005", "--check"} << 0 << false << 0
+        << 0 << false;
+    QTest::newRow("an update fails")
+        << lFails << QStringList{"install", "--all"} << 3 << true << 3 << 1 << false;
+    QTest::newRow("restart needed") << lNeedsRestart << QStringList{"install", "--kb", "5000001"}
+                                    << 3010 % 256 << true << 1 << 0 << true;
+    QTest::newRow("failure and restart")
+        << TMachineFixture::Merge(lFails,
+                                  WithUpdates({{1, Outcome({{"installRebootRequired", true}})},
+                                               {3, Outcome({{"installHResult", "0x80070643"}})}}))
+        << QStringList{"install", "--kb", "5000001,5000003"} << 3 << true << 1 << 1 << true;
+    QTest::newRow("restarted when required")
+        << lNeedsRestart << QStringList{"install", "--kb", "5000001", "--reboot", "if-required"}
+        << 0 << true << 1 << 0 << false;
+    QTest::newRow("restart pending refuses") << RestartPending << QStringList{"install", "--all"}
+                                             << 3010 % 256 << false << 0 << 0 << true;
+    QTest::newRow("restart pending, check")
+        << RestartPending << QStringList{"install", "--all", "--check"} << 1 << false << 0 << 0
+        << true;
+    QTest::newRow("installation refused")
+        << lFault("0x80004005") << QStringList{"install", "--all"} << 4 << false << 0 << 0 << false;
+    QTest::newRow("access denied")
+        << lFault("0x80070005") << QStringList{"install", "--all"} << 5 << false << 0 << 0 << false;
+    QTest::newRow("another installation") << lFault("0x80070652") << QStringList{"install", "--all"}
+                                          << 1618 % 256 << false << 0 << 0 << false;
+    QTest::newRow("search fails") << TMachineFixture::Fault("IUpdateSearcher.BeginSearch",
+                                                            "0x8024402C")
+                                  << QStringList{"install", "--all"} << 4 << false << 0 << 0
+                                  << false;
+    QTest::newRow("removal fails")
+        << WithUpdates({{5, Outcome({{"wusaExitCode", "0x80242004"}})}})
+        << QStringList{"uninstall", "--kb", "5000005"} << 3 << false << 0 << 1 << false;
+    QTest::newRow("removal asks a restart")
+        << WithUpdates({{5, Outcome({{"wusaExitCode", "0x00000BC2"}})}})
+        << QStringList{"uninstall", "--kb", "5000005"} << 3010 % 256 << true << 0 << 0 << true;
+    QTest::newRow("reboot status")
+        << RestartPending << QStringList{"reboot-status"} << 3010 % 256 << false << 0 << 0 << true;
+  }
+  void ExitCodesAndResults() {
+    QFETCH(QJsonObject, changes);
+    QFETCH(QStringList, arguments);
+    const TCliMachine lMachine(changes);
+    const TCliCall lCall = lMachine.Run(arguments << "--json");
+    QFETCH(int, exitCode);
+    QVERIFY2(lCall.ExitCode == exitCode, qPrintable(Describe(lCall)));
+    QCOMPARE(lCall.Json["exit_code"].toInt() % 256, exitCode);
+    QTEST(lCall.Json["changed"].toBool(), "changed");
+    QTEST(lCall.Json["installed_update_count"].toInt(), "installed");
+    QTEST(lCall.Json["failed_update_count"].toInt(), "failed");
+    QTEST(lCall.Json["reboot_required"].toBool(), "rebootRequired");
+    // A failed operation names its code and reports nothing as installed.
+    if (exitCode == 4 || exitCode == 5 || exitCode == 1618 % 256) {
+      QVERIFY(!lCall.Json["errors"].toArray().isEmpty());
+      QVERIFY(lCall.Json["errors"][0]["hresult_code"].toDouble() != 0);
+    }
+  }
+
+  // The whole exit code stays in the JSON; the failure of an update is named.
+  void FailuresAreNamed() {
+    const TCliMachine lMachine(WithUpdates({{1, Outcome({{"installRebootRequired", true}})},
+                                            {3, Outcome({{"installHResult", "0x8024200B"}})}}));
+    const TCliCall lCall = lMachine.Run({"install", "--kb", "5000001,5000003", "--json"});
+    QCOMPARE(lCall.Json["exit_code"].toInt(), 3);
+    const QJsonObject lFailed =
+        lCall.Json["updates"]["00000003-0000-4000-8000-000000000000"].toObject();
+    QCOMPARE(lFailed["failure_hresult_code"].toDouble(), double(0x8024200B));
+    QCOMPARE(lFailed["failure_symbol"].toString(), QStringLiteral("WU_E_UH_INSTALLERFAILURE"));
+    QVERIFY(!lFailed["failure_msg"].toString().isEmpty());
+    QCOMPARE(lFailed["installed"].toBool(), false);
+    const TCliMachine lRestart(WithUpdates({{1, Outcome({{"installRebootRequired", true}})}}));
+    QCOMPARE(lRestart.Run({"install", "--kb", "5000001", "--json"}).Json["exit_code"].toInt(),
+             3010);
+  }
+
+  // A second run finds nothing left: exclusive updates went in rounds, an update the agent
+  // asked to download again was; one that keeps failing fails again without a change.
+  void SecondRunChangesNothing() {
+    const TCliMachine lMachine(WithUpdates(
+        {{1, {{"installationBehavior", QJsonObject{{"impact", "requiresExclusiveHandling"}}}}},
+         {2, {{"installationBehavior", QJsonObject{{"impact", "requiresExclusiveHandling"}}}}},
+         {4, Outcome({{"needsAnotherDownloadOnce", true}})}}));
+    const TCliCall lFirst = lMachine.Run({"install", "--all", "--json"});
+    QVERIFY2(lFirst.ExitCode == 0, qPrintable(Describe(lFirst)));
+    QCOMPARE(lFirst.Json["installed_update_count"].toInt(), 4);
+    const TCliCall lSecond = lMachine.Run({"install", "--all", "--json"});
+    QCOMPARE(lSecond.ExitCode, 0);
+    QCOMPARE(lSecond.Json["changed"].toBool(), false);
+    QCOMPARE(lSecond.Json["found_update_count"].toInt(), 0);
+
+    const TCliMachine lFailing(WithUpdates({{3, Outcome({{"installHResult", "0x80070643"}})}}));
+    QCOMPARE(lFailing.Run({"install", "--all"}).ExitCode, 3);
+    const TCliCall lAgain = lFailing.Run({"install", "--all", "--json"});
+    QCOMPARE(lAgain.ExitCode, 3);
+    QCOMPARE(lAgain.Json["changed"].toBool(), false);
+    QCOMPARE(Kbs(lAgain), QStringList{"5000003"});
+  }
+
+  // While a restart stays pending the second run says so.
+  void SecondRunWhileARestartIsPending() {
+    const TCliMachine lMachine(WithUpdates({{1, Outcome({{"installRebootRequired", true}})}}));
+    QCOMPARE(lMachine.Run({"install", "--kb", "5000001"}).ExitCode, 3010 % 256);
+    const TCliCall lSecond = lMachine.Run({"install", "--all", "--json"});
+    QCOMPARE(lSecond.ExitCode, 3010 % 256);
+    QCOMPARE(lSecond.Json["changed"].toBool(), false);
+    QVERIFY(lSecond.Json["note"].toString().contains("restart"));
+  }
+
+  // Which updates a selection takes, and why the others were left out.
+  void Selections_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("all") << QStringList{"--all"}
+                         << QStringList{"5000001", "5000002", "5000003", "5000004"} << QString();
+    QTest::newRow("kb, with KB prefix")
+        << QStringList{"--kb", "KB5000002,5000004"} << QStringList{"5000002", "5000004"} << "kb";
+    QTest::newRow("exclude kb") << QStringList{"--all", "--exclude-kb", "5000001"}
+                                << QStringList{"5000002", "5000003", "5000004"} << "exclude_kb";
+    QTest::newRow("title") << QStringList{"--title", "^security"}
+                           << QStringList{"5000001", "5000002"} << "title";
+    QTest::newRow("exclude title") << QStringList{"--all", "--exclude-title", "update [cd]"}
+                                   << QStringList{"5000001", "5000002"} << "exclude_title";
+    QTest::newRow("category") << QStringList{"--category", "updates"}
+                              << QStringList{"5000003", "5000004"} << "category";
+    QTest::newRow("exclude category")
+        << QStringList{"--all", "--exclude-category", "Security Updates,Drivers"}
+        << QStringList{"5000003", "5000004"} << "exclude_category";
+    QTest::newRow("skip optional")
+        << QStringList{"--all", "--skip-optional"} << QStringList{"5000001", "5000003", "5000004"}
+        << "skip_optional";
+    QTest::newRow("kinds combine") << QStringList{"--category", "Updates", "--title", "^update d"}
+                                   << QStringList{"5000004"} << "title";
+    QTest::newRow("licence not accepted")
+        << QStringList{"--all"} << QStringList{"5000001", "5000002", "5000004"}
+        << "accept_licences";
+  }
+  void Selections() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    const TCliMachine lMachine(reason == "accept_licences"
+                                   ? WithUpdates({{3, {{"eulaAccepted", false}}}})
+                                   : QJsonObject());
+    const TCliCall lCall = lMachine.Run(QStringList{"install", "--check", "--json"} << arguments);
+    QTEST(Kbs(lCall), "selected");
+    QCOMPARE(lCall.Json["found_update_count"].toInt(), 4);
+    const QJsonObject lFiltered = lCall.Json["filtered_updates"].toObject();
+    for (const QJsonValue lUpdate : lFiltered)
+      QVERIFY2(lUpdate["filtered_reasons"].toArray().contains(reason),
+               qPrintable(QJsonDocument(lUpdate.toObject()).toJson()));
+    QCOMPARE(lFiltered.size() + Kbs(lCall).size(), 4);
+  }
+
+  // A licence not accepted is accepted only when asked.
+  void LicencesAcceptedOnlyWhenAsked() {
+    const TCliMachine lMachine(WithUpdates({{3, {{"eulaAccepted", false}}}}));
+    const TCliCall lLeftOut = lMachine.Run({"install", "--kb", "5000003", "--json"});
+    QCOMPARE(
+        lLeftOut
+            .Json["filtered_updates"]["00000003-0000-4000-8000-000000000000"]["filtered_reasons"]
+            .toArray(),
+        QJsonArray{"accept_licences"});
+    QCOMPARE(lLeftOut.ExitCode, 0);
+    const TCliCall lAccepted =
+        lMachine.Run({"install", "--kb", "5000003", "--accept-licences", "--json"});
+    QCOMPARE(lAccepted.Json["installed_update_count"].toInt(), 1);
+  }
+
+  // Hide, unhide, uninstall and download act on their own lists; search shows each list.
+  void OtherVerbs() {
+    const TCliMachine lMachine;
+    QCOMPARE(Kbs(lMachine.Run({"search", "--installed", "--json"})), QStringList{"5000005"});
+    QCOMPARE(lMachine.Run({"hide", "--kb", "5000003"}).ExitCode, 0);
+    QCOMPARE(Kbs(lMachine.Run({"search", "--hidden", "--json"})),
+             QStringList({"5000003", "5000006"}));
+    QCOMPARE(lMachine.Run({"unhide", "--kb", "5000006"}).ExitCode, 0);
+    QCOMPARE(lMachine.Run({"download", "--kb", "5000004"}).ExitCode, 0);
+    const TCliCall lSearch = lMachine.Run({"search", "--json"});
+    QCOMPARE(Kbs(lSearch), QStringList({"5000001", "5000002", "5000004", "5000006"}));
+    QVERIFY(lSearch.Json["updates"]["00000004-0000-4000-8000-000000000000"]["downloaded"].toBool());
+    const TCliCall lRemoved = lMachine.Run({"uninstall", "--kb", "5000005", "--json"});
+    QVERIFY2(lRemoved.ExitCode == 0, qPrintable(Describe(lRemoved)));
+    QCOMPARE(lRemoved.Json["changed"].toBool(), true);
+    QCOMPARE(Kbs(lMachine.Run({"search", "--installed", "--json"})), QStringList());
+  }
+
+  // Settings change only when they differ; the history lists the machine's entries.
+  void SettingsAndHistory() {
+    const TCliMachine lMachine;
+    const TCliCall lFirst = lMachine.Run({"settings", "--drivers", "off", "--json"});
+    QVERIFY2(lFirst.ExitCode == 0, qPrintable(Describe(lFirst)));
+    QCOMPARE(lFirst.Json["settings"]["drivers"].toBool(), false);
+    const TCliCall lSecond = lMachine.Run({"settings", "--drivers", "off", "--json"});
+    QCOMPARE(lSecond.Json["changed"].toBool(), false);
+    QCOMPARE(lMachine.Run({"settings", "--drivers", "on", "--check"}).ExitCode, 1);
+    const TCliCall lHistory = lMachine.Run({"history", "--json"});
+    QCOMPARE(lHistory.Json["history"].toArray().size(), 2);
+  }
+
+  // An offline catalogue given by path is searched as it is.
+  void OfflineCatalogue() {
+    const TCliMachine lMachine;
+    QProcess lSim;
+    lSim.start(QStringLiteral(CORVALLE_SIM_TOOL),
+               {"catalog", lMachine.Folder(), lMachine.Path("wsusscn2.cab")});
+    QVERIFY(lSim.waitForFinished() && lSim.exitCode() == 0);
+    const TCliCall lCall =
+        lMachine.Run({"search", "--source", "cab=" + lMachine.Path("wsusscn2.cab"), "--json"});
+    QVERIFY2(lCall.ExitCode == 0, qPrintable(Describe(lCall)));
+    QCOMPARE(Kbs(lCall), QStringList{"5000001"});
+    QCOMPARE(lCall.Json["source"]["kind"].toString(), QStringLiteral("cab"));
+    QCOMPARE(lCall.Json["source"]["catalogue_path"].toString(), lMachine.Path("wsusscn2.cab"));
+  }
+
+  // Refused with one line before anything runs: the machine is not even opened.
+  void BadInput_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("unknown verb") << QStringList{"frobnicate"};
+    QTest::newRow("unknown option") << QStringList{"search", "--frob"};
+    QTest::newRow("malformed KB") << QStringList{"install", "--kb", "50x1"};
+    QTest::newRow("bad regex") << QStringList{"install", "--title", "(unclosed"};
+    QTest::newRow("missing catalogue")
+        << QStringList{"search", "--source", "cab=/nonexistent/wsusscn2.cab"};
+    QTest::newRow("nothing selected") << QStringList{"install"};
+    QTest::newRow("exclusions alone") << QStringList{"install", "--exclude-kb", "5000001"};
+    QTest::newRow("bad reboot") << QStringList{"install", "--all", "--reboot", "always"};
+    QTest::newRow("missing value") << QStringList{"install", "--kb"};
+    QTest::newRow("settings option elsewhere") << QStringList{"search", "--drivers", "on"};
+  }
+  void BadInput() {
+    QFETCH(QStringList, arguments);
+    const TCliMachine lMachine;
+    const TCliCall lCall = lMachine.Run(arguments);
+    QCOMPARE(lCall.ExitCode, 2);
+    QCOMPARE(lCall.Err.count('\n'), 1);
+    QVERIFY(lCall.Out.isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(lMachine.Folder()).filePath("machine.db")));
+  }
+
+  // The command line never makes a machine.
+  void MissingMachineIsAnError() {
+    const TCliMachine lMachine;
+    const QString lMissing = lMachine.Path("nowhere");
+    const TCliCall lCall = lMachine.Run({"search", "--json"}, lMissing);
+    QCOMPARE(lCall.ExitCode, 4);
+    QCOMPARE(lCall.Err.count('\n'), 1);
+    QVERIFY(lCall.Err.contains(lMissing));
+    QVERIFY(!QFileInfo::exists(lMissing));
+    // A script still gets its document.
+    QCOMPARE(lCall.Json["exit_code"].toInt(), 4);
+    QVERIFY(lCall.Json["errors"][0]["message"].toString().contains(lMissing));
+    QCOMPARE(SchemaMismatch(lCall.Json, DocumentedSchema(), "missing"), QString());
+  }
+
+  // Ctrl+C during the installation cancels the job, reports what finished and exits 4; the
+  // machine is left consistent, so the next run installs the rest.
+  void InterruptCancelsTheInstallation() {
+    const TCliMachine lMachine(
+        {{"timing", QJsonObject{{"timeScale", 1}, {"installSecondsPerUpdate", 2}}}});
+    QProcess lProcess;
+    lMachine.Start(lProcess, {"install", "--all", "--json"});
+    QByteArray lErr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          lErr += lProcess.readAllStandardError();
+          return lErr.contains("installing:");
+        },
+        20000));
+    ::kill(pid_t(lProcess.processId()), SIGINT);
+    QVERIFY(lProcess.waitForFinished(20000));
+    const TCliCall lCall = TCliMachine::Ended(lProcess);
+    QVERIFY2(lCall.ExitCode == 4, qPrintable(Describe(lCall)));
+    QCOMPARE(lCall.Json["errors"][0]["phase"].toString(), QStringLiteral("interrupted"));
+    QVERIFY(lCall.Json["installed_update_count"].toInt() < 4);
+    const TCliCall lNext = lMachine.Run({"install", "--all", "--json"});
+    QVERIFY2(lNext.ExitCode == 0, qPrintable(Describe(lNext)));
+    QCOMPARE(lNext.Json["installed_update_count"].toInt() +
+                 lCall.Json["installed_update_count"].toInt(),
+             4);
+  }
+
+  // Every verb's document follows docs/cli.schema.json; stdout holds it alone.
+  void JsonFollowsTheDocumentedSchema() {
+    const QJsonObject lSchema = DocumentedSchema();
+    const TCliMachine lMachine(WithUpdates({{3, Outcome({{"installHResult", "0x80070643"}})}}));
+    const QList<QStringList> lRuns{{"search"},
+                                   {"install", "--all"},
+                                   {"history"},
+                                   {"settings"},
+                                   {"reboot-status"},
+                                   {"install", "--kb", "5000002", "--check"},
+                                   {"hide", "--kb", "5000003"}};
+    for (const QStringList& lArguments : lRuns) {
+      const TCliCall lCall = lMachine.Run(QStringList(lArguments) << "--json");
+      QVERIFY2(!lCall.Json.isEmpty(), qPrintable(Describe(lCall)));
+      const QString lMismatch = SchemaMismatch(lCall.Json, lSchema, lArguments.join(' '));
+      QVERIFY2(lMismatch.isEmpty(), qPrintable(lMismatch));
+    }
+    const TCliCall lFailed =
+        TCliMachine(TMachineFixture::Fault("IUpdateInstaller.BeginInstall", "0x80070005"))
+            .Run({"install", "--all", "--json"});
+    QCOMPARE(SchemaMismatch(lFailed.Json, lSchema, "failed"), QString());
+  }
+
+  // Too old an agent: search refuses to run, agent-update fetches the installer from the
+  // download server, checks its signature and runs it; the new agent works, with the restart
+  // it asked for pending until it is done. An unsigned installer never runs.
+  void AgentUpdate_data() {
+    QTest::addColumn<QStringList>("installerOptions");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("searchExitCode");
+    QTest::newRow("restart left") << QStringList{"--exit-code", "3010"} << QStringList()
+                                  << 3010 % 256 << 3010 % 256;
+    QTest::newRow("restarted") << QStringList{"--exit-code", "3010"}
+                               << QStringList{"--reboot", "if-required"} << 0 << 0;
+    QTest::newRow("unsigned") << QStringList{"--unsigned"} << QStringList() << 3 << 4;
+  }
+  void AgentUpdate() {
+    QFETCH(QStringList, installerOptions);
+    QFETCH(QStringList, arguments);
+    TCliMachine lMachine({}, QStringLiteral("../../resources/machines/old-agent.json"));
+    const QString lServed = lMachine.Path("served");
+    const QString lInstaller =
+        lServed + "/windowsupdate/redist/standalone/7.6.7600.320/windowsupdateagent-7.6-x64.exe";
+    QProcess lSim;
+    lSim.start(QStringLiteral(CORVALLE_SIM_TOOL),
+               QStringList{"installer", lInstaller} << installerOptions);
+    QVERIFY(lSim.waitForFinished() && lSim.exitCode() == 0);
+    QProcess lMirror;
+    lMirror.start(QStringLiteral(CORVALLE_MIRROR_TOOL), {lServed});
+    QVERIFY(lMirror.waitForReadyRead(10000));
+    lMachine.SetDownloadHost("127.0.0.1:" + QString::fromUtf8(lMirror.readLine()).trimmed());
+    QCOMPARE(lMachine.Run({"search"}).ExitCode, 4);
+    const TCliCall lCall = lMachine.Run(QStringList{"agent-update", "--json"} << arguments);
+    lMirror.terminate();
+    lMirror.waitForFinished();
+    QFETCH(int, exitCode);
+    QVERIFY2(lCall.ExitCode == exitCode, qPrintable(Describe(lCall)));
+    QCOMPARE(lCall.Json["installed_update_count"].toInt(), exitCode == 3 ? 0 : 1);
+    QTEST(lMachine.Run({"search"}).ExitCode, "searchExitCode");
+  }
+
+  // --log appends the run's lines as JSON lines; --quiet keeps stderr empty on success.
+  void LogFileAndQuiet() {
+    const TCliMachine lMachine;
+    const QString lLog = lMachine.Path("run.jsonl");
+    const TCliCall lCall = lMachine.Run({"install", "--kb", "5000001", "--quiet", "--log", lLog});
+    QCOMPARE(lCall.ExitCode, 0);
+    QVERIFY(lCall.Err.isEmpty());
+    lMachine.Run({"search", "--quiet", "--log", lLog});
+    QFile lFile(lLog);
+    QVERIFY(lFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lLines = lFile.readAll().trimmed().split('\n');
+    QVERIFY(lLines.size() > 6);
+    bool lUpdateLine = false;
+    for (const QByteArray& lLine : lLines) {
+      const QJsonObject lJson = QJsonDocument::fromJson(lLine).object();
+      QVERIFY(lJson.contains("time") && lJson.contains("text") && lJson.contains("code"));
+      lUpdateLine = lUpdateLine || lJson["update"].toString() ==
+                                       QStringLiteral("00000001-0000-4000-8000-000000000000");
+    }
+    QVERIFY(lUpdateLine);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCliRun)
+#include "test_cli_run.moc"
