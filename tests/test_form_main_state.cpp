@@ -88,15 +88,14 @@ private slots:
     QTest::addColumn<QString>("list");
     QTest::addColumn<int>("ticked");
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("status"); // how the status text starts
+    QTest::addColumn<QString>("status");
     const QJsonObject lDownloaded = WithUpdates({{1, {{"downloaded", true}}}});
     QJsonObject lWithoutWusa = WithUpdates({{4, {{"installed", true}, {"downloaded", true}}}});
     lWithoutWusa.insert("os", QJsonObject{{"wusaPresent", false}});
     QTest::newRow("search") << QJsonObject() << "ButtonWindowsUpdate" << 0 << "IconSearch"
                             << "Searching for updates...";
-    // The download's reports of its progress follow at once.
     QTest::newRow("download") << QJsonObject() << "ButtonWindowsUpdate" << 1 << "IconDownload"
-                              << "0% (";
+                              << "Downloading updates...";
     QTest::newRow("install") << lDownloaded << "ButtonWindowsUpdate" << 1 << "IconInstall"
                              << "Installing updates...";
     QTest::newRow("uninstall") << lWithoutWusa << "ButtonInstalled" << 4 << "IconUninstall"
@@ -118,9 +117,9 @@ private slots:
       lWindow.Tick({ticked});
     UserClick(lForm.findChild<QWidget*>(command));
     QVERIFY(!lForm.findChild<QWidget*>("LayoutStatus")->isHidden());
-    auto* lStatus = lForm.findChild<TText*>("TextStatus");
-    QVERIFY2(QTest::qWaitFor([&] { return lStatus->text().startsWith(status); }, WaitLimit),
-             qPrintable(lStatus->text()));
+    // The operation's name, until the job's first report of its progress replaces it.
+    const QString lStatus = lForm.findChild<TText*>("TextStatus")->text();
+    QVERIFY2(lStatus == status || lStatus.contains('%'), qPrintable(lStatus));
     QVERIFY(lForm.findChild<TIcon_*>("IconCancel")->isEnabled());
     QCOMPARE(lWindow.EnabledCommands(), QStringList());
     for (const char* lSetting : {"ComboBoxServices", "CheckBoxOfflineMode"})
