@@ -15,6 +15,7 @@ double ListBuild10kMs();
 double ListBuild10kRatio();
 double FilterKeystroke10kMs();
 double List10kRssMb();
+double ListBytesPerRow();
 
 // install_progress_10k.cpp
 double InstallProgress10kMs();

@@ -89,6 +89,7 @@ struct TListRun {
   double BaselineMs = 0;
   double KeystrokeMs = 0;
   double ResidentMb = 0;
+  double BytesPerRow = 0;
 };
 
 TListRun RunOnce() {
@@ -106,6 +107,16 @@ TListRun RunOnce() {
     TListBox lList;
     lList.resize(ListSize);
     lList.show();
+    // What a build adds to the heap is the list's own once the agent's updates have given their
+    // values a first time (the simulated agent reads an update's values when first asked).
+    BuildUpdateList(&lList, lUpdates);
+    BuildUpdateList(&lList, nullptr);
+    QCoreApplication::processEvents();
+    const double lHeapBefore = ProcessMemory::HeapBytesInUse();
+    BuildUpdateList(&lList, lUpdates);
+    QCoreApplication::processEvents();
+    lRun.BytesPerRow =
+        (ProcessMemory::HeapBytesInUse() - lHeapBefore) / double(GetUpdateCount(&lList));
     // Each build starts from an empty list, as the first after start-up does.
     lRun.BuildMs = std::numeric_limits<double>::max();
     for (int i = 0; i < Runs; ++i) {
@@ -138,7 +149,7 @@ TListRun RunOnce() {
   return lRun;
 }
 
-// All four lines come from the same run: it runs once, whichever line asks first.
+// All five lines come from the same run: it runs once, whichever line asks first.
 const TListRun& ListRun() {
   static const TListRun lRun = RunOnce();
   return lRun;
@@ -160,4 +171,8 @@ double FilterKeystroke10kMs() {
 
 double List10kRssMb() {
   return ListRun().ResidentMb;
+}
+
+double ListBytesPerRow() {
+  return ListRun().BytesPerRow;
 }

@@ -33,6 +33,15 @@ double PeakResidentMb() {
   return StatusKb("VmHWM") / 1024.0;
 }
 
+double HeapBytesInUse() {
+#ifdef __GLIBC__
+  const struct mallinfo2 lInfo = mallinfo2();
+  return double(lInfo.uordblks) + double(lInfo.hblkhd);
+#else
+  return 0;
+#endif
+}
+
 bool RestartPeak() {
 #ifdef __GLIBC__
   malloc_trim(0);

@@ -11,4 +11,7 @@ double PeakResidentMb();
 // set-up before it. False when the system can't restart the peak.
 bool RestartPeak();
 
+// The bytes the allocator has handed out and not got back; 0 when the allocator doesn't tell.
+double HeapBytesInUse();
+
 } // namespace ProcessMemory
