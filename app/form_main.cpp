@@ -56,8 +56,6 @@ TFormMain::~TFormMain() {
 void TFormMain::FormCreate() {
   FListBox = ListBoxWindowsUpdate;
   ConnectEngine();
-  FEngine.Agent().OfflineCataloguePath =
-      QDir(QDir::current().filePath(folder_offline)).filePath(file_offline_catalogue);
   InitializeLanguage();
   InitializeControls();
   FEngine.Start();

@@ -1,7 +1,6 @@
 // The controls' texts in the current language, their icons, hints and first states. Applied
 // once, at start-up.
 
-#include "engine/os_features.h"
 #include "form_main.h"
 
 #include "lang/project_info.h"
@@ -104,7 +103,7 @@ void TFormMain::InitializeSettings() {
   }
   SetCheckBox(CheckBoxMicrosoftUpdate, txt_Checkbox_MicrosoftUpdate);
   SetCheckBox(CheckBoxIncludeDrivers, txt_Checkbox_IncludeDrivers,
-              CanExcludeDrivers() && FEngine.IncludeDrivers());
+              FEngine.CanExcludeDrivers() && FEngine.IncludeDrivers());
   SetCheckBox(CheckBoxIncludeSuperseded, txt_Checkbox_IncludeSuperseded);
   SetCheckBox(CheckBoxOfflineMode, txt_Checkbox_OfflineMode);
   SetCheckBox(CheckBoxSelectAll, txt_Checkbox_SelectAll);

@@ -2,7 +2,6 @@
 
 #include "form_main.h"
 
-#include "engine/os_features.h"
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
 #include "ui/controls/icon_names.h"
@@ -166,7 +165,7 @@ void TFormMain::UpdateCommandState() {
        std::initializer_list<QWidget*>{ComboBoxServices, CheckBoxMicrosoftUpdate,
                                        CheckBoxIncludeSuperseded, CheckBoxOfflineMode})
     lSetting->setEnabled(lIdleAndReady);
-  CheckBoxIncludeDrivers->setEnabled(lIdleAndReady && CanExcludeDrivers());
+  CheckBoxIncludeDrivers->setEnabled(lIdleAndReady && FEngine.CanExcludeDrivers());
 }
 
 void TFormMain::UpdateSelectionState() {

@@ -59,11 +59,7 @@ void TCliRun::Connect() {
     // The engine asks whenever a restart is needed, also where the agent doesn't tell it (a
     // removal's or the agent installer's exit code 3010).
     FResult.RebootRequired = true;
-    FQuestionOpen = true;
-    QTimer::singleShot(0, this, [this] {
-      FQuestionOpen = false;
-      FEngine.AnswerRestart(false);
-    });
+    QTimer::singleShot(0, this, [this] { FEngine.AnswerRestart(false); });
   });
   connect(&FEngine, &TUpdateEngine::UpdateChanged, this, [this](const TUpdateProgress& aProgress) {
     if (aProgress.Status)
@@ -83,8 +79,6 @@ void TCliRun::Connect() {
         lCurrent = &lFacts;
     FOutput.ShowProgress(PhaseName(FEngine.State()), aProgress, lCurrent);
   });
-  connect(&FEngine, &TUpdateEngine::FileOffered, this,
-          [this](const TOfferedFile& aFile) { FOfferedFiles.push_back(aFile); });
 }
 
 // Each update once for each status it reaches.
@@ -103,8 +97,7 @@ void TCliRun::ShowStep(const QString& aId, TUpdateStatus aStatus) {
 }
 
 bool TCliRun::Settled() {
-  return !FQuestionOpen && !FEngine.IsBusy() && !FEngine.IsTaskRunning() &&
-         !FEngine.Agent().IsJobRunning() && !FEngine.Downloader().IsBusy();
+  return FEngine.IsSettled();
 }
 
 void TCliRun::WaitForEngine() {

@@ -74,10 +74,8 @@ private:
   TCliResult FResult;
   TExitFacts FExit;
   bool FInterrupted = false;
-  bool FQuestionOpen = false;
   std::vector<TUpdateFacts> FSelected;
   std::map<QString, TOutcomes> FOutcomes;
-  std::vector<TOfferedFile> FOfferedFiles;
   // The update a job is at, and its status there.
   QString FCurrentId;
   TUpdateStatus FCurrentStatus = usPending;

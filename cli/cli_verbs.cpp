@@ -116,11 +116,11 @@ void TCliRun::UpdateAgent() {
       FResult.Note = QStringLiteral("the update agent is current");
     return;
   }
-  FExit.WorkFound = !FOfferedFiles.empty();
-  FResult.FoundCount = int(FOfferedFiles.size());
-  if (FOptions.Check || FOfferedFiles.empty())
+  FExit.WorkFound = !FEngine.OfferedFiles().empty();
+  FResult.FoundCount = int(FEngine.OfferedFiles().size());
+  if (FOptions.Check || FEngine.OfferedFiles().empty())
     return;
-  const TOfferedFile lInstaller = FOfferedFiles.back();
+  const TOfferedFile lInstaller = FEngine.OfferedFiles().back();
   const int lMark = int(FEngine.Log().Lines().size());
   RunJob([this](const TUpdateIds& aIds) { FEngine.Install(aIds); }, {{lInstaller.Id}},
          QStringLiteral("agent-update"));

@@ -4,12 +4,30 @@
 #include "update_engine.h"
 #include "worker_task.h"
 
+#include "engine/program_folders.h"
 #include "lang/unit_language.h"
+#include "platform/platform.h"
 #include "texts/update_texts.h"
 
+#include <QDir>
+
+namespace {
+
+// Drivers can be kept out of quality updates by policy from Windows 10 build 14393 on.
+bool DriversCanBeExcluded() {
+  const TOsVersion lVersion = Platform().OsVersion();
+  return lVersion.Major >= 10 && lVersion.Build >= 14393;
+}
+
+} // namespace
+
+// The offline catalogue is looked for in the current directory until a caller names another.
 TUpdateEngine::TUpdateEngine(QObject* aParent)
     : QObject(aParent),
-      FAnnouncements(FLog, [this](const TUpdateProgress& aProgress) { Show(aProgress); }) {
+      FAnnouncements(FLog, [this](const TUpdateProgress& aProgress) { Show(aProgress); }),
+      FCanExcludeDrivers(DriversCanBeExcluded()) {
+  FAgent.OfflineCataloguePath =
+      QDir(QDir::current().filePath(folder_offline)).filePath(file_offline_catalogue);
   ConnectReports();
 }
 
@@ -59,7 +77,7 @@ bool TUpdateEngine::IsWorkRunning() const {
 // A step that stopped short never leaves the engine busy, and never ends another operation's
 // busy state; nor does it while the user is asked about a restart.
 void TUpdateEngine::ReturnToIdle() {
-  if (IsBusy() && !IsWorkRunning() && !FOpenQuestion)
+  if (IsBusy() && !IsWaiting())
     SetState(esIdle);
 }
 

@@ -46,6 +46,9 @@ public:
   bool IsBusy() const { return FState != esIdle; }
   // Idle, and no program the engine waited for is still ending: an operation may start.
   bool CanStart() const { return !IsBusy() && !FTask; }
+  // Idle with nothing of its own still running and no question waiting for its answer: an
+  // operation and everything it led to has ended.
+  bool IsSettled() const { return !IsBusy() && !IsWaiting(); }
   // The running operation can be cancelled: a program it waits for can't.
   bool Cancellable() const { return FCancellable; }
   TListsContent ListsContent() const { return FListsContent; }
@@ -97,6 +100,10 @@ public:
   std::shared_ptr<IUpdateCollection> Updates(TUpdateCollectionType aType);
   std::shared_ptr<IUpdate5> Update(const TUpdateId& aId) { return FAgent.GetUpdate(aId.Value); }
   const TOfferedFile* OfferedFile(const QString& aId) const;
+  // The files offered since the last search started, in the order they were.
+  const std::vector<TOfferedFile>& OfferedFiles() const { return FOfferedFiles; }
+  // Drivers can be kept out of quality updates by policy on this system.
+  bool CanExcludeDrivers() const { return FCanExcludeDrivers; }
   // A program the engine waits for (an installer, a removal) runs.
   bool IsTaskRunning() const { return bool(FTask); }
   // The running program is finished, but no other starts; TaskEnded follows.
@@ -134,6 +141,8 @@ private:
   void SetState(TEngineState aState, bool aCancellable = true);
   void ReturnToIdle();
   bool IsWorkRunning() const;
+  // Work still runs, or the user is asked about a restart: either ends the operation itself.
+  bool IsWaiting() const { return IsWorkRunning() || FOpenQuestion.has_value(); }
   void Show(const TUpdateProgress& aProgress) { emit UpdateChanged(aProgress); }
   void AskRestart(TRestartQuestion aQuestion);
   // Each of the engine's reports runs as a step.
@@ -236,6 +245,7 @@ private:
   bool FNeedsAgentUpdate = false;
   bool FNeedsCatalogue = true;
   bool FAcceptLicences = true;
+  const bool FCanExcludeDrivers;
   // The last search ran offline.
   bool FSearchedOffline = false;
   // The running install command: its downloads lead to its installation.

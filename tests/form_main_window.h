@@ -21,17 +21,6 @@ inline TCheckBox_* CheckBox(TFormMain& aForm, const QString& aName) {
   return aForm.findChild<TCheckBox_*>(aName);
 }
 
-// The change to tests/data/window.json that changes the fields of these updates, by number.
-inline QJsonObject WithUpdates(const QMap<int, QJsonObject>& aChanges) {
-  QJsonArray lUpdates = TMachineFixture::ReadData("window.json").value("updates").toArray();
-  for (int i = 0; i < lUpdates.size(); ++i) {
-    const int lNumber = lUpdates[i].toObject().value("id").toString().left(8).toInt();
-    if (aChanges.contains(lNumber))
-      lUpdates[i] = TMachineFixture::Merge(lUpdates[i].toObject(), aChanges[lNumber]);
-  }
-  return {{"updates", lUpdates}};
-}
-
 // The panels of the window that have slid in and are not closing.
 inline QList<TFrameSidePanel*> ShownPanels(TFormMain& aForm) {
   QList<TFrameSidePanel*> lShown;

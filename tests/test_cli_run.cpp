@@ -3,24 +3,13 @@
 // an interrupted installation, and input refused before anything runs.
 
 #include "cli_machine.h"
+#include "update_numbers.h"
 
 #include <QJsonArray>
 #include <QTest>
 #include <csignal>
 
 namespace {
-
-// The change to tests/data/window.json that changes the fields of these updates, by number
-// (1 to 4 are to install, 5 is installed, 6 hidden).
-QJsonObject WithUpdates(const QMap<int, QJsonObject>& aChanges, const QJsonObject& aMore = {}) {
-  QJsonArray lUpdates = TMachineFixture::ReadData("window.json").value("updates").toArray();
-  for (int i = 0; i < lUpdates.size(); ++i) {
-    const int lNumber = lUpdates[i].toObject().value("id").toString().left(8).toInt();
-    if (aChanges.contains(lNumber))
-      lUpdates[i] = TMachineFixture::Merge(lUpdates[i].toObject(), aChanges[lNumber]);
-  }
-  return TMachineFixture::Merge({{"updates", lUpdates}}, aMore);
-}
 
 QJsonObject Outcome(const QJsonObject& aOutcome) {
   return {{"outcome", aOutcome}};

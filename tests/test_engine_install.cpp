@@ -6,6 +6,7 @@
 
 #include "engine_fixture.h"
 #include "log_lines.h"
+#include "update_numbers.h"
 
 #include "engine/install_steps.h"
 
@@ -22,17 +23,6 @@ QString Installing(int aUpdate) {
 }
 QString Downloading(int aUpdate) {
   return QStringLiteral("Downloading \"%1\"...").arg(Titles[aUpdate]);
-}
-
-// The change to tests/data/window.json that changes the fields of these updates, by number.
-QJsonObject WithUpdates(const QMap<int, QJsonObject>& aChanges, const QJsonObject& aMore = {}) {
-  QJsonArray lUpdates = TMachineFixture::ReadData("window.json").value("updates").toArray();
-  for (int i = 0; i < lUpdates.size(); ++i) {
-    const int lNumber = lUpdates[i].toObject().value("id").toString().left(8).toInt();
-    if (aChanges.contains(lNumber))
-      lUpdates[i] = TMachineFixture::Merge(lUpdates[i].toObject(), aChanges[lNumber]);
-  }
-  return TMachineFixture::Merge({{"updates", lUpdates}}, aMore);
 }
 
 const QJsonObject Downloaded{{"downloaded", true}};

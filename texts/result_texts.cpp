@@ -18,6 +18,11 @@ QString TrimMessage(QString aMessage) {
   return aMessage;
 }
 
+// A share in whole percent, halves rounded to even.
+int RoundedPercent(double aPart, double aWhole) {
+  return int(std::nearbyint(aPart * 100.0 / aWhole));
+}
+
 QString DownloadProgressText(int aPercent, const TDecimal& aDone, const TDecimal& aTotal) {
   return FormatProgress(aPercent, DecimalBytes(aDone), DecimalBytes(aTotal));
 }
@@ -92,7 +97,7 @@ QString GetInstallProgressText(const std::shared_ptr<IInstallationProgress>& aPr
 }
 
 TRunProgress GetRemovalProgress(int aDone, int aCurrent, int aCount) {
-  const int lPercent = int(std::nearbyint(double(aDone) * 100.0 / double(qMax(1, aCount))));
+  const int lPercent = RoundedPercent(aDone, qMax(1, aCount));
   return {lPercent, aCount < 2 ? Format("%d%%", lPercent)
                                : Format("%d%% (%d / %d)", lPercent, aCurrent + 1, aCount)};
 }
@@ -100,8 +105,6 @@ TRunProgress GetRemovalProgress(int aDone, int aCurrent, int aCount) {
 TRunProgress GetTransferProgress(qint64 aBytesRead, qint64 aContentLength) {
   if (aContentLength <= 0)
     return {-1, FormatSize(aBytesRead)};
-  const int lPercent =
-      int(std::nearbyint(double(aBytesRead) * 100.0 / double(aContentLength)));
-  return {lPercent, Format(QStringLiteral("%d%% (%s / %s)"), lPercent, FormatSize(aBytesRead),
-                           FormatSize(aContentLength))};
+  const int lPercent = RoundedPercent(double(aBytesRead), double(aContentLength));
+  return {lPercent, FormatProgress(lPercent, aBytesRead, aContentLength)};
 }
