@@ -141,6 +141,7 @@ void TCliRun::ReportOutcomes() {
       ++FResult.FailedCount;
     if (lDone) {
       FResult.Changed = true;
+      ++FResult.ChangedCount;
       TUpdateFacts& lFacts = lReport.Facts;
       switch (FOptions.Verb) {
       case TCliVerb::Install:

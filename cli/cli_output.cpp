@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -97,7 +98,8 @@ void TCliOutput::PrintTable(const TCliResult& aResult) {
   for (const TUpdateReport& lReport : aResult.Updates) {
     const TUpdateFacts& lFacts = lReport.Facts;
     const QString lKb = lFacts.Kbs.isEmpty() ? QStringLiteral("-") : "KB" + lFacts.Kbs.first();
-    QString lState = lFacts.Installed    ? QStringLiteral("installed")
+    QString lState = lFacts.Hidden       ? QStringLiteral("hidden")
+                     : lFacts.Installed  ? QStringLiteral("installed")
                      : lFacts.Downloaded ? QStringLiteral("downloaded")
                                          : QStringLiteral("-");
     if (lReport.Failure)
@@ -124,12 +126,23 @@ void TCliOutput::PrintTable(const TCliResult& aResult) {
   }
   if (lNotIncluded > 0)
     FOut << QStringLiteral("%1 more not selected\n").arg(lNotIncluded);
-  FOut << QStringLiteral("found %1, installed %2, failed %3%4%5\n")
-              .arg(aResult.FoundCount)
-              .arg(aResult.InstalledCount)
-              .arg(aResult.FailedCount)
-              .arg(aResult.RebootRequired ? QStringLiteral(", restart required") : QString())
-              .arg(aResult.Note.isEmpty() ? QString() : QStringLiteral("; ") + aResult.Note);
+  // What the verb did, in its own word; a verb that only reads tells what it found.
+  static const std::map<TCliVerb, QString> sDone{{TCliVerb::Download, "downloaded"},
+                                                 {TCliVerb::Install, "installed"},
+                                                 {TCliVerb::Uninstall, "uninstalled"},
+                                                 {TCliVerb::Hide, "hidden"},
+                                                 {TCliVerb::Unhide, "unhidden"}};
+  QString lSummary = QStringLiteral("found %1").arg(aResult.FoundCount);
+  if (const auto lDone = sDone.find(FOptions.Verb); lDone != sDone.end())
+    lSummary += QStringLiteral(", %1 %2, failed %3")
+                    .arg(lDone->second)
+                    .arg(aResult.ChangedCount)
+                    .arg(aResult.FailedCount);
+  if (aResult.RebootRequired)
+    lSummary += QStringLiteral(", restart required");
+  if (!aResult.Note.isEmpty())
+    lSummary += QStringLiteral("; ") + aResult.Note;
+  FOut << lSummary << '\n';
 }
 
 bool TCliOutput::AppendLogFile(const QString& aPath) const {

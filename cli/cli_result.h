@@ -60,6 +60,8 @@ struct TCliResult {
   bool Rebooted = false;
   int FoundCount = 0;
   int InstalledCount = 0;
+  // The selected updates the verb changed: downloaded, installed, removed, hidden or unhidden.
+  int ChangedCount = 0;
   int FailedCount = 0;
   std::vector<TUpdateReport> Updates;
   std::vector<TFilteredReport> Filtered;

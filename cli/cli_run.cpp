@@ -240,7 +240,7 @@ bool TCliRun::SearchAndSelect() {
   }
   const bool lNeedsLicence = FOptions.Verb == TCliVerb::Install && !FOptions.AcceptLicences;
   const bool lListsAll = FOptions.Verb == TCliVerb::Search && !FOptions.Selection.Selects();
-  return FEngine.RunStep([&] {
+  const bool lRead = FEngine.RunStep([&] {
     const std::shared_ptr<IUpdateCollection> lUpdates = FEngine.Updates(ListOfVerb());
     FResult.FoundCount = lUpdates->Count();
     for (int i = 0; i < lUpdates->Count(); ++i) {
@@ -254,6 +254,10 @@ bool TCliRun::SearchAndSelect() {
         FResult.Filtered.push_back({lFacts, lReasons});
     }
   });
+  // Nothing to do is no failure, so that a second run succeeds; the person is told all the same.
+  if (lRead && FOptions.Acts() && FSelected.empty())
+    FResult.Note = QStringLiteral("no update of the list matches the selection");
+  return lRead;
 }
 
 // The agent's answer, or a restart the engine asked for in this run; none once the machine has
