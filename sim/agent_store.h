@@ -2,6 +2,7 @@
 
 #include "agent_faults.h"
 #include "registry_hive.h"
+#include "shared_arrays.h"
 #include "wua/ole_sys_error.h"
 
 #include <QHash>
@@ -96,9 +97,13 @@ public:
 
   std::optional<THiveValue> RegistryValue(const QString& aKeyPath, const QString& aName) const;
 
+  // The category arrays the catalogue's updates share.
+  TSharedArrays& Categories() { return FCategories; }
+
 private:
   std::shared_ptr<TMachine> FMachine;
   TFaults FFaults;
+  TSharedArrays FCategories;
 };
 
 } // namespace sim

@@ -5,6 +5,7 @@
 #include "update_codes.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace sim {
 
@@ -92,12 +93,28 @@ std::shared_ptr<TSimUpdate> TSimUpdate::Create(std::shared_ptr<TAgentStore> aSto
   return std::make_shared<TSimUpdate>(std::move(lFaults), std::move(aStore), aEntry);
 }
 
-const QJsonObject& TSimUpdate::Document() {
-  std::call_once(FParsed, [this] {
-    FDocument = QJsonDocument::fromJson(FDocumentText).object();
-    FDocumentText.clear();
+const TSimUpdate::TListedValues& TSimUpdate::ListedValues() {
+  std::call_once(FListedRead, [this] {
+    const QJsonObject lDocument = QJsonDocument::fromJson(FDocumentText).object();
+    FListed.LastDeploymentChangeTime = Time(lDocument.value("lastDeploymentChangeTime"));
+    FListed.MaxDownloadSize = quint64(lDocument.value("maxDownloadSize").toDouble());
+    FListed.MinDownloadSize = quint64(lDocument.value("minDownloadSize").toDouble());
+    for (const QJsonValue& lKb : lDocument.value("kbArticleIds").toArray())
+      FListed.KBArticleIDs << lKb.toString();
+    const QJsonArray lCategories = lDocument.value("categories").toArray();
+    FListed.Categories = FStore ? FStore->Categories().Shared(lCategories) : lCategories;
+    FListed.MsrcSeverity = lDocument.value("msrcSeverity").toString();
+    FListed.AutoSelectOnWebSites = lDocument.value("autoSelectOnWebSites").toBool();
+    FListed.BrowseOnly = lDocument.value("browseOnly").toBool();
+    FListed.IsMandatory = lDocument.value("isMandatory").toBool();
+    FListed.IsBeta = lDocument.value("isBeta").toBool();
+    FListed.IsUninstallable = lDocument.value("isUninstallable").toBool();
   });
-  return FDocument;
+  return FListed;
+}
+
+QJsonValue TSimUpdate::Value(const char* aField) const {
+  return QJsonDocument::fromJson(FDocumentText).object().value(QLatin1StringView(aField));
 }
 
 QString TSimUpdate::Title() {
@@ -116,23 +133,17 @@ UpdateType TSimUpdate::Type() {
 }
 
 QDateTime TSimUpdate::LastDeploymentChangeTime() {
-  Enter("LastDeploymentChangeTime");
-  return Time(Document().value("lastDeploymentChangeTime"));
-}
-
-TDecimal TSimUpdate::Size(const char* aMember, const char* aField) {
-  Enter(aMember);
-  return TDecimal{0, quint64(Document().value(aField).toDouble())};
+  return Listed("LastDeploymentChangeTime").LastDeploymentChangeTime;
 }
 
 QString TSimUpdate::Text(const char* aMember, const char* aField) {
   Enter(aMember);
-  return Document().value(aField).toString();
+  return Value(aField).toString();
 }
 
 bool TSimUpdate::Flag(const char* aMember, const char* aField) {
   Enter(aMember);
-  return Document().value(aField).toBool();
+  return Value(aField).toBool();
 }
 
 bool TSimUpdate::State(const char* aMember, TUpdateStateField aField) {
@@ -142,13 +153,17 @@ bool TSimUpdate::State(const char* aMember, TUpdateStateField aField) {
 
 std::shared_ptr<IStringCollection> TSimUpdate::Strings(const char* aMember, const char* aField) {
   Enter(aMember);
-  return std::make_shared<TSimStringCollection>(Faults(), Document().value(aField).toArray());
+  return std::make_shared<TSimStringCollection>(Faults(), Value(aField).toArray());
+}
+
+std::shared_ptr<IStringCollection> TSimUpdate::KBArticleIDs() {
+  return std::make_shared<TSimStringCollection>(Faults(), Listed("KBArticleIDs").KBArticleIDs);
 }
 
 std::shared_ptr<IUpdateDownloadContentCollection> TSimUpdate::DownloadContents() {
   Enter("DownloadContents");
   QList<std::shared_ptr<IUpdateDownloadContent>> lContents;
-  for (const QJsonValue& lUrl : Document().value("downloadContents").toArray())
+  for (const QJsonValue& lUrl : Value("downloadContents").toArray())
     lContents << std::make_shared<TSimDownloadContent>(Faults(), lUrl.toString());
   return std::make_shared<TSimDownloadContentCollection>(Faults(), lContents);
 }
@@ -156,7 +171,7 @@ std::shared_ptr<IUpdateDownloadContentCollection> TSimUpdate::DownloadContents()
 std::shared_ptr<IUpdateCollection> TSimUpdate::BundledUpdates() {
   Enter("BundledUpdates");
   QList<std::shared_ptr<IUpdate>> lBundle;
-  for (const QJsonValue& lValue : Document().value("bundledUpdates").toArray()) {
+  for (const QJsonValue& lValue : Value("bundledUpdates").toArray()) {
     const QJsonObject lMember = lValue.toObject();
     TCatalogueEntry lEntry;
     lEntry.Id = lMember.value("id").toString();
@@ -171,8 +186,7 @@ std::shared_ptr<IUpdateCollection> TSimUpdate::BundledUpdates() {
 }
 
 std::shared_ptr<ICategoryCollection> TSimUpdate::Categories() {
-  Enter("Categories");
-  return MakeCategories(Faults(), Document().value("categories").toArray());
+  return MakeCategories(Faults(), Listed("Categories").Categories);
 }
 
 std::shared_ptr<IUpdateIdentity> TSimUpdate::Identity() {
@@ -185,7 +199,7 @@ void TSimUpdate::SetIsHidden(bool aValue) {
   Enter("put_IsHidden");
   if (FStore)
     FStore->CheckAdministrator();
-  if (aValue && Document().value("isMandatory").toBool())
+  if (aValue && ListedValues().IsMandatory)
     throw EOleSysError(WU_E_INVALID_OPERATION);
   ChangeState(usfHidden, aValue);
 }
@@ -200,13 +214,13 @@ void TSimUpdate::AcceptEula() {
 std::shared_ptr<IInstallationBehavior> TSimUpdate::Behavior(const char* aMember,
                                                             const char* aField) {
   Enter(aMember);
-  return std::make_shared<TSimBehavior>(Faults(), Document().value(aField).toObject());
+  return std::make_shared<TSimBehavior>(Faults(), Value(aField).toObject());
 }
 
 qint64 TSimUpdate::DownloadBytes() {
-  qint64 lBytes = qint64(Document().value("maxDownloadSize").toDouble());
+  qint64 lBytes = qint64(ListedValues().MaxDownloadSize);
   if (lBytes == 0)
-    for (const QJsonValue& lMember : Document().value("bundledUpdates").toArray())
+    for (const QJsonValue& lMember : Value("bundledUpdates").toArray())
       lBytes += qint64(lMember.toObject().value("maxDownloadSize").toDouble());
   return lBytes;
 }
@@ -275,19 +289,19 @@ QJsonObject TSimUpdate::HistoryEntry(const QString& aOperation, int aResultCode,
                      {"updateId", FId},
                      {"revision", FRevision},
                      {"title", FTitle},
-                     {"description", Document().value("description")},
-                     {"supportUrl", Document().value("supportUrl")},
+                     {"description", Value("description")},
+                     {"supportUrl", Value("supportUrl")},
                      {"clientApplicationId", aClientApplicationId},
                      {"serverSelection", FServerSelection},
                      {"serviceId", FServiceId.isEmpty()
                                        ? QStringLiteral("00000000-0000-0000-0000-000000000000")
                                        : FServiceId},
-                     {"categories", Document().value("categories")}};
+                     {"categories", ListedValues().Categories}};
 }
 
 QJsonObject TSimDriverUpdate::FirstEntry(const char* aMember) {
   Faults()->Check("IWindowsDriverUpdate", aMember);
-  return Document().value("driverEntries").toArray().at(0).toObject();
+  return Value("driverEntries").toArray().at(0).toObject();
 }
 
 QDateTime TSimDriverUpdate::DriverVerDate() {
@@ -298,7 +312,7 @@ std::shared_ptr<IWindowsDriverUpdateEntryCollection>
 TSimDriverUpdate::WindowsDriverUpdateEntries() {
   Faults()->Check("IWindowsDriverUpdate", "WindowsDriverUpdateEntries");
   QList<std::shared_ptr<IWindowsDriverUpdateEntry>> lEntries;
-  for (const QJsonValue& lEntry : Document().value("driverEntries").toArray())
+  for (const QJsonValue& lEntry : Value("driverEntries").toArray())
     lEntries << std::make_shared<TSimDriverEntry>(Faults(), lEntry.toObject());
   return std::make_shared<TSimDriverEntryCollection>(Faults(), lEntries);
 }

@@ -29,36 +29,34 @@ public:
   std::shared_ptr<IStringCollection> MoreInfoUrls() override {
     return Strings("MoreInfoUrls", "moreInfoUrls");
   }
-  std::shared_ptr<IStringCollection> KBArticleIDs() override {
-    return Strings("KBArticleIDs", "kbArticleIds");
-  }
+  std::shared_ptr<IStringCollection> KBArticleIDs() override;
   std::shared_ptr<IStringCollection> SecurityBulletinIDs() override {
     return Strings("SecurityBulletinIDs", "securityBulletinIds");
   }
   std::shared_ptr<IStringCollection> CveIDs() override { return Strings("CveIDs", "cveIds"); }
-  QString MsrcSeverity() override { return Text("MsrcSeverity", "msrcSeverity"); }
+  QString MsrcSeverity() override { return Listed("MsrcSeverity").MsrcSeverity; }
   UpdateType Type() override;
   ::DeploymentAction DeploymentAction() override;
   QString HandlerID() override { return Text("HandlerID", "handlerId"); }
   QDateTime LastDeploymentChangeTime() override;
-  TDecimal MaxDownloadSize() override { return Size("MaxDownloadSize", "maxDownloadSize"); }
-  TDecimal MinDownloadSize() override { return Size("MinDownloadSize", "minDownloadSize"); }
+  TDecimal MaxDownloadSize() override { return {0, Listed("MaxDownloadSize").MaxDownloadSize}; }
+  TDecimal MinDownloadSize() override { return {0, Listed("MinDownloadSize").MinDownloadSize}; }
   std::shared_ptr<IUpdateDownloadContentCollection> DownloadContents() override;
   std::shared_ptr<IUpdateCollection> BundledUpdates() override;
   std::shared_ptr<ICategoryCollection> Categories() override;
   std::shared_ptr<IUpdateIdentity> Identity() override;
-  bool IsBeta() override { return Flag("IsBeta", "isBeta"); }
+  bool IsBeta() override { return Listed("IsBeta").IsBeta; }
   bool IsDownloaded() override { return State("IsDownloaded", usfDownloaded); }
   bool IsHidden() override { return State("IsHidden", usfHidden); }
   void SetIsHidden(bool aValue) override;
   bool IsInstalled() override { return State("IsInstalled", usfInstalled); }
-  bool IsMandatory() override { return Flag("IsMandatory", "isMandatory"); }
-  bool IsUninstallable() override { return Flag("IsUninstallable", "isUninstallable"); }
+  bool IsMandatory() override { return Listed("IsMandatory").IsMandatory; }
+  bool IsUninstallable() override { return Listed("IsUninstallable").IsUninstallable; }
   bool IsPresent() override { return State("IsPresent", usfInstalled); }
   bool CanRequireSource() override { return Flag("CanRequireSource", "canRequireSource"); }
-  bool BrowseOnly() override { return Flag("BrowseOnly", "browseOnly"); }
+  bool BrowseOnly() override { return Listed("BrowseOnly").BrowseOnly; }
   bool AutoSelectOnWebSites() override {
-    return Flag("AutoSelectOnWebSites", "autoSelectOnWebSites");
+    return Listed("AutoSelectOnWebSites").AutoSelectOnWebSites;
   }
   bool PerUser() override { return Flag("PerUser", "perUser"); }
   bool RebootRequired() override { return State("RebootRequired", usfRebootRequired); }
@@ -78,8 +76,8 @@ public:
   // For the agent's jobs, which read the update without the program's faults.
   const QString& Id() const { return FId; }
   bool Has(TUpdateStateField aField) const;
-  bool CanBeRemoved() { return Document().value("isUninstallable").toBool(); }
-  QJsonObject Outcome() { return Document().value("outcome").toObject(); }
+  bool CanBeRemoved() { return ListedValues().IsUninstallable; }
+  QJsonObject Outcome() { return Value("outcome").toObject(); }
   qint64 DownloadBytes();
   void ChangeState(TUpdateStateField aField, bool aValue);
   bool TakeDownloadAgainOnce();
@@ -89,14 +87,15 @@ public:
                            const QString& aClientApplicationId);
 
 protected:
-  const QJsonObject& Document();
+  // A value of the update's description, parsed from the stored text: those a list reads from
+  // every update are parsed once instead (ListedValues).
+  QJsonValue Value(const char* aField) const;
 
 private:
   // The members the program reads, each entered first ("IUpdate.<member>").
   QString Text(const char* aMember, const char* aField);
   bool Flag(const char* aMember, const char* aField);
   bool State(const char* aMember, TUpdateStateField aField);
-  TDecimal Size(const char* aMember, const char* aField);
   std::shared_ptr<IStringCollection> Strings(const char* aMember, const char* aField);
   std::shared_ptr<IInstallationBehavior> Behavior(const char* aMember, const char* aField);
 
@@ -106,9 +105,33 @@ private:
   int FType;
   int FDeploymentAction;
   QString FTitle;
+  // The values lists read from every update, parsed once. Parsed whole, the descriptions of a
+  // large catalogue would cost several times their text; the rest (descriptions, notes,
+  // addresses, behaviours, outcomes) is read for a few updates at a time.
+  struct TListedValues {
+    QDateTime LastDeploymentChangeTime;
+    quint64 MaxDownloadSize = 0;
+    quint64 MinDownloadSize = 0;
+    QStringList KBArticleIDs;
+    // Shared with the other updates of the same categories.
+    QJsonArray Categories;
+    QString MsrcSeverity;
+    bool AutoSelectOnWebSites = false;
+    bool BrowseOnly = false;
+    bool IsMandatory = false;
+    bool IsBeta = false;
+    bool IsUninstallable = false;
+  };
+  const TListedValues& ListedValues();
+  // The listed values, the member aMember entered first.
+  const TListedValues& Listed(const char* aMember) {
+    Enter(aMember);
+    return ListedValues();
+  }
+
   QByteArray FDocumentText;
-  QJsonObject FDocument;
-  std::once_flag FParsed;
+  TListedValues FListed;
+  std::once_flag FListedRead;
   std::atomic<bool> FInstalled;
   std::atomic<bool> FHidden;
   std::atomic<bool> FDownloaded;

@@ -39,8 +39,10 @@ private:
 
 class TSimStringCollection : public IStringCollection, public TAgentObject {
 public:
+  TSimStringCollection(TFaults aFaults, QStringList aTexts)
+      : TAgentObject(std::move(aFaults), "IStringCollection"), FTexts(std::move(aTexts)) {}
   TSimStringCollection(TFaults aFaults, const QJsonArray& aTexts)
-      : TAgentObject(std::move(aFaults), "IStringCollection") {
+      : TSimStringCollection(std::move(aFaults), QStringList()) {
     for (const QJsonValue& lText : aTexts)
       FTexts << lText.toString();
   }
