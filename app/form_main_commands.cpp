@@ -109,7 +109,7 @@ void TFormMain::CheckBoxSelectAllClick(QObject*) {
   CheckBoxSelectAll->SetChecked(!CheckBoxSelectAll->Checked());
   for (int i = 0; i < FListBox->Count(); ++i) {
     TListBoxItem* lItem = FListBox->ItemByIndex(i);
-    if (!IsFiltered(*lItem))
+    if (!lItem->IsFiltered())
       SetRowChecked(*lItem, CheckBoxSelectAll->Checked());
   }
   UpdateCommandState();

@@ -40,7 +40,7 @@ TListScan ScanRows(TListBox* aListBox, const TUpdateEngine& aEngine, bool aBusy)
       lScan.PseudoPurpose = lFile->Purpose;
     }
     UpdateData(*lItem, ItemPart::CheckBoxEnabled, !aBusy);
-    lScan.AnySelected = lScan.AnySelected || (lItem->IsChecked() && !IsFiltered(*lItem));
+    lScan.AnySelected = lScan.AnySelected || (lItem->IsChecked() && !lItem->IsFiltered());
   }
   return lScan;
 }
@@ -50,7 +50,7 @@ bool AllRowsSelected(TListBox* aListBox) {
   bool lAllSelected = false;
   for (int i = 0; i < aListBox->Count(); ++i) {
     const TListBoxItem* lItem = aListBox->ItemByIndex(i);
-    if (IsFiltered(*lItem))
+    if (lItem->IsFiltered())
       continue;
     lAllSelected = lItem->IsChecked();
     if (!lAllSelected)
@@ -65,7 +65,7 @@ bool RowsSelectedAsWindowsUpdate(TListBox* aListBox) {
   bool lAnyChecked = false;
   for (int i = 0; i < aListBox->Count(); ++i) {
     const TListBoxItem* lItem = aListBox->ItemByIndex(i);
-    if (lItem->StyleLookup() != item_update_style || IsFiltered(*lItem))
+    if (lItem->StyleLookup() != item_update_style || lItem->IsFiltered())
       continue;
     if (lItem->IsChecked() != lItem->Data(item_selected_by_wu).toBool())
       return false;

@@ -153,7 +153,7 @@ private slots:
     const TListBoxItem* lFirst = FindItem(lList, Id(1));
     QCOMPARE(lFirst->Height(), 60);
     QCOMPARE(Text(lFirst, item_group_id), Security);
-    QVERIFY(lFirst->Data(item_isfiltered).isValid() && !lFirst->Data(item_isfiltered).toBool());
+    QVERIFY(!lFirst->IsFiltered());
     QCOMPARE(Text(lFirst, ItemPart::TitleText), QStringLiteral("Security update A"));
     QCOMPARE(Text(lFirst, ItemPart::CategoryText), QStringLiteral("Windows 10"));
     QVERIFY(lFirst->Data(ItemPart::CategoryVisible).toBool());
@@ -302,6 +302,34 @@ private slots:
     QVERIFY(!ItemMatchesFilter(QString(), FindItem(lList, Id(1))));
     QVERIFY(!ItemMatchesFilter(QStringLiteral("security"), Header(lList, Security)));
     QVERIFY(ItemMatchesFilter(QStringLiteral("SECURITY UPDATE A"), FindItem(lList, Id(1))));
+  }
+
+  // Titles in other scripts, and a filter in either: plain ASCII is compared by its letters,
+  // anything else as the locale lowers it.
+  void FilterFindsTextInAnyScript_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("matches");
+    const QString lRussian = QStringLiteral("Обновление для Windows (KB123)");
+    QTest::newRow("ASCII among Cyrillic") << lRussian << "kb12" << true;
+    QTest::newRow("ASCII, upper case") << lRussian << "WINDOWS" << true;
+    QTest::newRow("Cyrillic") << lRussian << QStringLiteral("обновление") << true;
+    QTest::newRow("Cyrillic, upper case") << lRussian << QStringLiteral("ОБНОВЛЕНИЕ") << true;
+    QTest::newRow("absent") << lRussian << "kb4" << false;
+    QTest::newRow("at the very end") << "Update xAB" << "ab" << true;
+    QTest::newRow("first letter again and again") << "aaaab" << "aab" << true;
+    QTest::newRow("longer than the text") << "ab" << "abc" << false;
+    QTest::newRow("cut off by the end") << "Update kb" << "kb1" << false;
+  }
+
+  void FilterFindsTextInAnyScript() {
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QFETCH(bool, matches);
+    TListBoxItem lRow;
+    lRow.SetStyleLookup(item_update_style);
+    lRow.SetData(ItemPart::TitleText, title);
+    QCOMPARE(ItemMatchesFilter(filter, &lRow), matches);
   }
 
   // With the filter on, the header's box ticks only what is shown, and shows ticked.

@@ -5,7 +5,6 @@
 #include "lang/named_constant.h"
 
 CORVALLE_DEFINE(item_status);
-CORVALLE_DEFINE(item_isfiltered);
 CORVALLE_DEFINE(item_group_id);
 CORVALLE_DEFINE(item_group_expanded);
 CORVALLE_DEFINE(item_support_url);

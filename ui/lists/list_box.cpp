@@ -110,9 +110,18 @@ const TListBoxItem::TValue* TListBoxItem::Find(int aName) const {
   return nullptr;
 }
 
-QVariant TListBoxItem::Data(const QString& aName) const {
-  const TValue* lValue = Find(ValueNames().Find(aName));
-  return lValue ? lValue->Value : QVariant();
+const QVariant& TListBoxItem::Data(const QString& aName) const {
+  return Data(NameNumber(aName));
+}
+
+int TListBoxItem::NameNumber(const QString& aName) {
+  return ValueNames().Find(aName);
+}
+
+const QVariant& TListBoxItem::Data(int aNameNumber) const {
+  static const QVariant sNone;
+  const TValue* lValue = Find(aNameNumber);
+  return lValue ? lValue->Value : sNone;
 }
 
 void TListBoxItem::SetData(const QString& aName, const QVariant& aValue) {

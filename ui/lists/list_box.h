@@ -1,7 +1,8 @@
 #pragma once
 
 // The rows of the program's lists are the model: every row is a TListBoxItem that carries its
-// template name, key, height, visibility, top margin, checked flag and a store of named values.
+// template name, key, height, visibility, top margin, checked and filtered flags and a store of
+// named values.
 // A name "part.property" is a property of the named part of the row's template ("text_title.text");
 // a name without a dot is a plain value kept on the row ("item_status"). Reading a value gives
 // back what was written; a name never written reads as an invalid QVariant (false, 0 or empty).
@@ -41,8 +42,16 @@ public:
   void SetTopMargin(qreal aTopMargin);
   bool IsChecked() const { return FIsChecked; }
   void SetIsChecked(bool aIsChecked) { FIsChecked = aIsChecked; }
+  // The list's filter leaves the row out; what that shows is the list's to decide.
+  bool IsFiltered() const { return FIsFiltered; }
+  void SetIsFiltered(bool aIsFiltered) { FIsFiltered = aIsFiltered; }
 
-  QVariant Data(const QString& aName) const;
+  // Valid until the row's next write; a name never written reads as an invalid value.
+  const QVariant& Data(const QString& aName) const;
+  // A name as a number, for the loops that read the same values from thousands of rows: -1 for
+  // a name no row has been given, which every row reads as an invalid value.
+  static int NameNumber(const QString& aName);
+  const QVariant& Data(int aNameNumber) const;
   void SetData(const QString& aName, const QVariant& aValue);
   // The part.property values in the order they were last written: written again in that order,
   // they give the parts the state the writes gave them.
@@ -70,6 +79,7 @@ private:
   bool FVisible = true;
   qreal FTopMargin = 0;
   bool FIsChecked = false;
+  bool FIsFiltered = false;
   // In the order of their last writes.
   std::vector<TValue> FValues;
   TListBox* FListBox = nullptr;

@@ -41,10 +41,6 @@ bool IsGroupHeader(const TListBoxItem& aItem) {
          aItem.StyleLookup() == item_history_group_style;
 }
 
-bool IsFiltered(const TListBoxItem& aItem) {
-  return aItem.Data(item_isfiltered).toBool();
-}
-
 void SetRowChecked(TListBoxItem& aItem, bool aChecked) {
   aItem.SetIsChecked(aChecked);
   UpdateData(aItem, ItemPart::CheckBoxChecked, aChecked);
@@ -57,8 +53,9 @@ int GroupLastIndex(TListBox* aListBox, int aHeaderIndex) {
   // Rows without a group id (other headers) are passed over; the group ends before the first
   // row of another group.
   int lLast = aHeaderIndex;
+  const int lGroupIdName = TListBoxItem::NameNumber(item_group_id);
   for (int i = aHeaderIndex + 1; i < aListBox->Count(); ++i) {
-    const QVariant lGroupId = aListBox->ItemByIndex(i)->Data(item_group_id);
+    const QVariant& lGroupId = aListBox->ItemByIndex(i)->Data(lGroupIdName);
     if (!lGroupId.isValid())
       continue;
     if (lGroupId.toString() != lHeader->TagString())
@@ -74,7 +71,6 @@ std::unique_ptr<TListBoxItem> NewRow(const QString& aStyleLookup, qreal aHeight,
   lRow->SetStyleLookup(aStyleLookup);
   lRow->SetHeight(aHeight);
   lRow->SetTagString(aKey);
-  lRow->SetData(item_isfiltered, false);
   return lRow;
 }
 
@@ -99,8 +95,7 @@ QVariant ClickHandler(void (*aHandler)(QObject*)) {
 void RefreshAfterChange(TListBox* aListBox) {
   if (aListBox->IsUpdating())
     return;
-  RefreshGroupState(aListBox);
-  RefreshCardShape(aListBox);
+  RefreshGroups(aListBox);
 }
 
 void FillList(TListBox* aListBox, const std::function<void()>& aFill) {
@@ -112,6 +107,5 @@ void FillList(TListBox* aListBox, const std::function<void()>& aFill) {
     });
     aFill();
   }
-  RefreshGroupState(aListBox);
-  RefreshCardShape(aListBox);
+  RefreshGroups(aListBox);
 }

@@ -20,7 +20,6 @@ QString IconPath(const QString& aName);
 // keystroke of the filter, and most rows keep their state.
 void UpdateData(TListBoxItem& aItem, const QString& aName, const QVariant& aValue);
 bool IsGroupHeader(const TListBoxItem& aItem);
-bool IsFiltered(const TListBoxItem& aItem);
 // The row's checked flag and the tick of its check box.
 void SetRowChecked(TListBoxItem& aItem, bool aChecked);
 // The index of the last member of the group, of either kind, whose header is at aHeaderIndex.

@@ -17,29 +17,85 @@ namespace {
 // The gap above every card but the first.
 constexpr qreal CardGap = 14;
 
-// The shown texts the filter looks in, by template.
-const QList<QString>& FilterFields(const QString& aStyleLookup) {
-  static const QList<QString> sUpdate{ItemPart::TitleText, ItemPart::CategoryText,
-                                      ItemPart::KBText,    ItemPart::StatusText,
-                                      ItemPart::DateText,  ItemPart::SizeText};
-  static const QList<QString> sHistory{ItemPart::TitleText, ItemPart::CategoryText,
-                                       ItemPart::StatusText, ItemPart::DateText,
-                                       ItemPart::ClientApplicationIdText};
-  static const QList<QString> sNone;
-  if (aStyleLookup == item_update_style)
-    return sUpdate;
-  if (aStyleLookup == item_history_style)
-    return sHistory;
-  return sNone;
-}
+// The shown texts the filter looks in, by template, as the numbers of their names.
+class TFilterFields {
+public:
+  TFilterFields()
+      : FUpdate(Numbers({ItemPart::TitleText, ItemPart::CategoryText, ItemPart::KBText,
+                         ItemPart::StatusText, ItemPart::DateText, ItemPart::SizeText})),
+        FHistory(Numbers({ItemPart::TitleText, ItemPart::CategoryText, ItemPart::StatusText,
+                          ItemPart::DateText, ItemPart::ClientApplicationIdText})) {}
 
-bool IsAscii(QStringView aText) {
-  return std::all_of(aText.begin(), aText.end(),
-                     [](QChar aChar) { return aChar.unicode() < 0x80; });
-}
+  const std::vector<int>& Of(const QString& aStyleLookup) const {
+    if (aStyleLookup == item_update_style)
+      return FUpdate;
+    if (aStyleLookup == item_history_style)
+      return FHistory;
+    return FNone;
+  }
+
+private:
+  static std::vector<int> Numbers(std::initializer_list<QString> aNames) {
+    std::vector<int> lNumbers;
+    for (const QString& lName : aNames)
+      lNumbers.push_back(TListBoxItem::NameNumber(lName));
+    return lNumbers;
+  }
+
+  std::vector<int> FUpdate;
+  std::vector<int> FHistory;
+  std::vector<int> FNone;
+};
 
 char16_t AsciiLower(char16_t aChar) {
   return aChar >= u'A' && aChar <= u'Z' ? aChar + (u'a' - u'A') : aChar;
+}
+
+char16_t AsciiUpper(char16_t aChar) {
+  return aChar >= u'a' && aChar <= u'z' ? aChar - (u'a' - u'A') : aChar;
+}
+
+// Without an early way out, so that the compiler can look at many characters at once.
+bool IsAscii(QStringView aText) {
+  char16_t lBits = 0;
+  for (QChar lChar : aText)
+    lBits |= lChar.unicode();
+  return lBits < 0x80;
+}
+
+bool MatchesAt(QStringView aText, qsizetype aStart, QStringView aLoweredNeedle) {
+  for (qsizetype i = 0; i < aLoweredNeedle.size(); ++i) {
+    if (AsciiLower(aText[aStart + i].unicode()) != aLoweredNeedle[i].unicode())
+      return false;
+  }
+  return true;
+}
+
+enum class TAsciiSearch { Found, NotFound, NotAscii };
+
+// Looks for the lowered ASCII aNeedle in aText, lowering its A-Z alike; only where it isn't
+// found in a text that isn't plain ASCII does the locale's lowering have to decide. Found in
+// such a text is found all the same: the locale lowers a run of ASCII as we do. The places to
+// try are those of the needle's first letter in either case, which Qt finds many at a time.
+TAsciiSearch SearchAscii(QStringView aText, QStringView aNeedle) {
+  const QChar lLower(aNeedle[0]);
+  const QChar lUpper(AsciiUpper(lLower.unicode()));
+  const qsizetype lLastStart = aText.size() - aNeedle.size();
+  qsizetype lNextLower = aText.indexOf(lLower);
+  qsizetype lNextUpper = lUpper == lLower ? -1 : aText.indexOf(lUpper);
+  while (lNextLower >= 0 || lNextUpper >= 0) {
+    const bool lLowerFirst = lNextUpper < 0 || (lNextLower >= 0 && lNextLower < lNextUpper);
+    const qsizetype lStart = lLowerFirst ? lNextLower : lNextUpper;
+    if (lStart > lLastStart)
+      break;
+    if (MatchesAt(aText, lStart, aNeedle))
+      return TAsciiSearch::Found;
+    if (lLowerFirst)
+      lNextLower = aText.indexOf(lLower, lStart + 1);
+    else
+      lNextUpper = aText.indexOf(lUpper, lStart + 1);
+  }
+  return IsAscii(aText) ? TAsciiSearch::NotFound : TAsciiSearch::NotAscii;
 }
 
 // The filter text lowered once, and found in a row's texts lowered alike. Lowering by the
@@ -54,81 +110,58 @@ public:
                FLocale.language() != QLocale::Azerbaijani) {}
 
   bool FoundIn(const QString& aText) const {
-    if (!FAscii || !IsAscii(aText))
-      return FLocale.toLower(aText).contains(FLowered);
-    const auto lMatchesAt = [&](qsizetype aStart) {
-      for (qsizetype i = 0; i < FLowered.size(); ++i) {
-        if (AsciiLower(aText[aStart + i].unicode()) != FLowered[i].unicode())
-          return false;
-      }
-      return true;
-    };
-    for (qsizetype lStart = 0; lStart + FLowered.size() <= aText.size(); ++lStart) {
-      if (lMatchesAt(lStart))
-        return true;
+    if (FAscii) {
+      const TAsciiSearch lSearch = SearchAscii(aText, FLowered);
+      if (lSearch != TAsciiSearch::NotAscii)
+        return lSearch == TAsciiSearch::Found;
     }
-    return false;
+    return FLocale.toLower(aText).contains(FLowered);
   }
 
   // An empty filter matches nothing by this test.
   bool Matches(const TListBoxItem& aItem) const {
     if (FLowered.isEmpty())
       return false;
-    const QList<QString>& lFields = FilterFields(aItem.StyleLookup());
-    return std::any_of(lFields.begin(), lFields.end(), [&](const QString& aField) {
-      return FoundIn(aItem.Data(aField).toString());
-    });
+    const std::vector<int>& lFields = FFields.Of(aItem.StyleLookup());
+    return std::any_of(lFields.begin(), lFields.end(),
+                       [&](int aField) { return FoundIn(aItem.Data(aField).toString()); });
   }
 
 private:
+  // Read when the filter is made: a name no row has yet may be given later.
+  TFilterFields FFields;
   QLocale FLocale;
   QString FLowered;
   bool FAscii;
 };
 
-template <class TVisit> void ForEachHeader(TListBox* aListBox, TVisit aVisit) {
+// A group header's place and that of its group's last row, of either kind.
+struct TGroupExtent {
+  int Header;
+  int Last;
+};
+
+// The groups of the list in one pass: a refresh goes over them several times.
+std::vector<TGroupExtent> GroupExtents(TListBox* aListBox) {
+  std::vector<TGroupExtent> lGroups;
   for (int i = 0; i < aListBox->Count(); ++i) {
-    TListBoxItem* lItem = aListBox->ItemByIndex(i);
-    if (IsGroupHeader(*lItem))
-      aVisit(*lItem, i, GroupLastIndex(aListBox, i));
+    if (IsGroupHeader(*aListBox->ItemByIndex(i)))
+      lGroups.push_back({i, GroupLastIndex(aListBox, i)});
   }
-}
-
-} // namespace
-
-bool ItemMatchesFilter(const QString& aFilter, const TListBoxItem* aItem) {
-  return TFilterText(aFilter).Matches(*aItem);
-}
-
-void ApplyFilter(TListBox* aListBox, const QString& aFilter) {
-  const TFilterText lFilter(aFilter);
-  ForEachHeader(aListBox, [&](TListBoxItem& aHeader, int aIndex, int aLast) {
-    bool lAllFiltered = true;
-    for (int i = aIndex + 1; i <= aLast; ++i) {
-      TListBoxItem* lMember = aListBox->ItemByIndex(i);
-      const bool lMatches = aFilter.isEmpty() || lFilter.Matches(*lMember);
-      UpdateData(*lMember, item_isfiltered, !lMatches);
-      lAllFiltered = lAllFiltered && !lMatches;
-    }
-    UpdateData(aHeader, item_isfiltered, lAllFiltered);
-  });
-  RefreshGroupState(aListBox);
-  RefreshCardShape(aListBox);
-  if (IListHost* lHost = ListHost())
-    lHost->RefreshUI();
+  return lGroups;
 }
 
 // Collapsed members still count and still decide the tick: collapsing hides, it doesn't filter.
-void RefreshGroupState(TListBox* aListBox) {
-  aListBox->BeginUpdate();
-  ForEachHeader(aListBox, [&](TListBoxItem& aHeader, int aIndex, int aLast) {
-    aHeader.SetVisible(!IsFiltered(aHeader));
-    const bool lExpanded = aHeader.Data(item_group_expanded).toBool();
+void RefreshGroupState(TListBox* aListBox, const std::vector<TGroupExtent>& aGroups) {
+  for (const TGroupExtent& lGroup : aGroups) {
+    TListBoxItem& lHeader = *aListBox->ItemByIndex(lGroup.Header);
+    lHeader.SetVisible(!lHeader.IsFiltered());
+    const bool lExpanded = lHeader.Data(item_group_expanded).toBool();
     int lCount = 0;
     bool lAllChecked = true;
-    for (int i = aIndex + 1; i <= aLast; ++i) {
+    for (int i = lGroup.Header + 1; i <= lGroup.Last; ++i) {
       TListBoxItem* lMember = aListBox->ItemByIndex(i);
-      const bool lFiltered = IsFiltered(*lMember);
+      const bool lFiltered = lMember->IsFiltered();
       lMember->SetVisible(!lFiltered && lExpanded);
       if (lFiltered)
         continue;
@@ -139,40 +172,74 @@ void RefreshGroupState(TListBox* aListBox) {
         ++lCount;
       }
     }
-    UpdateData(aHeader, ItemPart::CountText, QString::number(lCount));
-    if (aHeader.StyleLookup() == item_update_group_style)
-      SetRowChecked(aHeader, lAllChecked);
-  });
-  aListBox->EndUpdate();
+    UpdateData(lHeader, ItemPart::CountText, QString::number(lCount));
+    if (lHeader.StyleLookup() == item_update_group_style)
+      SetRowChecked(lHeader, lAllChecked);
+  }
 }
 
 // Invisible rows keep their corners; rows outside any group are never touched.
-void RefreshCardShape(TListBox* aListBox) {
-  aListBox->BeginUpdate();
+void RefreshCardShape(TListBox* aListBox, const std::vector<TGroupExtent>& aGroups) {
+  static const QVariant sMiddle = QVariant::fromValue(TCorners());
+  static const QVariant sBottom = QVariant::fromValue(TCorners(cBottomLeft | cBottomRight));
+  static const QVariant sTop = QVariant::fromValue(TCorners(cTopLeft | cTopRight));
+  static const QVariant sAlone =
+      QVariant::fromValue(TCorners(cTopLeft | cTopRight | cBottomLeft | cBottomRight));
   bool lFirst = true;
-  ForEachHeader(aListBox, [&](TListBoxItem& aHeader, int aIndex, int aLast) {
-    if (!aHeader.Visible())
-      return;
-    aHeader.SetTopMargin(lFirst ? 0 : CardGap);
+  for (const TGroupExtent& lGroup : aGroups) {
+    TListBoxItem& lHeader = *aListBox->ItemByIndex(lGroup.Header);
+    if (!lHeader.Visible())
+      continue;
+    lHeader.SetTopMargin(lFirst ? 0 : CardGap);
     lFirst = false;
     TListBoxItem* lLastVisible = nullptr;
-    for (int i = aIndex + 1; i <= aLast; ++i) {
+    for (int i = lGroup.Header + 1; i <= lGroup.Last; ++i) {
       TListBoxItem* lMember = aListBox->ItemByIndex(i);
       if (!lMember->Visible())
         continue;
       if (lLastVisible)
-        UpdateData(*lLastVisible, ItemPart::BackgroundCorners, QVariant::fromValue(TCorners()));
+        UpdateData(*lLastVisible, ItemPart::BackgroundCorners, sMiddle);
       lLastVisible = lMember;
     }
     if (lLastVisible)
-      UpdateData(*lLastVisible, ItemPart::BackgroundCorners,
-                 QVariant::fromValue(TCorners(cBottomLeft | cBottomRight)));
-    UpdateData(aHeader, ItemPart::BackgroundCorners,
-               QVariant::fromValue(
-                   lLastVisible ? TCorners(cTopLeft | cTopRight)
-                                : TCorners(cTopLeft | cTopRight | cBottomLeft | cBottomRight)));
-  });
+      UpdateData(*lLastVisible, ItemPart::BackgroundCorners, sBottom);
+    UpdateData(lHeader, ItemPart::BackgroundCorners, lLastVisible ? sTop : sAlone);
+  }
+}
+
+void RefreshGroups(TListBox* aListBox, const std::vector<TGroupExtent>& aGroups) {
+  aListBox->BeginUpdate();
+  RefreshGroupState(aListBox, aGroups);
+  RefreshCardShape(aListBox, aGroups);
   aListBox->EndUpdate();
+}
+
+} // namespace
+
+bool ItemMatchesFilter(const QString& aFilter, const TListBoxItem* aItem) {
+  return TFilterText(aFilter).Matches(*aItem);
+}
+
+void ApplyFilter(TListBox* aListBox, const QString& aFilter) {
+  const TFilterText lFilter(aFilter);
+  const std::vector<TGroupExtent> lGroups = GroupExtents(aListBox);
+  for (const TGroupExtent& lGroup : lGroups) {
+    bool lAllFiltered = true;
+    for (int i = lGroup.Header + 1; i <= lGroup.Last; ++i) {
+      TListBoxItem* lMember = aListBox->ItemByIndex(i);
+      const bool lMatches = aFilter.isEmpty() || lFilter.Matches(*lMember);
+      lMember->SetIsFiltered(!lMatches);
+      lAllFiltered = lAllFiltered && !lMatches;
+    }
+    aListBox->ItemByIndex(lGroup.Header)->SetIsFiltered(lAllFiltered);
+  }
+  RefreshGroups(aListBox, lGroups);
+  if (IListHost* lHost = ListHost())
+    lHost->RefreshUI();
+}
+
+void RefreshGroups(TListBox* aListBox) {
+  RefreshGroups(aListBox, GroupExtents(aListBox));
 }
 
 int GetHistoryGroupLastIndex(TListBox* aListBox, int aHeaderIndex, const QString& aStyleLookup) {

@@ -21,8 +21,7 @@ void RefreshWindow() {
 }
 
 void RefreshAll(TListBox* aListBox) {
-  RefreshGroupState(aListBox);
-  RefreshCardShape(aListBox);
+  RefreshGroups(aListBox);
   RefreshWindow();
 }
 
@@ -36,8 +35,7 @@ void ToggleGroup(QObject* aSender) {
   lHeader->SetData(item_group_expanded, lExpanded);
   lHeader->SetData(ItemPart::ExpandIconData,
                    IconPath(lExpanded ? icon_collapse_arrow : icon_expand_arrow));
-  RefreshGroupState(lListBox);
-  RefreshCardShape(lListBox);
+  RefreshGroups(lListBox);
 }
 
 } // namespace
@@ -82,7 +80,7 @@ void TItemUpdateGroup::CheckboxClick(QObject* aSender) {
   const int lLast = GetGroupLastIndex(lListBox, lHeader->TagString());
   for (int i = lHeader->Index() + 1; i <= lLast; ++i) {
     TListBoxItem* lMember = lListBox->ItemByIndex(i);
-    if (!IsFiltered(*lMember))
+    if (!lMember->IsFiltered())
       SetRowChecked(*lMember, lChecked);
   }
   RefreshAll(lListBox);

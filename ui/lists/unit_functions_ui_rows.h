@@ -21,8 +21,7 @@ class QComboBox;
 // Every row carries its state on itself (see list_box.h): its template name tells its kind, its
 // key is the update id, the pseudo-update's id or the group id. An update group header comes
 // before its members; a history group header is followed directly by its members. Every change
-// to a list outside a batch update (BeginUpdate/EndUpdate) ends with RefreshGroupState and then
-// RefreshCardShape.
+// to a list outside a batch update (BeginUpdate/EndUpdate) ends with RefreshGroups.
 
 // The window the rows call back into (RefreshUI, ShowUpdateDetails); none until it is set.
 void SetListHost(IListHost* aHost);
@@ -78,10 +77,10 @@ bool ItemMatchesFilter(const QString& aFilter, const TListBoxItem* aItem);
 // The filter box's change on the list shown: marks the members that don't match (none for an
 // empty text) and the headers left without a match, refreshes the groups and the window.
 void ApplyFilter(TListBox* aListBox, const QString& aFilter);
-// Visibility, counts and group check boxes from the rows' filter, expanded and checked state.
-void RefreshGroupState(TListBox* aListBox);
-// Each visible group drawn as one card: corners and the gap above every card but the first.
-void RefreshCardShape(TListBox* aListBox);
+// The groups after a change of their rows: visibility, counts and group check boxes from the
+// rows' filter, expanded and checked state; then each visible group drawn as one card, with its
+// corners and the gap above every card but the first.
+void RefreshGroups(TListBox* aListBox);
 // The last row of the run of aStyleLookup rows after aHeaderIndex; aHeaderIndex when none
 // follows; -1 when aHeaderIndex is past the end.
 int GetHistoryGroupLastIndex(TListBox* aListBox, int aHeaderIndex, const QString& aStyleLookup);

@@ -194,7 +194,7 @@ int GetUpdateCount(TListBox* aListBox) {
 }
 
 bool IsSelectedUpdateRow(const TListBoxItem* aItem) {
-  return aItem->IsChecked() && aItem->StyleLookup() == item_update_style && !IsFiltered(*aItem);
+  return aItem->IsChecked() && aItem->StyleLookup() == item_update_style && !aItem->IsFiltered();
 }
 
 // The box selects nothing while it fills, so that the window hears of one change only: the
