@@ -14,6 +14,7 @@ double SimSearch50kPeakRssMb();
 double ListBuild10kMs();
 double ListBuild10kRatio();
 double FilterKeystroke10kMs();
+double FilterNarrowing10kMs();
 double List10kRssMb();
 double ListBytesPerRow();
 

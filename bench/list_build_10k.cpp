@@ -84,10 +84,24 @@ void BuildBaseline(QListWidget& aList, const std::shared_ptr<IUpdateCollection>&
   }
 }
 
+// Types the texts into the filter in turn, as many times as a build runs; each text's fastest
+// time counts, and the slowest of those is the answer.
+double SlowestKeystrokeMs(TListBox& aList, const std::vector<const char*>& aTyping) {
+  std::vector<double> lKeystrokes(aTyping.size(), std::numeric_limits<double>::max());
+  for (int i = 0; i < Runs; ++i) {
+    for (size_t lKey = 0; lKey < aTyping.size(); ++lKey)
+      lKeystrokes[lKey] =
+          std::min(lKeystrokes[lKey],
+                   Milliseconds([&] { ApplyFilter(&aList, QLatin1String(aTyping[lKey])); }));
+  }
+  return *std::max_element(lKeystrokes.begin(), lKeystrokes.end());
+}
+
 struct TListRun {
   double BuildMs = 0;
   double BaselineMs = 0;
   double KeystrokeMs = 0;
+  double NarrowingMs = 0;
   double ResidentMb = 0;
   double BytesPerRow = 0;
 };
@@ -128,16 +142,13 @@ TListRun RunOnce() {
     std::fprintf(stderr, "list_build_10k: %d rows, %d of them updates\n", lList.Count(),
                  GetUpdateCount(&lList));
 
-    // Typing "kb50" letter by letter and clearing it again: the slowest keystroke counts.
-    const std::vector<const char*> lTyping{"k", "kb", "kb5", "kb50", ""};
-    std::vector<double> lKeystrokes(lTyping.size(), std::numeric_limits<double>::max());
-    for (int i = 0; i < Runs; ++i) {
-      for (size_t lKey = 0; lKey < lTyping.size(); ++lKey)
-        lKeystrokes[lKey] =
-            std::min(lKeystrokes[lKey],
-                     Milliseconds([&] { ApplyFilter(&lList, QLatin1String(lTyping[lKey])); }));
-    }
-    lRun.KeystrokeMs = *std::max_element(lKeystrokes.begin(), lKeystrokes.end());
+    // Typing "kb50" letter by letter and clearing it again, which every row matches: the
+    // slowest keystroke counts.
+    lRun.KeystrokeMs = SlowestKeystrokeMs(lList, {"k", "kb", "kb5", "kb50", ""});
+    // "kb5001" leaves 1,000 rows of 10,000, and clearing it shows them all again: the rows in
+    // view change, and are drawn again.
+    ApplyFilter(&lList, QStringLiteral("kb500"));
+    lRun.NarrowingMs = SlowestKeystrokeMs(lList, {"kb5001", ""});
 
     QListWidget lBaseline;
     lBaseline.resize(ListSize);
@@ -149,7 +160,7 @@ TListRun RunOnce() {
   return lRun;
 }
 
-// All five lines come from the same run: it runs once, whichever line asks first.
+// The list's lines all come from the same run: it runs once, whichever line asks first.
 const TListRun& ListRun() {
   static const TListRun lRun = RunOnce();
   return lRun;
@@ -167,6 +178,10 @@ double ListBuild10kRatio() {
 
 double FilterKeystroke10kMs() {
   return ListRun().KeystrokeMs;
+}
+
+double FilterNarrowing10kMs() {
+  return ListRun().NarrowingMs;
 }
 
 double List10kRssMb() {

@@ -18,6 +18,7 @@ constexpr TBenchmark Benchmarks[] = {
     {"list_build_10k_ms", ListBuild10kMs},
     {"list_build_10k_ratio", ListBuild10kRatio},
     {"filter_keystroke_10k_ms", FilterKeystroke10kMs},
+    {"filter_narrowing_10k_ms", FilterNarrowing10kMs},
     {"list_10k_rss_mb", List10kRssMb},
     {"list_bytes_per_row", ListBytesPerRow},
     {"install_progress_10k_ms", InstallProgress10kMs},
