@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/update_engine.h"
+#include "start_options.h"
 #include "ui/lists/list_host.h"
 #include "ui/panels/side_panel_type.h"
 
@@ -155,6 +156,12 @@ private:
   void AskRestart(TRestartQuestion aQuestion);
   void EngineTaskEnded();
   void ShowLogLine(int aIndex);
+
+  // What the command line asks the window to do by itself (form_main_start_options.cpp).
+  void SearchOnStart();
+  void StartSearchOnStart();
+  void WatchFirstSearch(TListsContent aContent);
+  void CloseIfNothingToInstall();
   void ShowLogAppend(int aIndex, const QString& aText);
 
   // The user's commands (form_main_commands.cpp).
@@ -213,6 +220,11 @@ private:
   // The log's height from last time, given back when the window is first shown.
   std::optional<int> FRestoredLogHeight;
   QStringList FArguments;
+  TStartOptions FStartOptions;
+  // The start-up search is still to start: no search has started since start-up.
+  bool FStartSearchPending = false;
+  // The run's first search hasn't ended yet, and the window closes if it finds nothing.
+  bool FWatchingFirstSearch = false;
   bool FCloseWhenTaskEnds = false;
   // The log's last block of each of the engine's lines.
   std::vector<int> FLogBlocks;

@@ -33,6 +33,7 @@ void TFormMain::ConnectEngine() {
   connect(&FEngine.Log(), &TEngineLog::LineAppended, this, &TFormMain::ShowLogAppend);
   connect(&FEngine, &TUpdateEngine::StateChanged, this, lShown(&TFormMain::ShowEngineState));
   connect(&FEngine, &TUpdateEngine::ListsChanged, this, lShown(&TFormMain::ShowLists));
+  connect(&FEngine, &TUpdateEngine::ListsChanged, this, &TFormMain::WatchFirstSearch);
   connect(&FEngine, &TUpdateEngine::UpdateChanged, this, &TFormMain::ShowUpdateProgress);
   connect(&FEngine, &TUpdateEngine::ProgressChanged, this, &TFormMain::ShowJobProgress);
   connect(&FEngine, &TUpdateEngine::UpdateMoved, this, &TFormMain::MoveUpdate);
