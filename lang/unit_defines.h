@@ -107,3 +107,23 @@ CORVALLE_DEFINE(txt_Title_SaveLog);
 CORVALLE_DEFINE(txt_Filter_LogFiles);
 CORVALLE_DEFINE(txt_SaveLogFailed);
 CORVALLE_DEFINE(txt_Log_CatalogueToDownload);
+// The rules of the updates kept out: a rule's problems, the rules file's, and the log's line of
+// an update a rule hides
+CORVALLE_DEFINE(txt_Rule_NoName);
+CORVALLE_DEFINE(txt_Rule_NoCriterion);
+CORVALLE_DEFINE(txt_Rule_BadPattern);
+CORVALLE_DEFINE(txt_Rule_BadKb);
+CORVALLE_DEFINE(txt_Rule_BadDays);
+CORVALLE_DEFINE(txt_Rule_NameTaken);
+CORVALLE_DEFINE(txt_Rule_Unknown);
+CORVALLE_DEFINE(txt_Rules_FileKept);
+CORVALLE_DEFINE(txt_Rules_Unreadable);
+CORVALLE_DEFINE(txt_Rules_NotJson);
+CORVALLE_DEFINE(txt_Rules_UnknownVersion);
+CORVALLE_DEFINE(txt_Rules_NoList);
+CORVALLE_DEFINE(txt_Rules_NotARule);
+CORVALLE_DEFINE(txt_Rules_BadValue);
+CORVALLE_DEFINE(txt_Rules_UnknownKey);
+CORVALLE_DEFINE(txt_Rules_BadRule);
+CORVALLE_DEFINE(txt_Rules_NotWritten);
+CORVALLE_DEFINE(txt_Log_RuleHiding);

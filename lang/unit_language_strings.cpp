@@ -190,6 +190,53 @@ std::span<const TBuiltInText> BuiltInTexts() {
       {txt_Log_CatalogueToDownload,
        QStringLiteral("The offline update database must be downloaded first"),
        QStringLiteral("Сначала нужно загрузить автономную базу обновлений")},
+      {},
+      {txt_Rule_NoName, QStringLiteral("A rule needs a name"), QStringLiteral("Правилу нужно имя")},
+      {txt_Rule_NoCriterion,
+       QStringLiteral("The rule \"%s\" matches nothing: give it KB numbers, a title pattern, "
+                      "categories, drivers, optional updates or an age in days"),
+       QStringLiteral(
+           "Правило \"%s\" ничему не соответствует: укажите номера KB, шаблон "
+           "заголовка, категории, драйверы, необязательные обновления или возраст в днях")},
+      {txt_Rule_BadPattern,
+       QStringLiteral(
+           "The rule \"%s\": the title pattern \"%s\" is not a valid regular expression: %s"),
+       QStringLiteral("Правило \"%s\": шаблон заголовка \"%s\" не является допустимым регулярным "
+                      "выражением: %s")},
+      {txt_Rule_BadKb, QStringLiteral("The rule \"%s\": \"%s\" is not a KB number"),
+       QStringLiteral("Правило \"%s\": \"%s\" не является номером KB")},
+      {txt_Rule_BadDays, QStringLiteral("The rule \"%s\": the age in days can't be negative"),
+       QStringLiteral("Правило \"%s\": возраст в днях не может быть отрицательным")},
+      {txt_Rule_NameTaken, QStringLiteral("There is a rule named \"%s\" already"),
+       QStringLiteral("Правило с именем \"%s\" уже есть")},
+      {txt_Rule_Unknown, QStringLiteral("There is no rule named \"%s\""),
+       QStringLiteral("Нет правила с именем \"%s\"")},
+      {txt_Rules_FileKept,
+       QStringLiteral(
+           "The rules file %s can't be used, so it is kept as it is and not written to: %s"),
+       QStringLiteral("Файл правил %s нельзя использовать, поэтому он оставлен как есть и не "
+                      "перезаписывается: %s")},
+      {txt_Rules_Unreadable, QStringLiteral("it can't be read (%s)"),
+       QStringLiteral("его не удается прочитать (%s)")},
+      {txt_Rules_NotJson, QStringLiteral("it is not a JSON object (%s)"),
+       QStringLiteral("он не является объектом JSON (%s)")},
+      {txt_Rules_UnknownVersion,
+       QStringLiteral("its version is %s, but this program knows version %d"),
+       QStringLiteral("его версия %s, а программа знает версию %d")},
+      {txt_Rules_NoList, QStringLiteral("it has no list \"rules\""),
+       QStringLiteral("в нем нет списка \"rules\"")},
+      {txt_Rules_NotARule, QStringLiteral("its rule %d is not a JSON object"),
+       QStringLiteral("его правило %d не является объектом JSON")},
+      {txt_Rules_BadValue, QStringLiteral("its rule %d has a value of the wrong kind for \"%s\""),
+       QStringLiteral("у его правила %d значение неверного вида для \"%s\"")},
+      {txt_Rules_UnknownKey, QStringLiteral("its rule %d has the unknown key \"%s\""),
+       QStringLiteral("у его правила %d неизвестный ключ \"%s\"")},
+      {txt_Rules_BadRule, QStringLiteral("its rule %d can't be used: %s"),
+       QStringLiteral("его правило %d нельзя использовать: %s")},
+      {txt_Rules_NotWritten, QStringLiteral("Could not write the rules file %s: %s"),
+       QStringLiteral("Не удалось записать файл правил %s: %s")},
+      {txt_Log_RuleHiding, QStringLiteral("Hiding \"%s\" by the rule \"%s\"..."),
+       QStringLiteral("Скрытие \"%s\" по правилу \"%s\"...")},
   };
   return lTexts;
 }
