@@ -24,6 +24,7 @@ class TListBoxItem;
 class TProgressBar_;
 class TSplitter;
 class TText;
+struct TUpdateRule;
 
 // The program's one window: a view of its update engine. It builds its controls, shows what the
 // engine tells (its state, log, lists, progress and questions) and turns the user's clicks into
@@ -98,6 +99,7 @@ public:
   QLineEdit* EditFilter;
   TIcon_* IconEditFilter;
   TIcon_* IconReboot;
+  TIcon_* IconRules;
   QPlainTextEdit* MemoLog;
   TSplitter* SplitterData;
   TListBox* ListBoxWindowsUpdate;
@@ -134,7 +136,8 @@ private:
   void ClearFilter();
   TFrameSidePanel* OpenSidePanel() const;
   // aUpdate is the update whose details an sptUpdateInfo panel shows; none for the others.
-  void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate);
+  // Answers the panel, which frees itself once it has slid out.
+  TFrameSidePanel* ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate);
   void InitializeLanguage();
   void InitializeControls();
   void InitializeNavigation();
@@ -207,6 +210,15 @@ private:
   // The list that shows the updates of that kind.
   TListBox* ListBoxOf(TUpdateCollectionType aType) const;
   QString EmptyTextOf(const TListBox* aListBox) const;
+
+  // The rules (form_main_rules.cpp).
+  void IconRulesClick(QObject* aSender);
+  // aProposal, when given, fills the panel's form.
+  void ShowRulesPanel(const TUpdateRule* aProposal);
+  void ListBoxWindowsUpdateContextMenu(const QPoint& aPosition);
+  void RulesChanged();
+  // Marks the update rows that a rule keeps out of "Select all".
+  void MarkKeptOutRows();
 
   // Views and links.
   void EditFilterChangeTracking();
