@@ -5,6 +5,8 @@
 #include "form_main_window.h"
 #include "log_lines.h"
 
+#include "rules/rule_book.h"
+
 namespace {
 
 constexpr int WaitLimit = 10000;
@@ -121,6 +123,23 @@ private slots:
     QCOMPARE(lWindow.SearchesEnded(), searches);
     QCOMPARE(lWindow.Machine().RestartCount(), restarts);
     QCOMPARE(lForm.isVisible(), open);
+  }
+
+  // Updates that a rule hides after the search are not to install: with every one hidden so,
+  // the window closes.
+  void UpdatesHiddenByARuleAreNothingToDo() {
+    TStartedWindow lWindow({"--exit-if-nothing-to-do"});
+    lWindow.WaitForSearchEnd();
+    QVERIFY(lWindow.Form().isVisible());
+    TUpdateRule lRule;
+    lRule.Name = "Everything";
+    lRule.TitlePattern = "Update";
+    QCOMPARE(lWindow.Form().Engine().Rules().Add(lRule), QString());
+    lWindow.Restart();
+    lWindow.WaitForSearchEnd();
+    QVERIFY(lWindow.LogMessages().contains(
+        "Hiding \"Update D (KB5000004)\" by the rule \"Everything\"... Succeeded"));
+    QVERIFY(!lWindow.Form().isVisible());
   }
 
   // Only the run's first search decides: a later one that finds nothing, once the user has hidden

@@ -115,7 +115,8 @@ template <class TField>
 TField* TFramePanelRules::FormRow(const char* aName, const QString& aCaptionKey) {
   auto* lRow =
       Place<QWidget>(LayoutRuleForm, "LayoutFormRow", alTop, {0, FieldHeight}, {0, FieldGap, 0, 0});
-  auto* lCaption = Place<TText>(lRow, "TextCaption", alLeft, {CaptionWidth, 0});
+  auto* lCaption =
+      Place<TText>(lRow, "TextCaption", alLeft, {CaptionWidth - FieldGap, 0}, {0, 0, FieldGap, 0});
   lCaption->SetTextSettings(PanelText(lCaption->TextSettings()));
   lCaption->setText(Lang(aCaptionKey));
   return Place<TField>(lRow, aName, alClient);

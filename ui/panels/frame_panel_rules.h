@@ -21,7 +21,7 @@ class TFramePanelRules : public QWidget {
   Q_OBJECT
 
 public:
-  static constexpr QSize DesignSize{860, 420};
+  static constexpr QSize DesignSize{740, 420};
 
   explicit TFramePanelRules(TRuleBook& aBook, QWidget* aParent = nullptr);
 
