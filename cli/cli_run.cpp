@@ -257,7 +257,6 @@ void TCliRun::AddHiddenByRules() {
     if (const std::shared_ptr<IUpdate> lUpdate = FEngine.Update({lId})) {
       FResult.Filtered.push_back({FactsOf(lUpdate), {QStringLiteral("rule:") + lRule}});
       ++FResult.FoundCount;
-      FResult.Changed = true;
     }
   }
 }
@@ -297,6 +296,9 @@ bool TCliRun::SearchAndSelect() {
     }
     AddHiddenByRules();
   });
+  // Whichever list the verb reads, the rules may have hidden updates to install.
+  if (!FOptions.Check && !FEngine.HiddenByRules().empty())
+    FResult.Changed = true;
   // Nothing to do is no failure, so that a second run succeeds; the person is told all the same.
   if (lRead && FOptions.Acts() && FSelected.empty())
     FResult.Note = QStringLiteral("no update of the list matches the selection");
