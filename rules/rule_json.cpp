@@ -158,10 +158,11 @@ std::optional<std::vector<TUpdateRule>> RulesFromJson(const QByteArray& aContent
                                                       QString& aProblem) {
   QJsonParseError lError;
   const QJsonDocument lDocument = QJsonDocument::fromJson(aContents, &lError);
-  if (lError.error != QJsonParseError::NoError || !lDocument.isObject()) {
+  if (lError.error != QJsonParseError::NoError) {
     aProblem = TLanguage::FormatLangValue(txt_Rules_NotJson, lError.errorString());
     return std::nullopt;
   }
+  // Anything but an object has no version.
   const QJsonObject lRoot = lDocument.object();
   const QJsonValue lVersion = lRoot.value(QStringLiteral("version"));
   if (lVersion.toDouble(-1) != RulesFormat::Version) {

@@ -239,9 +239,11 @@ private slots:
   void KeepsADamagedFileAsItIs_data() {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("not JSON") << QByteArray("{\"version\": 1, \"rules\": [") << "not a JSON object";
+    QTest::newRow("not JSON") << QByteArray("{\"version\": 1, \"rules\": [") << "it is not JSON (";
     QTest::newRow("unknown version") << QByteArray("{\"version\": 2, \"rules\": []}")
                                      << "its version is 2, but this program knows version 1";
+    QTest::newRow("not an object")
+        << QByteArray("[]") << "its version is null, but this program knows version 1";
     QTest::newRow("no version") << QByteArray("{\"rules\": []}")
                                 << "its version is null, but this program knows version 1";
     QTest::newRow("no rules") << QByteArray("{\"version\": 1}") << "it has no list \"rules\"";
