@@ -147,7 +147,6 @@ CORVALLE_DEFINE(txt_Rules_ActionKeepOut);
 CORVALLE_DEFINE(txt_Button_AddRule);
 CORVALLE_DEFINE(txt_Hint_RuleEnabled);
 CORVALLE_DEFINE(txt_Hint_RemoveRule);
-CORVALLE_DEFINE(txt_Rules_Summary);
 CORVALLE_DEFINE(txt_Rules_SummaryTitle);
 CORVALLE_DEFINE(txt_Rules_SummaryCategories);
 CORVALLE_DEFINE(txt_Rules_SummaryDrivers);

@@ -272,7 +272,6 @@ std::span<const TBuiltInText> BuiltInTexts() {
       {txt_Hint_RuleEnabled, QStringLiteral("Turn the rule on or off"),
        QStringLiteral("Включить или выключить правило")},
       {txt_Hint_RemoveRule, QStringLiteral("Remove the rule"), QStringLiteral("Удалить правило")},
-      {txt_Rules_Summary, QStringLiteral("%s → %s"), QStringLiteral("%s → %s")},
       {txt_Rules_SummaryTitle, QStringLiteral("title matches \"%s\""),
        QStringLiteral("заголовок подходит под «%s»")},
       {txt_Rules_SummaryCategories, QStringLiteral("categories %s"),

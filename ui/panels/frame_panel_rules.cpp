@@ -89,6 +89,27 @@ QStringList WithKbPrefix(const QStringList& aKbs) {
   return lKbs;
 }
 
+// A rule's criteria and action in a line, in the program's language.
+QString Summary(const TUpdateRule& aRule) {
+  QStringList lCriteria;
+  if (!aRule.Kbs.isEmpty())
+    lCriteria << WithKbPrefix(aRule.Kbs).join(ListSeparator);
+  if (!aRule.TitlePattern.isEmpty())
+    lCriteria << TLanguage::FormatLangValue(txt_Rules_SummaryTitle, aRule.TitlePattern);
+  if (!aRule.Categories.isEmpty())
+    lCriteria << TLanguage::FormatLangValue(txt_Rules_SummaryCategories,
+                                            aRule.Categories.join(ListSeparator));
+  if (aRule.Drivers)
+    lCriteria << Lang(txt_Rules_SummaryDrivers);
+  if (aRule.Optional)
+    lCriteria << Lang(txt_Rules_SummaryOptional);
+  if (aRule.ReleasedWithinDays > 0)
+    lCriteria << TLanguage::FormatLangValue(txt_Rules_SummaryDays, aRule.ReleasedWithinDays);
+  const QString lAction =
+      Lang(aRule.Action == TRuleAction::Hide ? txt_Rules_SummaryHide : txt_Rules_SummaryKeepOut);
+  return lCriteria.join(QStringLiteral("; ")) + QStringLiteral(" → ") + lAction;
+}
+
 } // namespace
 
 TFramePanelRules::TFramePanelRules(TRuleBook& aBook, QWidget* aParent)
@@ -251,24 +272,4 @@ void TFramePanelRules::ButtonAddRuleClick(QObject*) {
 
 void TFramePanelRules::ShowProblem(const QString& aProblem) {
   SetFittedText(TextRuleProblem, aProblem);
-}
-
-QString TFramePanelRules::Summary(const TUpdateRule& aRule) {
-  QStringList lCriteria;
-  if (!aRule.Kbs.isEmpty())
-    lCriteria << WithKbPrefix(aRule.Kbs).join(ListSeparator);
-  if (!aRule.TitlePattern.isEmpty())
-    lCriteria << TLanguage::FormatLangValue(txt_Rules_SummaryTitle, aRule.TitlePattern);
-  if (!aRule.Categories.isEmpty())
-    lCriteria << TLanguage::FormatLangValue(txt_Rules_SummaryCategories,
-                                            aRule.Categories.join(ListSeparator));
-  if (aRule.Drivers)
-    lCriteria << Lang(txt_Rules_SummaryDrivers);
-  if (aRule.Optional)
-    lCriteria << Lang(txt_Rules_SummaryOptional);
-  if (aRule.ReleasedWithinDays > 0)
-    lCriteria << TLanguage::FormatLangValue(txt_Rules_SummaryDays, aRule.ReleasedWithinDays);
-  return TLanguage::FormatLangValue(
-      txt_Rules_Summary, lCriteria.join(QStringLiteral("; ")),
-      Lang(aRule.Action == TRuleAction::Hide ? txt_Rules_SummaryHide : txt_Rules_SummaryKeepOut));
 }

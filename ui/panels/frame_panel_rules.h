@@ -27,10 +27,6 @@ public:
 
   // Fills the form with aRule, for the user to look at, change and add.
   void Propose(const TUpdateRule& aRule);
-  // The rule the form describes.
-  TUpdateRule FormRule() const;
-  // A rule's criteria and action in a line, in the program's language.
-  static QString Summary(const TUpdateRule& aRule);
 
   TWrappedText* TextBookProblem;
   QScrollArea* VertScrollBoxRules;
@@ -48,6 +44,8 @@ public:
   TWrappedText* TextRuleProblem;
 
 private:
+  // The rule the form describes.
+  TUpdateRule FormRule() const;
   void CreateRuleList();
   void CreateRuleForm();
   // The form's next row: its caption at the left, aField filling the rest; answers aField.
