@@ -130,7 +130,7 @@ private slots:
   }
 
   // A rules file that can't be read is shown as such when the program starts, and the panel
-  // changes nothing: the file keeps every byte.
+  // changes nothing: the file keeps every byte. The panel reads the file again when it opens.
   void DamagedFileIsShownAndKept() {
     TWindow lWindow;
     const QByteArray lDamaged = "{\"version\": 1, \"rules\": [";
@@ -155,6 +155,17 @@ private slots:
     QFile lFile(lWindow.RulesFilePath());
     QVERIFY(lFile.open(QIODevice::ReadOnly));
     QCOMPARE(lFile.readAll(), lDamaged);
+
+    // Once its owner has removed it, the panel opened again takes rules.
+    QVERIFY(lFile.remove());
+    UserClick(ShownPanels(lForm).last()->IconHide);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return lForm.LayoutForm->findChildren<TFrameSidePanel*>().isEmpty(); }, WaitLimit));
+    lPanel = OpenRulesPanel(lForm);
+    QVERIFY(lPanel);
+    QVERIFY(!lPanel->TextBookProblem->isVisible());
+    QVERIFY(lPanel->TextNoRules->isVisible());
+    QVERIFY(lPanel->ButtonAddRule->isEnabled());
   }
 
   // The row's menu opens the panel with the rule like the update (by its KB) in the form; added,

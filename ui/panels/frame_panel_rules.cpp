@@ -118,7 +118,9 @@ TFramePanelRules::TFramePanelRules(TRuleBook& aBook, QWidget* aParent)
   CreateRuleForm();
   CreateRuleList();
   connect(&FBook, &TRuleBook::Changed, this, &TFramePanelRules::ShowRules);
-  ShowRules();
+  // The file as it is now: another of the program's tools may have changed it, or its owner
+  // mended it, since the program read it.
+  FBook.Load();
 }
 
 void TFramePanelRules::CreateRuleList() {

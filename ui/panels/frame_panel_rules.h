@@ -16,7 +16,7 @@ class TWrappedText;
 // The rules panel: the book's rules, each with a tick that turns it on or off, a summary of what
 // it matches and does, and a remove icon, beside a form that adds one. A rule the book refuses
 // leaves the form as it is with the refusal below it. A book whose file can't be read says why
-// and changes nothing: the file stays as it is.
+// and changes nothing: the file stays as it is. The panel reads the file again when it opens.
 class TFramePanelRules : public QWidget {
   Q_OBJECT
 
