@@ -23,7 +23,7 @@ namespace {
 
 const QColor ProblemColor = QColor::fromRgba(0xFFC42B1C);
 constexpr qreal FormWidth = 360;
-constexpr qreal CaptionWidth = 130;
+constexpr qreal CaptionWidth = 146;
 constexpr qreal FieldHeight = 24;
 constexpr qreal FieldGap = 6;
 constexpr qreal RuleRowHeight = 42;
