@@ -32,7 +32,8 @@ bool HasSidePanel(const QWidget* aLayoutForm) {
 } // namespace
 
 TFormMain::TFormMain(const QStringList& aArguments, QWidget* aParent)
-    : QWidget(aParent), FArguments(aArguments) {
+    : QWidget(aParent), FArguments(aArguments),
+      FStartOptions(TStartOptions::FromArguments(aArguments)) {
   setMinimumSize(MinimumClientSize);
   resize(ClientSize);
   CreateComponents();
@@ -58,7 +59,8 @@ void TFormMain::FormCreate() {
   ConnectEngine();
   InitializeLanguage();
   InitializeControls();
-  FEngine.Start();
+  if (FEngine.Start())
+    SearchOnStart();
 }
 
 // The creator's line opens the log.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/update_engine.h"
+#include "start_options.h"
 #include "ui/lists/list_host.h"
 #include "ui/panels/side_panel_type.h"
 
@@ -23,6 +24,7 @@ class TListBoxItem;
 class TProgressBar_;
 class TSplitter;
 class TText;
+struct TUpdateRule;
 
 // The program's one window: a view of its update engine. It builds its controls, shows what the
 // engine tells (its state, log, lists, progress and questions) and turns the user's clicks into
@@ -97,6 +99,7 @@ public:
   QLineEdit* EditFilter;
   TIcon_* IconEditFilter;
   TIcon_* IconReboot;
+  TIcon_* IconRules;
   QPlainTextEdit* MemoLog;
   TSplitter* SplitterData;
   TListBox* ListBoxWindowsUpdate;
@@ -133,7 +136,8 @@ private:
   void ClearFilter();
   TFrameSidePanel* OpenSidePanel() const;
   // aUpdate is the update whose details an sptUpdateInfo panel shows; none for the others.
-  void ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate);
+  // Answers the panel, which frees itself once it has slid out.
+  TFrameSidePanel* ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate);
   void InitializeLanguage();
   void InitializeControls();
   void InitializeNavigation();
@@ -155,6 +159,12 @@ private:
   void AskRestart(TRestartQuestion aQuestion);
   void EngineTaskEnded();
   void ShowLogLine(int aIndex);
+
+  // What the command line asks the window to do by itself (form_main_start_options.cpp).
+  void SearchOnStart();
+  void StartSearchOnStart();
+  void WatchFirstSearch(TListsContent aContent);
+  void CloseIfNothingToInstall();
   void ShowLogAppend(int aIndex, const QString& aText);
 
   // The user's commands (form_main_commands.cpp).
@@ -201,6 +211,15 @@ private:
   TListBox* ListBoxOf(TUpdateCollectionType aType) const;
   QString EmptyTextOf(const TListBox* aListBox) const;
 
+  // The rules (form_main_rules.cpp).
+  void IconRulesClick(QObject* aSender);
+  // aProposal, when given, fills the panel's form.
+  void ShowRulesPanel(const TUpdateRule* aProposal);
+  void ListBoxWindowsUpdateContextMenu(const QPoint& aPosition);
+  void RulesChanged();
+  // Marks the update rows that a rule keeps out of "Select all".
+  void MarkKeptOutRows();
+
   // Views and links.
   void EditFilterChangeTracking();
   void TextDonateClick(QObject* aSender);
@@ -213,6 +232,11 @@ private:
   // The log's height from last time, given back when the window is first shown.
   std::optional<int> FRestoredLogHeight;
   QStringList FArguments;
+  TStartOptions FStartOptions;
+  // The start-up search is still to start: no search has started since start-up.
+  bool FStartSearchPending = false;
+  // The run's first search hasn't ended yet, and the window closes if it finds nothing.
+  bool FWatchingFirstSearch = false;
   bool FCloseWhenTaskEnds = false;
   // The log's last block of each of the engine's lines.
   std::vector<int> FLogBlocks;

@@ -101,16 +101,18 @@ void TFormMain::RebootPanelHidden(QObject* aSender, int aExitCode) {
     FEngine.AnswerRestart(aExitCode == recReboot);
 }
 
-// Rows the filter hides keep their state.
+// Rows the filter hides keep their state; the updates a rule keeps out of "Select all" are not
+// ticked, and neither are the headers of their groups.
 void TFormMain::CheckBoxSelectAllClick(QObject*) {
   if (FListBox == ListBoxHistory)
     return;
   CheckBoxSelectedByWU->SetChecked(false);
   CheckBoxSelectAll->SetChecked(!CheckBoxSelectAll->Checked());
+  const bool lChecked = CheckBoxSelectAll->Checked();
   for (int i = 0; i < FListBox->Count(); ++i) {
     TListBoxItem* lItem = FListBox->ItemByIndex(i);
     if (!lItem->IsFiltered())
-      SetRowChecked(*lItem, CheckBoxSelectAll->Checked());
+      SetRowChecked(*lItem, lChecked && !IsKeptOutOfSelectAll(FListBox, i));
   }
   UpdateCommandState();
 }

@@ -90,6 +90,7 @@ void TFormMain::InitializeNavigation() {
   IconShowHide->SetIconData(LoadIconPath(icon_mark_view_as_hidden));
   IconCancel->SetIconData(LoadIconPath(icon_cancel));
   IconReboot->SetIconData(LoadIconPath(icon_reboot));
+  IconRules->SetIconData(LoadIconPath(icon_rules));
 }
 
 // The automatic-updates box is filled without its change handler: the first entry added becomes
@@ -120,4 +121,5 @@ void TFormMain::InitializeHints() {
   IconShowHide->setToolTip(Lang(txt_Hint_Hide));
   IconCancel->setToolTip(Lang(txt_Hint_Cancel));
   IconReboot->setToolTip(Lang(txt_Hint_Reboot));
+  IconRules->setToolTip(Lang(txt_Hint_Rules));
 }

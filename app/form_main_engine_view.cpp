@@ -5,6 +5,7 @@
 
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
+#include "rules/rule_book.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/list_box.h"
@@ -33,6 +34,7 @@ void TFormMain::ConnectEngine() {
   connect(&FEngine.Log(), &TEngineLog::LineAppended, this, &TFormMain::ShowLogAppend);
   connect(&FEngine, &TUpdateEngine::StateChanged, this, lShown(&TFormMain::ShowEngineState));
   connect(&FEngine, &TUpdateEngine::ListsChanged, this, lShown(&TFormMain::ShowLists));
+  connect(&FEngine, &TUpdateEngine::ListsChanged, this, &TFormMain::WatchFirstSearch);
   connect(&FEngine, &TUpdateEngine::UpdateChanged, this, &TFormMain::ShowUpdateProgress);
   connect(&FEngine, &TUpdateEngine::ProgressChanged, this, &TFormMain::ShowJobProgress);
   connect(&FEngine, &TUpdateEngine::UpdateMoved, this, &TFormMain::MoveUpdate);
@@ -43,6 +45,7 @@ void TFormMain::ConnectEngine() {
   connect(&FEngine, &TUpdateEngine::RestartQuestionAsked, this, &TFormMain::AskRestart);
   connect(&FEngine, &TUpdateEngine::RestartPostponed, IconReboot, &QWidget::show);
   connect(&FEngine, &TUpdateEngine::TaskEnded, this, &TFormMain::EngineTaskEnded);
+  connect(&FEngine.Rules(), &TRuleBook::Changed, this, &TFormMain::RulesChanged);
 }
 
 // An empty list for a search, and a filled one once it has found: a list the agent fails to
@@ -51,11 +54,13 @@ void TFormMain::ShowLists(TListsContent aContent) {
   if (aContent == lcSearching)
     for (TListBox* lListBox : {ListBoxWindowsUpdate, ListBoxInstalled, ListBoxHidden})
       lListBox->Clear();
-  if (aContent == lcSearchResult)
+  if (aContent == lcSearchResult) {
     FEngine.RunLogged([this] {
       for (const TUpdateCollectionType lType : {uctWindowsUpdate, uctInstalled, uctHidden})
         BuildUpdateList(ListBoxOf(lType), FEngine.Updates(lType));
     });
+    MarkKeptOutRows();
+  }
   UpdateButtonCounters();
   UpdateEmptyTexts();
   if (aContent == lcSearchResult && FListBox != ListBoxHistory)
@@ -93,6 +98,8 @@ void TFormMain::MoveUpdate(const std::shared_ptr<IUpdate>& aUpdate, TUpdateColle
                            TUpdateCollectionType aTo) {
   RemoveUpdateItem(ListBoxOf(aFrom), aUpdate);
   AddUpdateItem(ListBoxOf(aTo), aUpdate);
+  if (aTo == uctWindowsUpdate)
+    MarkKeptOutRows();
 }
 
 void TFormMain::ShowOfferedFile(const TOfferedFile& aFile) {

@@ -5,6 +5,7 @@
 #include "splitter.h"
 #include "ui/controls/window_look.h"
 
+#include "ui/controls/control_looks.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/link_text.h"
 #include "ui/controls/style_sheet.h"
@@ -51,17 +52,8 @@ TIcon_* CommandIcon(QGridLayout* aGrid, const char* aName) {
   return lIcon;
 }
 
-TCheckBox_* CheckBox(TCheckBox_* aCheckBox) {
-  aCheckBox->SetColorChecked(Look::IconColor);
-  aCheckBox->SetColorUnchecked(Look::IconColor);
-  aCheckBox->SetIconMargins({4, 4, 4, 4});
-  aCheckBox->SetTextSettings(Look::Text(aCheckBox->TextSettings(), Look::CheckBoxFontSize,
-                                        Look::TextColor, Qt::AlignLeading));
-  return aCheckBox;
-}
-
 TCheckBox_* SettingCheckBox(QWidget* aParent, const char* aName, qreal aTopMargin = 0) {
-  return CheckBox(Place<TCheckBox_>(aParent, aName, alTop, {0, 24}, {0, aTopMargin, 0, 0}));
+  return Look::CheckBox(Place<TCheckBox_>(aParent, aName, alTop, {0, 24}, {0, aTopMargin, 0, 0}));
 }
 
 QComboBox* ComboBox(QWidget* aParent, const char* aName) {
@@ -192,10 +184,10 @@ void TFormMain::CreateDataArea() {
 
 void TFormMain::CreateTopPanel() {
   LayoutTopPanel = Place<QWidget>(LayoutData, "LayoutTopPanel", alTop, {0, 32});
-  CheckBoxSelectAll =
-      CheckBox(Place<TCheckBox_>(LayoutTopPanel, "CheckBoxSelectAll", alLeft, {}, {8, 8, 0, 0}));
-  CheckBoxSelectedByWU =
-      CheckBox(Place<TCheckBox_>(LayoutTopPanel, "CheckBoxSelectedByWU", alLeft, {}, {8, 8, 0, 0}));
+  CheckBoxSelectAll = Look::CheckBox(
+      Place<TCheckBox_>(LayoutTopPanel, "CheckBoxSelectAll", alLeft, {}, {8, 8, 0, 0}));
+  CheckBoxSelectedByWU = Look::CheckBox(
+      Place<TCheckBox_>(LayoutTopPanel, "CheckBoxSelectedByWU", alLeft, {}, {8, 8, 0, 0}));
   EditFilter =
       Place<QLineEdit>(LayoutTopPanel, "EditFilter", alMostRight, {160, 22}, {0, 6, 10, 4});
   SetStyleLookup(EditFilter, QStringLiteral("edit_style"));
@@ -204,6 +196,7 @@ void TFormMain::CreateTopPanel() {
   IconEditFilter->SetHitTest(false);
   IconReboot =
       Icon(Place<TIcon_>(LayoutTopPanel, "IconReboot", alRight, {22, 22}, {0, 6, 8, 4}), 2);
+  IconRules = Icon(Place<TIcon_>(LayoutTopPanel, "IconRules", alRight, {22, 22}, {0, 6, 8, 4}), 3);
 }
 
 void TFormMain::CreateLists() {
@@ -229,6 +222,10 @@ void TFormMain::AssignEvents() {
   IconCancel->SetOnClick(Command(&TFormMain::IconCancelClick));
   IconShowHide->SetOnClick(Command(&TFormMain::IconShowHideClick));
   IconReboot->SetOnClick(Command(&TFormMain::IconRebootClick));
+  IconRules->SetOnClick(Command(&TFormMain::IconRulesClick));
+  ListBoxWindowsUpdate->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ListBoxWindowsUpdate, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& aPosition) { ListBoxWindowsUpdateContextMenu(aPosition); });
   CheckBoxSelectAll->SetOnClick(Command(&TFormMain::CheckBoxSelectAllClick));
   CheckBoxSelectedByWU->SetOnClick(Command(&TFormMain::CheckBoxSelectedByWUClick));
   CheckBoxMicrosoftUpdate->SetOnClick(Command(&TFormMain::CheckBoxMicrosoftUpdateClick));

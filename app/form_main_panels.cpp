@@ -1,4 +1,5 @@
-// The side panels the window opens: the reboot prompt, an update's details, the donation panel.
+// The side panels the window opens: the reboot prompt, an update's details, the donation panel,
+// the rules.
 
 #include "form_main.h"
 
@@ -13,6 +14,7 @@
 #include "ui/panels/frame_panel_donate.h"
 #include "ui/panels/frame_panel_information.h"
 #include "ui/panels/frame_panel_reboot.h"
+#include "ui/panels/frame_panel_rules.h"
 #include "ui/panels/frame_side_panel.h"
 
 namespace {
@@ -57,11 +59,17 @@ void FillDonatePanel(TFrameSidePanel* aPanel) {
   SetHeader(aPanel, icon_donate, QStringLiteral("Donate"));
 }
 
+void FillRulesPanel(TFrameSidePanel* aPanel, TRuleBook& aBook) {
+  aPanel->SetContent(new TFramePanelRules(aBook));
+  SetHeader(aPanel, icon_rules, TLanguage::GetLangValue(txt_Title_Rules));
+}
+
 } // namespace
 
 // A panel whose content can't be read from the agent is not shown; the failure goes to the
 // command that asked for it.
-void TFormMain::ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdate5>& aUpdate) {
+TFrameSidePanel* TFormMain::ShowSidePanel(TSidePanelType aType,
+                                          const std::shared_ptr<IUpdate5>& aUpdate) {
   auto lPanel = std::make_unique<TFrameSidePanel>(LayoutForm);
   lPanel->setObjectName(QStringLiteral("SidePanel"));
   switch (aType) {
@@ -75,13 +83,17 @@ void TFormMain::ShowSidePanel(TSidePanelType aType, const std::shared_ptr<IUpdat
   case sptDonate:
     FillDonatePanel(lPanel.get());
     break;
+  case sptRules:
+    FillRulesPanel(lPanel.get(), FEngine.Rules());
+    break;
   }
   lPanel->IconHide->SetIconData(LoadIconPath(icon_close_pane));
   lPanel->SetOnHide([this](QObject* aSender, int aExitCode) {
     RunCommand([&] { RebootPanelHidden(aSender, aExitCode); });
   });
   SetTag(lPanel.get(), aType);
-  lPanel.release()->ShowPanel();
+  lPanel->ShowPanel();
+  return lPanel.release();
 }
 
 // The first panel of the window that is not already closing, if any.

@@ -45,18 +45,20 @@ TListScan ScanRows(TListBox* aListBox, const TUpdateEngine& aEngine, bool aBusy)
   return lScan;
 }
 
-// Every row the filter shows is checked, headers included, and there is one.
+// Every row the filter shows is checked, headers included, but for those "Select all" leaves
+// out, and one is.
 bool AllRowsSelected(TListBox* aListBox) {
-  bool lAllSelected = false;
+  bool lAnyChecked = false;
   for (int i = 0; i < aListBox->Count(); ++i) {
     const TListBoxItem* lItem = aListBox->ItemByIndex(i);
     if (lItem->IsFiltered())
       continue;
-    lAllSelected = lItem->IsChecked();
-    if (!lAllSelected)
-      break;
+    if (lItem->IsChecked())
+      lAnyChecked = true;
+    else if (!IsKeptOutOfSelectAll(aListBox, i))
+      return false;
   }
-  return lAllSelected;
+  return lAnyChecked;
 }
 
 // The update rows the filter shows are checked exactly where the agent would select the update,

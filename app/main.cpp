@@ -43,7 +43,8 @@ bool HasArgument(int argc, char* argv[], std::string_view aArgument) {
 // What the program accepts: its own arguments and the environment variables it reads.
 void PrintUsage() {
   std::printf(
-      "Usage: corvalle [--help | --version] [\"-onclose COMMAND LINE\"]...\n"
+      "Usage: corvalle [--help | --version] [--search] [--exit-if-nothing-to-do]\n"
+      "                [\"-onclose COMMAND LINE\"]...\n"
       "\n"
       "Manages the updates of a Windows machine by hand: on Windows the machine it runs on,\n"
       "elsewhere a simulated one.\n"
@@ -51,6 +52,12 @@ void PrintUsage() {
       "Arguments:\n"
       "  --help        print this text and exit\n"
       "  --version     print the program's name and version and exit\n"
+      "  --search      search for updates as soon as the window has started; a restart\n"
+      "                pending at start-up is asked about first, and declining it searches\n"
+      "  --exit-if-nothing-to-do\n"
+      "                search as --search does, and close the window when that search finds\n"
+      "                nothing to install; a search that fails, and a start-up that can't\n"
+      "                search, leave the window open with the reason in its log\n"
       "  \"-onclose COMMAND LINE\"\n"
       "                an argument that holds \"-onclose \" starts the command line after it,\n"
       "                hidden and without waiting, once the window has closed\n"

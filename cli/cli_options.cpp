@@ -25,6 +25,7 @@ const std::map<QString, TVerbInfo>& Verbs() {
       {"reboot-status", {TCliVerb::RebootStatus, "tell whether a restart is pending"}},
       {"reboot", {TCliVerb::Reboot, "commit the staged updates and restart"}},
       {"agent-update", {TCliVerb::AgentUpdate, "install the update agent when it is too old"}},
+      {"rules", {TCliVerb::Rules, "list, add, remove, enable or disable the rules"}},
   };
   return sVerbs;
 }
@@ -51,6 +52,7 @@ const char* const CommonHelp =
     "  --json                  one JSON document on stdout, nothing else there\n"
     "  --quiet                 nothing on stderr unless the run fails\n"
     "  --log FILE              append the run's log lines to FILE as JSON lines\n"
+    "  --ignore-rules          search without the rules of the rules file\n"
     "Exit codes:\n"
     "  0 success, nothing pending      1 --check found something to do\n"
     "  2 usage or argument error       3 some updates failed\n"
@@ -59,7 +61,8 @@ const char* const CommonHelp =
     "  3010 success, a restart is needed\n"
     "  Where exit statuses have 8 bits (Linux) the code modulo 256: 3010 -> 194, 1618 -> 82;\n"
     "  the JSON's exit_code always holds the whole code.\n"
-    "Environment: CORVALLE_MACHINE names the simulated machine's folder, which must exist.\n";
+    "Environment: CORVALLE_MACHINE names the simulated machine's folder, which must exist;\n"
+    "  CORVALLE_RULES names the rules file (docs/rules.md).\n";
 
 const char* const SettingsHelp =
     "Settings:\n"
@@ -67,11 +70,42 @@ const char* const SettingsHelp =
     "  --drivers on|off        include drivers in Windows Update\n"
     "  --microsoft-update on|off\n";
 
+const char* const RulesHelp =
+    "  corvalle-cli rules list\n"
+    "  corvalle-cli rules add NAME [criteria] [--keep-out] [--disabled]\n"
+    "  corvalle-cli rules remove|enable|disable NAME\n"
+    "Criteria of a rule (each given must match; at least one):\n"
+    "  --kb N[,N]              updates with one of these KB numbers\n"
+    "  --title REGEX           updates whose title matches (letter case aside)\n"
+    "  --category NAME[,NAME]  updates in one of these categories\n"
+    "  --match-drivers         driver updates\n"
+    "  --match-optional        updates Windows Update would not select itself\n"
+    "  --released-within DAYS  updates released fewer than DAYS days ago\n"
+    "  --keep-out              only leave them out of --all and select all (default: hide them)\n"
+    "  --disabled              add the rule turned off\n"
+    "Exit codes: 0 done, 2 a rule or name that can't be used, 4 the rules file can't be read or\n"
+    "written (it is left as it is).\n"
+    "Environment: CORVALLE_RULES names the rules file (docs/rules.md).\n";
+
+const QStringList& RulesActions() {
+  static const QStringList sActions{"list", "add", "remove", "enable", "disable"};
+  return sActions;
+}
+
 const QStringList& ValueOptions() {
-  static const QStringList sNames{
-      "--kb",       "--exclude-kb",        "--title",   "--exclude-title",
-      "--category", "--exclude-category",  "--source",  "--reboot",
-      "--log",      "--automatic-updates", "--drivers", "--microsoft-update"};
+  static const QStringList sNames{"--kb",
+                                  "--exclude-kb",
+                                  "--title",
+                                  "--exclude-title",
+                                  "--category",
+                                  "--exclude-category",
+                                  "--source",
+                                  "--reboot",
+                                  "--log",
+                                  "--automatic-updates",
+                                  "--drivers",
+                                  "--microsoft-update",
+                                  "--released-within"};
   return sNames;
 }
 
@@ -113,6 +147,14 @@ QRegularExpression Pattern(const QString& aOption, const QString& aValue) {
   return lPattern;
 }
 
+int Days(const QString& aOption, const QString& aValue) {
+  bool lNumber = false;
+  const int lDays = aValue.toInt(&lNumber);
+  if (!lNumber || lDays < 1)
+    throw ECliUsage(QStringLiteral("%1: \"%2\" is not a number of days").arg(aOption, aValue));
+  return lDays;
+}
+
 bool OnOff(const QString& aOption, const QString& aValue) {
   if (aValue == QLatin1String("on"))
     return true;
@@ -152,6 +194,11 @@ bool ReadFlag(TCliOptions& aOptions, const QString& aName) {
                                         {"--accept-licences", &aOptions.AcceptLicences},
                                         {"--installed", &aOptions.Installed},
                                         {"--hidden", &aOptions.Hidden},
+                                        {"--ignore-rules", &aOptions.IgnoreRules},
+                                        {"--match-drivers", &aOptions.Rule.Drivers},
+                                        {"--match-optional", &aOptions.Rule.Optional},
+                                        {"--keep-out", &aOptions.KeepOut},
+                                        {"--disabled", &aOptions.Disabled},
                                         {"--help", &aOptions.Help},
                                         {"--version", &aOptions.Version}};
   const auto lFound = lFlags.find(aName);
@@ -192,6 +239,8 @@ void ReadValue(TCliOptions& aOptions, const QString& aName, const QString& aValu
     aOptions.AutomaticUpdates = lIndex;
   } else if (aName == QLatin1String("--drivers"))
     aOptions.Drivers = OnOff(aName, aValue);
+  else if (aName == QLatin1String("--released-within"))
+    aOptions.Rule.ReleasedWithinDays = Days(aName, aValue);
   else
     aOptions.MicrosoftUpdate = OnOff(aName, aValue);
 }
@@ -211,6 +260,55 @@ void CheckFitsVerb(const TCliOptions& aOptions) {
   if (aOptions.Acts() && !aOptions.Selection.Selects())
     throw ECliUsage(QStringLiteral("%1: nothing selected; give --kb, --title, --category or --all")
                         .arg(aOptions.VerbName));
+  if (aOptions.IgnoreRules && !aOptions.Searches())
+    throw ECliUsage(QStringLiteral("%1: --ignore-rules belongs to the verbs that search")
+                        .arg(aOptions.VerbName));
+  const TUpdateRule& lRule = aOptions.Rule;
+  const bool lRuleOnly = lRule.Drivers || lRule.Optional || lRule.ReleasedWithinDays > 0 ||
+                         aOptions.KeepOut || aOptions.Disabled;
+  if (lRuleOnly && aOptions.RulesAction != QLatin1String("add"))
+    throw ECliUsage(QStringLiteral("%1: --match-drivers, --match-optional, --released-within, "
+                                   "--keep-out and --disabled belong to rules add")
+                        .arg(aOptions.VerbName));
+}
+
+// The rules verb takes its action and a rule's name; the criteria only for add, and none of the
+// options of a search or a run.
+void CheckRulesVerb(const TCliOptions& aOptions) {
+  const QString& lAction = aOptions.RulesAction;
+  if (!RulesActions().contains(lAction))
+    throw ECliUsage(QStringLiteral("rules: give one of %1").arg(RulesActions().join(", ")));
+  const bool lNamed = !aOptions.Rule.Name.isEmpty();
+  if (lNamed == (lAction == QLatin1String("list")))
+    throw ECliUsage(
+        lNamed ? QStringLiteral("rules list: unexpected argument \"%1\"").arg(aOptions.Rule.Name)
+               : QStringLiteral("rules %1: give the rule's name").arg(lAction));
+  const TSelection& lSelection = aOptions.Selection;
+  const bool lCriteria =
+      !lSelection.Kbs.isEmpty() || lSelection.Title || !lSelection.Categories.isEmpty();
+  if (lCriteria && lAction != QLatin1String("add"))
+    throw ECliUsage(
+        QStringLiteral("rules %1: --kb, --title and --category belong to rules add").arg(lAction));
+  const bool lRunOptions = lSelection.All || !lSelection.ExcludeKbs.isEmpty() ||
+                           lSelection.ExcludeTitle || !lSelection.ExcludeCategories.isEmpty() ||
+                           lSelection.NoDrivers || lSelection.SkipOptional ||
+                           aOptions.Source != TSourceKind::Default || aOptions.IncludeSuperseded ||
+                           aOptions.RebootIfRequired || aOptions.Check || aOptions.AcceptLicences ||
+                           !aOptions.LogFile.isEmpty();
+  if (lRunOptions)
+    throw ECliUsage(QStringLiteral("rules: only the criteria of a rule, --keep-out, --disabled, "
+                                   "--json and --quiet belong to it"));
+}
+
+// The rule that rules add keeps: its name and the criteria given.
+void MakeRule(TCliOptions& aOptions) {
+  TUpdateRule& lRule = aOptions.Rule;
+  const TSelection& lSelection = aOptions.Selection;
+  lRule.Kbs = lSelection.Kbs;
+  lRule.TitlePattern = lSelection.Title ? lSelection.Title->pattern() : QString();
+  lRule.Categories = lSelection.Categories;
+  lRule.Action = aOptions.KeepOut ? TRuleAction::KeepOutOfSelection : TRuleAction::Hide;
+  lRule.Enabled = !aOptions.Disabled;
 }
 
 } // namespace
@@ -218,6 +316,10 @@ void CheckFitsVerb(const TCliOptions& aOptions) {
 bool TCliOptions::Acts() const {
   return Verb == TCliVerb::Download || Verb == TCliVerb::Install || Verb == TCliVerb::Uninstall ||
          Verb == TCliVerb::Hide || Verb == TCliVerb::Unhide;
+}
+
+bool TCliOptions::Searches() const {
+  return Verb == TCliVerb::Search || Acts();
 }
 
 const QStringList& AutomaticUpdatesNames() {
@@ -233,10 +335,16 @@ TCliOptions ParseCliOptions(const QStringList& aArguments) {
     lOptions.Verb = VerbNamed(lOptions.VerbName);
     i = 1;
   }
+  // The rules verb's action and rule name come as words of their own.
+  QStringList lWords;
   for (; i < aArguments.size(); ++i) {
     const QString& lArgument = aArguments[i];
-    if (!lArgument.startsWith(QLatin1String("--")))
-      throw ECliUsage(QStringLiteral("unexpected argument \"%1\" (see --help)").arg(lArgument));
+    if (!lArgument.startsWith(QLatin1String("--"))) {
+      if (lOptions.Verb != TCliVerb::Rules || lWords.size() == 2)
+        throw ECliUsage(QStringLiteral("unexpected argument \"%1\" (see --help)").arg(lArgument));
+      lWords << lArgument;
+      continue;
+    }
     const qsizetype lEquals = lArgument.indexOf(QLatin1Char('='));
     const QString lName = lEquals < 0 ? lArgument : lArgument.left(lEquals);
     if (lEquals < 0 && ReadFlag(lOptions, lName))
@@ -256,7 +364,13 @@ TCliOptions ParseCliOptions(const QStringList& aArguments) {
     return lOptions;
   if (lOptions.VerbName.isEmpty())
     throw ECliUsage(QStringLiteral("no verb given (see --help)"));
+  lOptions.RulesAction = lWords.value(0);
+  lOptions.Rule.Name = lWords.value(1);
   CheckFitsVerb(lOptions);
+  if (lOptions.Verb == TCliVerb::Rules) {
+    CheckRulesVerb(lOptions);
+    MakeRule(lOptions);
+  }
   return lOptions;
 }
 
@@ -276,6 +390,10 @@ QString CliUsage(const std::optional<TCliVerb>& aVerb) {
         .prepend(QStringLiteral("Usage: corvalle-cli VERB [options]   (VERB --help for one verb)\n"
                                 "       corvalle-cli --version\n\nVerbs:\n"))
         .append(QLatin1Char('\n'));
+  if (!aVerb || *aVerb == TCliVerb::Rules)
+    lText += QStringLiteral("Rules (docs/rules.md):\n") + QString::fromLatin1(RulesHelp);
+  if (aVerb == TCliVerb::Rules)
+    return lText;
   if (!aVerb || *aVerb == TCliVerb::Settings)
     lText += QString::fromLatin1(SettingsHelp);
   return lText + QString::fromLatin1(CommonHelp);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/cli_selection.h"
+#include "rules/update_rule.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,8 @@ enum class TCliVerb {
   Settings,
   RebootStatus,
   Reboot,
-  AgentUpdate
+  AgentUpdate,
+  Rules
 };
 
 enum class TSourceKind { Default, WindowsUpdate, MicrosoftUpdate, Catalogue };
@@ -45,11 +47,22 @@ struct TCliOptions {
   std::optional<int> AutomaticUpdates;
   std::optional<bool> Drivers;
   std::optional<bool> MicrosoftUpdate;
+  // Searches run without the rules of the rules file.
+  bool IgnoreRules = false;
+  // The rules verb: "list", "add", "remove", "enable" or "disable", and the rule it adds or names
+  // (for add, with the criteria given as --kb, --title, --category, --match-drivers,
+  // --match-optional and --released-within).
+  QString RulesAction;
+  TUpdateRule Rule;
+  bool KeepOut = false;
+  bool Disabled = false;
   bool Help = false;
   bool Version = false;
 
   // The verb changes the machine's updates and so needs a selection.
   bool Acts() const;
+  // The verb searches, so the rules apply to it.
+  bool Searches() const;
 };
 
 // A command line that can't be used; its message is one line for the user.

@@ -49,6 +49,9 @@ QString PhaseName(TEngineState aState) {
 
 TCliRun::TCliRun(const TCliOptions& aOptions, int aTerminalWidth)
     : FOptions(aOptions), FOutput(aOptions, FEngine.Log(), aTerminalWidth) {
+  // A check changes nothing: the rules tell what they would hide.
+  FEngine.SetRulesIgnored(aOptions.IgnoreRules);
+  FEngine.SetRulesPreview(aOptions.Check);
   Connect();
 }
 
@@ -162,7 +165,7 @@ TCliResult TCliRun::Run() {
       RebootNow();
       break;
     default:
-      if (ConfigureSource() && SearchAndSelect())
+      if (RulesUsable() && ConfigureSource() && SearchAndSelect())
         Act();
     }
   }
@@ -183,6 +186,17 @@ bool TCliRun::StartEngine() {
          QStringLiteral("the update agent is too old; run corvalle-cli agent-update first"));
   else
     Fail(QStringLiteral("start"), OperationFailureSince(0).value_or(1));
+  return false;
+}
+
+// Without the rules a run could install what they keep out: a rules file that can't be used
+// stops it, unless it is to run without them.
+bool TCliRun::RulesUsable() {
+  const QString lProblem = FEngine.Rules().LoadProblem();
+  if (FOptions.IgnoreRules || lProblem.isEmpty())
+    return true;
+  Fail(QStringLiteral("rules"), 1,
+       lProblem + QStringLiteral(" (--ignore-rules runs without the rules)"));
   return false;
 }
 
@@ -221,6 +235,32 @@ bool TCliRun::ConfigureSource() {
   return true;
 }
 
+// The rule that hides an update (only a check leaves it in the list), or that keeps it out of
+// --all.
+QStringList TCliRun::RuleReasons(const QString& aId) const {
+  if (ListOfVerb() != uctWindowsUpdate)
+    return {};
+  QString lRule;
+  if (const auto lHidden = FEngine.HiddenByRules().find(aId);
+      lHidden != FEngine.HiddenByRules().end())
+    lRule = lHidden->second;
+  else if (FOptions.Selection.All)
+    lRule = FEngine.RuleKeepingOut({aId});
+  return lRule.isEmpty() ? QStringList() : QStringList{QStringLiteral("rule:") + lRule};
+}
+
+// The updates the rules hid after the search were found to install, and left out by them.
+void TCliRun::AddHiddenByRules() {
+  if (ListOfVerb() != uctWindowsUpdate || FOptions.Check)
+    return;
+  for (const auto& [lId, lRule] : FEngine.HiddenByRules()) {
+    if (const std::shared_ptr<IUpdate> lUpdate = FEngine.Update({lId})) {
+      FResult.Filtered.push_back({FactsOf(lUpdate), {QStringLiteral("rule:") + lRule}});
+      ++FResult.FoundCount;
+    }
+  }
+}
+
 TUpdateCollectionType TCliRun::ListOfVerb() const {
   if (FOptions.Verb == TCliVerb::Uninstall || FOptions.Installed)
     return uctInstalled;
@@ -248,12 +288,17 @@ bool TCliRun::SearchAndSelect() {
       QStringList lReasons = FOptions.Selection.FilteredReasons(lFacts, lNeedsLicence);
       if (lListsAll)
         lReasons.clear();
+      lReasons << RuleReasons(lFacts.Id);
       if (lReasons.isEmpty())
         FSelected.push_back(lFacts);
       else
         FResult.Filtered.push_back({lFacts, lReasons});
     }
+    AddHiddenByRules();
   });
+  // Whichever list the verb reads, the rules may have hidden updates to install.
+  if (!FOptions.Check && !FEngine.HiddenByRules().empty())
+    FResult.Changed = true;
   // Nothing to do is no failure, so that a second run succeeds; the person is told all the same.
   if (lRead && FOptions.Acts() && FSelected.empty())
     FResult.Note = QStringLiteral("no update of the list matches the selection");

@@ -47,9 +47,12 @@ private:
   void NoteLineCodes(int aFrom);
 
   bool StartEngine();
+  bool RulesUsable();
   bool ConfigureSource();
   bool SearchAndSelect();
   TUpdateCollectionType ListOfVerb() const;
+  QStringList RuleReasons(const QString& aId) const;
+  void AddHiddenByRules();
   void Act();
   void InstallInRounds();
   void RunJob(const std::function<void(const TUpdateIds&)>& aJob, const TUpdateIds& aIds,

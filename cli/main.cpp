@@ -2,6 +2,7 @@
 // configuration-management tools. It never asks anything and never opens a window.
 
 #include "cli/cli_options.h"
+#include "cli/cli_rules.h"
 #include "cli/cli_run.h"
 #include "engine/worker_task.h"
 #include "lang/project_info.h"
@@ -121,6 +122,13 @@ int main(int argc, char* argv[]) {
   if (lOptions.Version) {
     std::printf("corvalle-cli %s\n", qPrintable(ProjectInfo::Version));
     return 0;
+  }
+  // The rules are the user's, not the machine's: no machine is opened for them.
+  if (lOptions.Verb == TCliVerb::Rules) {
+    TLanguage::Initialize();
+    const int lExitCode = RunRulesVerb(lOptions);
+    TLanguage::Finalize();
+    return ProcessExitCode(lExitCode);
   }
   TCliRun* lRunSeen = nullptr;
   try {

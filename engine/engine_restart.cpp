@@ -26,16 +26,19 @@ void TUpdateEngine::SetHidden(const TUpdateIds& aIds, bool aHidden) {
 // The agent stores the flag at once and may refuse it (a mandatory update can't be hidden): the
 // update moves only once the flag is stored, to the list a search would put it in, so an
 // installed update unhidden goes back to Installed.
-void TUpdateEngine::StoreHidden(const std::shared_ptr<IUpdate>& aUpdate, bool aHidden) {
-  const int lLine =
-      FLog.Add(TLanguage::FormatLangValue(aHidden ? txt_HideProcessItem : txt_UnhideProcessItem,
-                                          GetUpdateTitle(aUpdate)),
-               GetUpdateId(aUpdate));
+bool TUpdateEngine::StoreHidden(const std::shared_ptr<IUpdate>& aUpdate, bool aHidden,
+                                const QString& aRule) {
+  const QString lText =
+      !aRule.isEmpty()
+          ? TLanguage::FormatLangValue(txt_Log_RuleHiding, GetUpdateTitle(aUpdate), aRule)
+          : TLanguage::FormatLangValue(aHidden ? txt_HideProcessItem : txt_UnhideProcessItem,
+                                       GetUpdateTitle(aUpdate));
+  const int lLine = FLog.Add(lText, GetUpdateId(aUpdate));
   try {
     aUpdate->SetIsHidden(aHidden);
   } catch (const EOleSysError& lError) {
     FLog.Append(lLine, GetResultText(lError.ErrorCode()), lError.ErrorCode());
-    return;
+    return false;
   }
   FLog.Append(lLine, GetResultText(0));
   // Hiding leaves the installed flag as it was.
@@ -45,6 +48,7 @@ void TUpdateEngine::StoreHidden(const std::shared_ptr<IUpdate>& aUpdate, bool aH
                                                                  : uctWindowsUpdate;
     emit UpdateMoved(aUpdate, lFrom, TWindowsUpdate::GetUpdateCollectionType(aUpdate));
   });
+  return true;
 }
 
 void TUpdateEngine::AskRestart(TRestartQuestion aQuestion) {

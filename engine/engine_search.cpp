@@ -77,6 +77,7 @@ void TUpdateEngine::SearchCompleted(int aCode) {
                                         lWarning->Message()));
   }
   SetListsContent(lcSearchResult);
+  ApplyRules();
 }
 
 void TUpdateEngine::SearchFailed() {

@@ -18,6 +18,7 @@ constexpr quint32 MissingAgentVersion = 0xFFFFFFFF;
 
 // A check that fails has logged why and ends start-up.
 bool TUpdateEngine::Start() {
+  LoadRules();
   if (!CheckPlatform() || !CheckAgentVersion() || !InitializeAgent() ||
       !CheckWindowsUpdateService())
     return false;

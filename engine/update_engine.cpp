@@ -25,10 +25,11 @@ bool DriversCanBeExcluded() {
 TUpdateEngine::TUpdateEngine(QObject* aParent)
     : QObject(aParent),
       FAnnouncements(FLog, [this](const TUpdateProgress& aProgress) { Show(aProgress); }),
-      FCanExcludeDrivers(DriversCanBeExcluded()) {
+      FCanExcludeDrivers(DriversCanBeExcluded()), FRules(TRuleBook::DefaultFilePath()) {
   FAgent.OfflineCataloguePath =
       QDir(QDir::current().filePath(folder_offline)).filePath(file_offline_catalogue);
   ConnectReports();
+  connect(&FRules, &TRuleBook::Changed, this, &TUpdateEngine::MatchRules);
 }
 
 TUpdateEngine::~TUpdateEngine() {
@@ -81,8 +82,12 @@ void TUpdateEngine::ReturnToIdle() {
     SetState(esIdle);
 }
 
+// The rules are matched before the lists are told, so that a view reads RuleKeepingOut as it
+// fills them.
 void TUpdateEngine::SetListsContent(TListsContent aContent) {
   FListsContent = aContent;
+  FHiddenByRules.clear();
+  MatchRules();
   emit ListsChanged(aContent);
 }
 

@@ -5,9 +5,12 @@
 #include "engine/job_announcements.h"
 #include "engine/unit_windows_update.h"
 #include "engine/update_progress.h"
+#include "rules/rule_book.h"
+#include "rules/rule_matcher.h"
 
 #include <QObject>
 #include <functional>
+#include <map>
 #include <memory>
 
 class TWorkerTask;
@@ -111,6 +114,22 @@ public:
   // The downloader, for its settings.
   TFileDownloader& Downloader() { return FDownloader; }
 
+  // ---- Rules: read from TRuleBook::DefaultFilePath() when the engine starts (a file that can't
+  // be used is told in the log then); the enabled ones are applied after every successful search
+  // (engine_rules.cpp).
+  TRuleBook& Rules() { return FRules; }
+  // The name of the rule that keeps the update out of "select all" (the first enabled rule that
+  // matches it, whatever it does); empty when none does, or while rules are ignored.
+  QString RuleKeepingOut(const TUpdateId& aId) const;
+  // The updates the rules hid after the last search, by id, with the name of the rule that hid
+  // each (while rules only preview, those they would have hidden).
+  const std::map<QString, QString>& HiddenByRules() const { return FHiddenByRules; }
+  // Searches run without rules: none is applied and none keeps anything out.
+  void SetRulesIgnored(bool aIgnored);
+  bool RulesIgnored() const { return FRulesIgnored; }
+  // Rules match and are told (HiddenByRules) but hide nothing: a run that must change nothing.
+  void SetRulesPreview(bool aPreview) { FRulesPreview = aPreview; }
+
 signals:
   void StateChanged(TEngineState aState);
   // The lists were emptied for a search, filled from its result, or the search failed.
@@ -162,6 +181,12 @@ private:
   void SearchCompleted(int aCode);
   void SearchFailed();
   void SetListsContent(TListsContent aContent);
+
+  // Rules.
+  void LoadRules();
+  // Which rule matches each update of the search's result that is not installed.
+  void MatchRules();
+  void ApplyRules();
 
   // Download and install by the agent.
   void DownloadByAgent();
@@ -230,8 +255,10 @@ private:
   void StartTask(std::function<void(TWorkerTask&)> aWork);
   void WorkerTaskEnded();
 
-  // Hide and commit.
-  void StoreHidden(const std::shared_ptr<IUpdate>& aUpdate, bool aHidden);
+  // Hide and commit. aRule: the name of the rule that hides the update, for its line; answers
+  // whether the agent stored the flag.
+  bool StoreHidden(const std::shared_ptr<IUpdate>& aUpdate, bool aHidden,
+                   const QString& aRule = QString());
   void CommitAndReboot();
 
   TWindowsUpdate FAgent;
@@ -258,4 +285,12 @@ private:
   // The restart question asked and not answered yet.
   std::optional<TRestartQuestion> FOpenQuestion;
   std::shared_ptr<TWorkerTask> FTask;
+  TRuleBook FRules;
+  TRuleMatcher FRuleMatcher;
+  bool FRulesIgnored = false;
+  bool FRulesPreview = false;
+  // By update id, the first rule that matches it (one of FRuleMatcher's), for the last search's
+  // result.
+  std::map<QString, const TUpdateRule*> FRuleMatches;
+  std::map<QString, QString> FHiddenByRules;
 };

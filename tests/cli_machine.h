@@ -18,7 +18,8 @@ struct TCliCall {
 
 // A simulated machine in a folder of its own, made from a profile of tests/data with some fields
 // changed, that corvalle-cli runs against; the machine is opened by the program only. Its
-// downloads go to a host that refuses every connection unless another is set.
+// downloads go to a host that refuses every connection unless another is set; its rules file is
+// one of its own (none until a run adds a rule).
 class TCliMachine {
 public:
   explicit TCliMachine(const QJsonObject& aChanges = {},
@@ -34,6 +35,7 @@ public:
   QString Folder() const { return FTemporary.filePath(QStringLiteral("machine")); }
   void SetDownloadHost(const QString& aHost) { FDownloadHost = aHost; }
   QString Path(const QString& aName) const { return FTemporary.filePath(aName); }
+  QString RulesFile() const { return Path(QStringLiteral("rules.json")); }
 
   // Starts the program; the caller waits for it.
   void Start(QProcess& aProcess, const QStringList& aArguments,
@@ -41,6 +43,7 @@ public:
     QProcessEnvironment lEnvironment = QProcessEnvironment::systemEnvironment();
     lEnvironment.insert("CORVALLE_MACHINE", aMachine.isEmpty() ? Folder() : aMachine);
     lEnvironment.insert("CORVALLE_DOWNLOAD_HOST", FDownloadHost);
+    lEnvironment.insert("CORVALLE_RULES", RulesFile());
     aProcess.setProcessEnvironment(lEnvironment);
     aProcess.setWorkingDirectory(FTemporary.path());
     aProcess.start(QStringLiteral(CORVALLE_CLI_TOOL), aArguments);

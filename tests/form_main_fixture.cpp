@@ -1,6 +1,7 @@
 #include "form_main_fixture.h"
 
 #include "app/program_units.h"
+#include "rules/rule_book.h"
 
 #include <QDir>
 #include <QLocale>
@@ -16,6 +17,7 @@ TFormMainFixture::TFormMainFixture(const QJsonObject& aChanges, const QString& a
   QLocale::setDefault(aLocale);
   QDir::setCurrent(FFolder.path());
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ConfigFolder());
+  qputenv(TRuleBook::FileVariable, RulesFilePath().toLocal8Bit());
   FMachine = std::make_unique<TMachineFixture>(aChanges, aProfileName, aBeforeOpen);
   OpenForm();
 }
@@ -23,6 +25,7 @@ TFormMainFixture::TFormMainFixture(const QJsonObject& aChanges, const QString& a
 TFormMainFixture::~TFormMainFixture() {
   FForm.reset();
   FinalizeUnits();
+  qunsetenv(TRuleBook::FileVariable);
   QDir::setCurrent(FPreviousFolder);
 }
 

@@ -10,8 +10,8 @@
 
 // The main window started on a simulated machine (a profile of tests/data with some fields
 // changed), for an English user unless told otherwise, in an empty current directory of its own,
-// which also holds the user's configuration folder. The program's units end with the fixture, as
-// they do when the program ends.
+// which also holds the user's configuration folder with the rules file. The program's units end
+// with the fixture, as they do when the program ends.
 class TFormMainFixture {
 public:
   explicit TFormMainFixture(const QJsonObject& aChanges = {},
@@ -28,6 +28,8 @@ public:
   QString Folder() const { return FFolder.path(); }
   // The user's configuration folder.
   QString ConfigFolder() const { return FFolder.filePath(QStringLiteral("config")); }
+  // The rules file of the window's engine, in the user's configuration folder.
+  QString RulesFilePath() const { return FFolder.filePath(QStringLiteral("config/rules.json")); }
   // Destroys the window (its -onclose commands start); the units end later, with the fixture.
   void DestroyForm() { FForm.reset(); }
   // Closes the program and starts it again on the same machine, folders and user; aWhileClosed

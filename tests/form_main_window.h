@@ -42,8 +42,10 @@ inline void UserTick(TListBox* aListBox, TListBoxItem* aItem) {
 // would not select), E installed, F hidden.
 class TWindow : public TFormMainFixture {
 public:
-  explicit TWindow(const QJsonObject& aChanges = {})
-      : TFormMainFixture(aChanges, QStringLiteral("window.json")) {}
+  // aArguments is the program's command line, its own path first.
+  explicit TWindow(const QJsonObject& aChanges = {},
+                   const QStringList& aArguments = {QStringLiteral("corvalle")})
+      : TFormMainFixture(aChanges, QStringLiteral("window.json"), aArguments) {}
 
   // Searches through the window's search command, as a click does.
   bool Search() {

@@ -21,6 +21,20 @@ private slots:
     QCOMPARE(lOptions.Source, TSourceKind::WindowsUpdate);
     QVERIFY(lOptions.RebootIfRequired && lOptions.Json && !lOptions.Check);
     QCOMPARE(ParseCliOptions({"settings", "--automatic-updates", "notify"}).AutomaticUpdates, 2);
+    // A rule's criteria and what it does.
+    const TCliOptions lRule =
+        ParseCliOptions({"rules", "add", "Old drivers", "--match-drivers", "--title", "^Intel",
+                         "--released-within", "30", "--keep-out", "--disabled"});
+    QCOMPARE(lRule.RulesAction, QString("add"));
+    TUpdateRule lExpected;
+    lExpected.Name = "Old drivers";
+    lExpected.Drivers = true;
+    lExpected.TitlePattern = "^Intel";
+    lExpected.ReleasedWithinDays = 30;
+    lExpected.Action = TRuleAction::KeepOutOfSelection;
+    lExpected.Enabled = false;
+    QCOMPARE(lRule.Rule, lExpected);
+    QVERIFY(ParseCliOptions({"install", "--all", "--ignore-rules"}).IgnoreRules);
     // Help and version answer whatever else is missing.
     QVERIFY(ParseCliOptions({"install", "--help"}).Help);
     QVERIFY(ParseCliOptions({"--version"}).Version);
@@ -42,6 +56,22 @@ private slots:
         << QStringList{"search", "--installed", "--hidden"} << "exclude each other";
     QTest::newRow("installed elsewhere")
         << QStringList{"install", "--all", "--installed"} << "belong to the search verb";
+    QTest::newRow("ignore rules elsewhere")
+        << QStringList{"settings", "--ignore-rules"} << "belongs to the verbs that search";
+    QTest::newRow("a rule's criterion elsewhere")
+        << QStringList{"install", "--all", "--match-drivers"} << "belong to rules add";
+    QTest::newRow("rules without action") << QStringList{"rules"} << "give one of list, add";
+    QTest::newRow("rules, unknown action") << QStringList{"rules", "drop", "x"} << "give one of";
+    QTest::newRow("rule without name") << QStringList{"rules", "remove"} << "give the rule's name";
+    QTest::newRow("list with a name") << QStringList{"rules", "list", "x"} << "unexpected argument";
+    QTest::newRow("a third word") << QStringList{"rules", "remove", "x", "y"}
+                                  << "unexpected argument";
+    QTest::newRow("criteria to remove")
+        << QStringList{"rules", "remove", "x", "--kb", "1"} << "belong to rules add";
+    QTest::newRow("rules and a run's option")
+        << QStringList{"rules", "add", "x", "--kb", "1", "--all"} << "only the criteria";
+    QTest::newRow("no days") << QStringList{"rules", "add", "x", "--released-within", "0"}
+                             << "not a number of days";
   }
   void Refuses() {
     QFETCH(QStringList, arguments);

@@ -33,8 +33,8 @@ QString Describe(const TCliCall& aCall) {
 }
 
 // Checks aValue against the part of a JSON Schema the documented schema uses: type (one or
-// several), required, properties, additionalProperties as a schema, items, enum. Answers the
-// first mismatch with its path, empty when it matches.
+// several), required, properties, additionalProperties as a schema, items, enum, pattern. Answers
+// the first mismatch with its path, empty when it matches.
 QString SchemaMismatch(const QJsonValue& aValue, const QJsonObject& aSchema, const QString& aPath) {
   static const QMap<QString, std::function<bool(const QJsonValue&)>> sTypes{
       {"object", [](const QJsonValue& aV) { return aV.isObject(); }},
@@ -56,6 +56,9 @@ QString SchemaMismatch(const QJsonValue& aValue, const QJsonObject& aSchema, con
   }
   if (aSchema.contains("enum") && !aSchema["enum"].toArray().contains(aValue))
     return aPath + ": not one of the values";
+  if (aSchema.contains("pattern") &&
+      !QRegularExpression(aSchema["pattern"].toString()).match(aValue.toString()).hasMatch())
+    return aPath + ": does not match its pattern";
   if (aValue.isObject()) {
     const QJsonObject lObject = aValue.toObject();
     for (const QJsonValue lKey : aSchema["required"].toArray())
@@ -459,6 +462,129 @@ private slots:
     QVERIFY2(lCall.ExitCode == exitCode, qPrintable(Describe(lCall)));
     QCOMPARE(lCall.Json["installed_update_count"].toInt(), exitCode == 3 ? 0 : 1);
     QTEST(lMachine.Run({"search"}).ExitCode, "searchExitCode");
+  }
+
+  // A hiding rule hides what it matches at the search and leaves it out with its reason; a
+  // keep-out rule leaves its updates out of --all only; --check hides nothing; --ignore-rules
+  // runs as if there were no rules.
+  void HonoursAndIgnoresRules() {
+    const TCliMachine lMachine;
+    QCOMPARE(lMachine.Run({"rules", "add", "Update C", "--kb", "5000003"}).ExitCode, 0);
+    QCOMPARE(
+        lMachine.Run({"rules", "add", "Security", "--category", "security updates", "--keep-out"})
+            .ExitCode,
+        0);
+    const auto lReasons = [](const TCliCall& aCall) {
+      QStringList lReasons;
+      for (const QJsonValue lUpdate : aCall.Json["filtered_updates"].toObject())
+        lReasons << lUpdate["kb"][0].toString() + ": " +
+                        lUpdate["filtered_reasons"].toVariant().toStringList().join(',');
+      lReasons.sort();
+      return lReasons;
+    };
+    const TCliCall lChecked = lMachine.Run({"install", "--all", "--check", "--json"});
+    QVERIFY2(lChecked.ExitCode == 1, qPrintable(Describe(lChecked)));
+    QCOMPARE(lReasons(lChecked), QStringList({"5000001: rule:Security", "5000002: rule:Security",
+                                              "5000003: rule:Update C"}));
+    QCOMPARE(Kbs(lChecked), QStringList({"5000004"}));
+    QCOMPARE(SchemaMismatch(lChecked.Json, DocumentedSchema(), "rules"), QString());
+    const TCliCall lHidden = lMachine.Run({"search", "--hidden", "--ignore-rules", "--json"});
+    QCOMPARE(Kbs(lHidden), QStringList({"5000006"}));
+
+    const TCliCall lIgnored =
+        lMachine.Run({"install", "--all", "--check", "--ignore-rules", "--json"});
+    QVERIFY(!lIgnored.Out.contains("rule:"));
+    QVERIFY(Kbs(lIgnored).contains("5000001") && Kbs(lIgnored).contains("5000003"));
+
+    // Named, an update a keep-out rule matches installs; the hiding rule hides C on the way.
+    const TCliCall lInstalled = lMachine.Run({"install", "--kb", "5000001", "--json"});
+    QVERIFY2(lInstalled.ExitCode == 0, qPrintable(Describe(lInstalled)));
+    QCOMPARE(Kbs(lInstalled), QStringList({"5000001"}));
+    QVERIFY(lReasons(lInstalled).contains("5000003: rule:Update C"));
+    QVERIFY(lInstalled.Err.contains(
+        "Hiding \"Update C (KB5000003)\" by the rule \"Update C\"... Succeeded"));
+    QCOMPARE(Kbs(lMachine.Run({"search", "--hidden", "--ignore-rules", "--json"})),
+             QStringList({"5000003", "5000006"}));
+    // Nothing is left for the rule to hide.
+    const TCliCall lAgain = lMachine.Run({"search", "--json"});
+    QCOMPARE(lAgain.Json["changed"].toBool(), false);
+    QVERIFY(!lAgain.Err.contains("Hiding"));
+  }
+
+  // The rules verb lists, adds, turns off and on and removes rules, with the other verbs' document
+  // and exit codes: a rule or name it can't use is refused (2), a damaged rules file is reported
+  // and left as it is (4), and then no verb that searches runs without --ignore-rules.
+  void RulesVerb() {
+    const TCliMachine lMachine;
+    const auto lRun = [&](const QStringList& aArguments) {
+      return lMachine.Run(QStringList(aArguments) << "--json");
+    };
+    const TCliCall lAdded = lRun({"rules", "add", "No previews", "--title", "preview"});
+    QVERIFY2(lAdded.ExitCode == 0, qPrintable(Describe(lAdded)));
+    QCOMPARE(lAdded.Json["changed"].toBool(), true);
+    QCOMPARE(lAdded.Json["rules"].toArray(), QJsonArray({QJsonObject{{"name", "No previews"},
+                                                                     {"enabled", true},
+                                                                     {"action", "hide"},
+                                                                     {"title", "preview"}}}));
+    QCOMPARE(SchemaMismatch(lAdded.Json, DocumentedSchema(), "rules add"), QString());
+    QCOMPARE(lRun({"rules", "add", "Wait", "--released-within", "7", "--keep-out", "--disabled"})
+                 .Json["rules"][1]
+                 .toObject(),
+             QJsonObject({{"name", "Wait"},
+                          {"enabled", false},
+                          {"action", "keep_out_of_selection"},
+                          {"released_within_days", 7}}));
+    QCOMPARE(lRun({"rules", "enable", "wait"}).Json["rules"][1]["enabled"].toBool(), true);
+    const TCliCall lSame = lRun({"rules", "enable", "Wait"});
+    QVERIFY(lSame.ExitCode == 0 && !lSame.Json["changed"].toBool());
+    QCOMPARE(lRun({"rules", "remove", "No previews"}).Json["rules"].toArray().size(), 1);
+    const TCliCall lListed = lMachine.Run({"rules", "list"});
+    QCOMPARE(lListed.ExitCode, 0);
+    QCOMPARE(lListed.Out, QString("on   keep-out  Wait                      released within 7 "
+                                  "days\n1 rules\n"));
+
+    // Input it can't use.
+    const QByteArray lKept = [&] {
+      QFile lFile(lMachine.RulesFile());
+      lFile.open(QIODevice::ReadOnly);
+      return lFile.readAll();
+    }();
+    for (const QStringList& lArguments : QList<QStringList>{{"rules", "add", "Nothing"},
+                                                            {"rules", "add", "wait", "--kb", "1"},
+                                                            {"rules", "add", "Bad", "--title", "("},
+                                                            {"rules", "disable", "Missing"},
+                                                            {"rules", "list", "Wait"},
+                                                            {"rules", "drop", "Wait"}}) {
+      const TCliCall lCall = lRun(lArguments);
+      QVERIFY2(lCall.ExitCode == 2 && !lCall.Err.isEmpty(), qPrintable(Describe(lCall)));
+    }
+    const TCliCall lUnknown = lRun({"rules", "disable", "Missing"});
+    QCOMPARE(lUnknown.Json["errors"][0]["message"].toString(),
+             QString("There is no rule named \"Missing\""));
+    QCOMPARE(lRun({"rules", "add", "Nothing"}).Json["errors"][0]["message"].toString(),
+             QString("The rule \"Nothing\" matches nothing: give it KB numbers, a title pattern, "
+                     "categories, drivers, optional updates or an age in days"));
+
+    // A damaged file.
+    QFile lFile(lMachine.RulesFile());
+    QVERIFY(lFile.open(QIODevice::WriteOnly));
+    lFile.write(lKept.left(20));
+    lFile.close();
+    for (const QStringList& lArguments :
+         QList<QStringList>{{"rules", "list"}, {"rules", "add", "Drivers", "--match-drivers"}}) {
+      const TCliCall lCall = lRun(lArguments);
+      QVERIFY2(lCall.ExitCode == 4, qPrintable(Describe(lCall)));
+      QVERIFY(lCall.Json["errors"][0]["message"].toString().startsWith(
+          "The rules file " + lMachine.RulesFile() + " can't be used"));
+      QCOMPARE(SchemaMismatch(lCall.Json, DocumentedSchema(), "damaged"), QString());
+    }
+    const TCliCall lInstall = lRun({"install", "--all"});
+    QVERIFY2(lInstall.ExitCode == 4, qPrintable(Describe(lInstall)));
+    QCOMPARE(lInstall.Json["errors"][0]["phase"].toString(), QString("rules"));
+    QCOMPARE(lInstall.Json["installed_update_count"].toInt(), 0);
+    QCOMPARE(lRun({"search", "--ignore-rules"}).ExitCode, 0);
+    QVERIFY(lFile.open(QIODevice::ReadOnly));
+    QCOMPARE(lFile.readAll(), lKept.left(20));
   }
 
   // --log appends the run's lines as JSON lines; --quiet keeps stderr empty on success.

@@ -18,11 +18,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -100,6 +102,8 @@ private slots:
                           << QStringList{"--help",
                                          "--version",
                                          "-onclose ",
+                                         "--search",
+                                         "--exit-if-nothing-to-do",
                                          "CORVALLE_MACHINE",
                                          "CORVALLE_DOWNLOAD_HOST",
                                          "CORVALLE_SCREENSHOT"};
@@ -122,6 +126,32 @@ private slots:
       QCOMPARE(lOutput, told.first());
     for (const QString& lWord : std::as_const(told))
       QVERIFY2(lOutput.contains(lWord), qPrintable(lWord + " is missing from:\n" + lOutput));
+  }
+
+  // The program itself ends, with exit code 0, when its start-up search finds nothing to
+  // install on a machine made with corvalle-sim, as a logon script runs it.
+  void ProgramEndsWhenNothingIsToInstall() {
+    QTemporaryDir lFolder;
+    QFile lProfile(lFolder.filePath("profile.json"));
+    QVERIFY(lProfile.open(QIODevice::WriteOnly));
+    lProfile.write(QJsonDocument(TMachineFixture::Merge(TMachineFixture::ReadData("window.json"),
+                                                        NothingToInstall()))
+                       .toJson());
+    lProfile.close();
+    const QString lMachine = lFolder.filePath("machine");
+    QCOMPARE(QProcess::execute(CORVALLE_SIM_TOOL,
+                               {"create", lMachine, "--profile", lProfile.fileName()}),
+             0);
+    QProcess lProgram;
+    QProcessEnvironment lEnvironment = QProcessEnvironment::systemEnvironment();
+    lEnvironment.insert("CORVALLE_MACHINE", lMachine);
+    lEnvironment.insert("XDG_CONFIG_HOME", lFolder.filePath("config"));
+    lProgram.setProcessEnvironment(lEnvironment);
+    lProgram.setWorkingDirectory(lFolder.path());
+    lProgram.start(QStringLiteral(CORVALLE_PROGRAM), {"--exit-if-nothing-to-do"});
+    QVERIFY(lProgram.waitForFinished(60000));
+    QVERIFY2(lProgram.exitStatus() == QProcess::NormalExit && lProgram.exitCode() == 0,
+             lProgram.readAllStandardError().constData());
   }
 
   // ---- Layout ---------------------------------------------------------------------------------

@@ -106,7 +106,7 @@ QJsonObject MachineFor(TSidePanelType aType) {
 }
 
 // Opens a panel of this type as the user does: installs an update that needs a restart, opens
-// an update's details, the donation link; the start-up prompt opens by itself.
+// an update's details, the donation link, the rules icon; the start-up prompt opens by itself.
 void OpenPanel(TWindow& aWindow, TSidePanelType aType) {
   TFormMain& lForm = aWindow.Form();
   switch (aType) {
@@ -127,6 +127,9 @@ void OpenPanel(TWindow& aWindow, TSidePanelType aType) {
   case sptDonate:
     UserClick(lForm.TextDonate);
     break;
+  case sptRules:
+    UserClick(lForm.IconRules);
+    break;
   }
 }
 
@@ -137,7 +140,7 @@ class TestFormMainPanels : public QObject {
 
 private slots:
   // Every way of closing every kind of panel, and what the window does then: commit and restart,
-  // or show the reboot icon and search again or go idle; details and donations ask nothing.
+  // or show the reboot icon and search again or go idle; details, donations and rules ask nothing.
   void ClosingAPanel_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("closer");
@@ -156,7 +159,8 @@ private slots:
           << int(lType) << int(cEscape) << false << true << lSearches;
     }
     for (const auto& [lType, lName] :
-         {std::pair{sptUpdateInfo, "information"}, std::pair{sptDonate, "donation"}}) {
+         {std::pair{sptUpdateInfo, "information"}, std::pair{sptDonate, "donation"},
+          std::pair{sptRules, "rules"}}) {
       QTest::addRow("%s: close icon", lName)
           << int(lType) << int(cCloseIcon) << false << false << false;
       QTest::addRow("%s: Escape", lName) << int(lType) << int(cEscape) << false << false << false;

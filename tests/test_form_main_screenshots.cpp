@@ -10,19 +10,22 @@
 // reboot prompt over the veiled window), update-info.png and update-info-end.png (the details of a
 // driver update with a long description and several download addresses, top and end),
 // info-long.png (a 200-character support address and a description with markup characters, shown
-// as they are), reboot-ru.png (the reboot prompt of a Russian user) and donate.png (the donation
-// panel).
+// as they are), reboot-ru.png (the reboot prompt of a Russian user), donate.png (the donation
+// panel), and rules-panel.png and rules-panel-ru.png (the rules panel with three rules and a
+// refused one, in English and Russian).
 
 #include "catalogue_server.h"
 #include "form_main_window.h"
 #include "user_input.h"
 
+#include "rules/rule_book.h"
 #include "sim/simulated_programs.h"
 #include "ui/controls/float_animation.h"
 #include "ui/controls/link_text.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/item_templates.h"
+#include "ui/panels/frame_panel_rules.h"
 #include "ui/panels/frame_side_panel.h"
 
 #include <QDir>
@@ -338,6 +341,44 @@ private slots:
     UserClick(lFixture.Form().TextDonate);
     QVERIFY(PanelShown(lFixture.Form()));
     Save(lFixture.Form(), "donate.png");
+  }
+
+  // Three rules (one turned off, one that only keeps updates out of "Select all") and the form
+  // showing why it refused a rule whose title pattern is not a regular expression.
+  void RulesPanel_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                             << "rules-panel.png";
+    QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << "rules-panel-ru.png";
+  }
+
+  void RulesPanel() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, fileName);
+    TFormMainFixture lFixture({}, DemoProfile, {"corvalle"}, {}, locale);
+    TFormMain& lForm = lFixture.Form();
+    TUpdateRule lNoDrivers;
+    lNoDrivers.Name = "No drivers";
+    lNoDrivers.Drivers = true;
+    TUpdateRule lNoPreviews;
+    lNoPreviews.Name = "No previews";
+    lNoPreviews.Enabled = false;
+    lNoPreviews.TitlePattern = "Preview";
+    lNoPreviews.Categories = QStringList{"Updates", "Critical Updates"};
+    TUpdateRule lWaitAWeek;
+    lWaitAWeek.Name = "Wait a week";
+    lWaitAWeek.Action = TRuleAction::KeepOutOfSelection;
+    lWaitAWeek.ReleasedWithinDays = 7;
+    for (const TUpdateRule& lRule : {lNoDrivers, lNoPreviews, lWaitAWeek})
+      QCOMPARE(lForm.Engine().Rules().Add(lRule), QString());
+    UserClick(lForm.IconRules);
+    QVERIFY(PanelShown(lForm));
+    auto* lPanel = lForm.findChild<TFramePanelRules*>();
+    UserType(lPanel->EditRuleName, "Previews");
+    UserType(lPanel->EditRuleTitle, "Preview (");
+    UserClick(lPanel->ButtonAddRule);
+    Save(lForm, fileName);
   }
 };
 

@@ -104,7 +104,7 @@ private slots:
     StartAs(QLocale::English);
     QCOMPARE(TLanguage::LangCode(), "en");
     const QStringList lKeys = DefaultKeys();
-    QCOMPARE(lKeys.size(), 91);
+    QCOMPARE(lKeys.size(), 135);
     QCOMPARE(QSet<QString>(lKeys.begin(), lKeys.end()).size(), lKeys.size());
     QStringList lEmptyInEnglish, lEmptyInRussian, lSameInBoth;
     for (const QString& lKey : lKeys) {
@@ -276,15 +276,14 @@ private slots:
     QVERIFY(TLanguage::ExportDefault(lPath));
     QCOMPARE(lPath, Folder("languages/ru.lng"));
     const QStringList lLines = WrittenLines(lPath);
-    QCOMPARE(lLines.size(), 99);
-    QCOMPARE(lLines.count("="), 8);
+    QCOMPARE(lLines.size(), 145);
+    QCOMPARE(lLines.count("="), 10);
     QCOMPARE(lLines.first(), "txt_Creator=");
     QCOMPARE(lLines.at(1), "=");
     // The first keys keep their lines, so that older language files still line up; newer keys
     // follow them.
     QCOMPARE(lLines.at(75), "txt_UninstallationProcessItem=Uninstalling \"%s\"...");
-    QCOMPARE(lLines.last(),
-             "txt_Log_CatalogueToDownload=The offline update database must be downloaded first");
+    QCOMPARE(lLines.last(), "txt_Rules_SummaryKeepOut=left out of \"Select all\"");
 
     // The second export moves the file aside, replacing an older backup.
     WriteFile(lPath, "edited");

@@ -24,3 +24,12 @@ inline QJsonObject WithUpdates(const QMap<int, QJsonObject>& aChanges,
   }
   return TMachineFixture::Merge({{"updates", lUpdates}}, aMore);
 }
+
+// The change to tests/data/window.json that leaves nothing to install: updates 1 to 4 are
+// installed already.
+inline QJsonObject NothingToInstall() {
+  QMap<int, QJsonObject> lInstalled;
+  for (const int lUpdate : {1, 2, 3, 4})
+    lInstalled[lUpdate] = {{"installed", true}};
+  return WithUpdates(lInstalled);
+}

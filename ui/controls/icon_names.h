@@ -20,6 +20,7 @@ CORVALLE_DEFINE(icon_info);
 CORVALLE_DEFINE(icon_mark_view_as_hidden);
 CORVALLE_DEFINE(icon_mark_view_as_non_hidden);
 CORVALLE_DEFINE(icon_reboot);
+CORVALLE_DEFINE(icon_rules);
 CORVALLE_DEFINE(icon_search);
 CORVALLE_DEFINE(icon_synchronize);
 CORVALLE_DEFINE(icon_time_machine);

@@ -10,3 +10,5 @@ CORVALLE_DEFINE(item_group_expanded);
 CORVALLE_DEFINE(item_support_url);
 // The agent would select the update itself; kept only where it would.
 CORVALLE_DEFINE(item_selected_by_wu);
+// A rule keeps the update out of "Select all"; kept only where one does.
+CORVALLE_DEFINE(item_kept_out);

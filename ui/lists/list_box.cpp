@@ -363,6 +363,14 @@ QWidget* TListBox::ItemWidget(const TListBoxItem* aItem) const {
   return F->FShown.value(aItem);
 }
 
+TListBoxItem* TListBox::ItemAt(const QPoint& aPoint) const {
+  F->EnsureLayout();
+  for (auto i = F->FShown.cbegin(); i != F->FShown.cend(); ++i)
+    if (i.value()->isVisible() && i.value()->geometry().contains(aPoint))
+      return const_cast<TListBoxItem*>(i.key());
+  return nullptr;
+}
+
 void TListBox::ItemChanged(TListBoxItem* aItem, bool aLayout) {
   if (aLayout)
     F->InvalidateLayout();

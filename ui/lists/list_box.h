@@ -109,6 +109,8 @@ public:
   void ScrollToTop();
   // The widget that shows a row at the moment, if the row is in view.
   QWidget* ItemWidget(const TListBoxItem* aItem) const;
+  // The row shown at aPoint of the viewport; nothing over the list's empty area.
+  TListBoxItem* ItemAt(const QPoint& aPoint) const;
   // Called by a row when it changed: aLayout when its size, visibility or margin changed.
   void ItemChanged(TListBoxItem* aItem, bool aLayout);
 

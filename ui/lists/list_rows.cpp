@@ -92,6 +92,17 @@ QVariant ClickHandler(void (*aHandler)(QObject*)) {
   return *lFound;
 }
 
+bool IsKeptOutOfSelectAll(TListBox* aListBox, int aIndex) {
+  const TListBoxItem* lItem = aListBox->ItemByIndex(aIndex);
+  if (!IsGroupHeader(*lItem))
+    return lItem->Data(item_kept_out).toBool();
+  const int lLast = GroupLastIndex(aListBox, aIndex);
+  for (int i = aIndex + 1; i <= lLast; ++i)
+    if (aListBox->ItemByIndex(i)->Data(item_kept_out).toBool())
+      return true;
+  return false;
+}
+
 void RefreshAfterChange(TListBox* aListBox) {
   if (aListBox->IsUpdating())
     return;

@@ -24,6 +24,9 @@ bool IsGroupHeader(const TListBoxItem& aItem);
 void SetRowChecked(TListBoxItem& aItem, bool aChecked);
 // The index of the last member of the group, of either kind, whose header is at aHeaderIndex.
 int GroupLastIndex(TListBox* aListBox, int aHeaderIndex);
+// A row that "Select all" leaves out: an update row a rule keeps out (item_kept_out), or the
+// header of a group that holds one.
+bool IsKeptOutOfSelectAll(TListBox* aListBox, int aIndex);
 
 // The group state and card shape after a change, unless the list is in a batch.
 void RefreshAfterChange(TListBox* aListBox);

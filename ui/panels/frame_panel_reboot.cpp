@@ -1,6 +1,7 @@
 #include "frame_panel_reboot.h"
 #include "side_panel_type.h"
 
+#include "ui/controls/control_looks.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/controls/window_look.h"
@@ -13,16 +14,8 @@ namespace {
 TButton_* PromptButton(QGridLayout* aGrid, const char* aName, int aTag) {
   auto* lButton = new TButton_(aGrid->parentWidget());
   lButton->setObjectName(QLatin1String(aName));
-  lButton->SetSize({120, 32});
-  lButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  Look::PanelButton(lButton);
   SetTag(lButton, aTag);
-  lButton->SetBorderEnabled(true);
-  lButton->SetColorBackground(Look::SelectedColor);
-  lButton->SetColorBorder(Look::ProgressBorderColor);
-  lButton->SetColorIcon(Look::IconColor);
-  lButton->SetColorGlowEffect(Look::BorderColor);
-  lButton->SetTextSettings(Look::Text(lButton->TextSettings(), Look::DefaultFontSize,
-                                      Look::TextColor, Qt::AlignLeading));
   const int lColumn = aGrid->count();
   aGrid->addWidget(lButton, 0, lColumn, Qt::AlignCenter);
   aGrid->setColumnStretch(lColumn, 1);

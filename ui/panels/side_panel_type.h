@@ -1,7 +1,7 @@
 #pragma once
 
 // What a side panel is opened for.
-enum TSidePanelType { sptReboot, sptRebootNoSearch, sptUpdateInfo, sptDonate };
+enum TSidePanelType { sptReboot, sptRebootNoSearch, sptUpdateInfo, sptDonate, sptRules };
 
 // What closing a reboot prompt reports: declined (a search follows), accepted, or declined on a
 // prompt that must not search again (Cancel and the close icon of an sptRebootNoSearch prompt).

@@ -1,0 +1,99 @@
+// The rules kept in the rules file, applied after each search: a hiding rule hides the updates to
+// install it matches, as a user's hide would, with a line naming it; any rule keeps the updates
+// it matches out of "select all". The first enabled rule in the file's order that matches an
+// update is the one that acts on it.
+
+#include "update_engine.h"
+
+#include "lang/unit_defines.h"
+#include "lang/unit_language.h"
+#include "texts/update_texts.h"
+
+namespace {
+
+QStringList Strings(const std::shared_ptr<IStringCollection>& aStrings) {
+  QStringList lStrings;
+  for (int i = 0; aStrings && i < aStrings->Count(); ++i)
+    lStrings << aStrings->Item(i);
+  return lStrings;
+}
+
+// The agent's reads may throw.
+TRuleSubject RuleSubjectOf(const std::shared_ptr<IUpdate>& aUpdate) {
+  TRuleSubject lSubject{.Title = GetUpdateTitle(aUpdate),
+                        .Kbs = Strings(aUpdate->KBArticleIDs()),
+                        .Categories = {},
+                        .Driver = aUpdate->Type() == utDriver,
+                        .Optional = !aUpdate->AutoSelectOnWebSites() || aUpdate->BrowseOnly(),
+                        .Released = aUpdate->LastDeploymentChangeTime()};
+  const std::shared_ptr<ICategoryCollection> lCategories = aUpdate->Categories();
+  for (int i = 0; lCategories && i < lCategories->Count(); ++i)
+    lSubject.Categories << lCategories->Item(i)->Name();
+  return lSubject;
+}
+
+} // namespace
+
+void TUpdateEngine::LoadRules() {
+  if (!FRules.Load())
+    FLog.Add(FRules.LoadProblem());
+}
+
+void TUpdateEngine::SetRulesIgnored(bool aIgnored) {
+  FRulesIgnored = aIgnored;
+  MatchRules();
+}
+
+QString TUpdateEngine::RuleKeepingOut(const TUpdateId& aId) const {
+  const auto lFound = FRuleMatches.find(aId.Value);
+  return lFound == FRuleMatches.end() ? QString() : lFound->second->Name;
+}
+
+// Matched anew whenever the rules change, so that "select all" follows them at once; an update
+// the agent can't describe is matched by no rule.
+void TUpdateEngine::MatchRules() {
+  FRuleMatcher = FRulesIgnored ? TRuleMatcher() : TRuleMatcher(FRules.Rules());
+  FRuleMatches.clear();
+  if (FRuleMatcher.IsEmpty() || FListsContent != lcSearchResult)
+    return;
+  const QDateTime lNow = QDateTime::currentDateTimeUtc();
+  RunLogged([&] {
+    const std::shared_ptr<IUpdateCollection> lUpdates =
+        FAgent.GetUpdateCollection(uctWindowsUpdate);
+    const std::shared_ptr<IUpdateCollection> lHidden = FAgent.GetUpdateCollection(uctHidden);
+    for (const auto& lCollection : {lUpdates, lHidden})
+      for (int i = 0; lCollection && i < lCollection->Count(); ++i) {
+        const std::shared_ptr<IUpdate> lUpdate = lCollection->Item(i);
+        if (lUpdate->IsInstalled())
+          continue;
+        if (const TUpdateRule* lRule = FRuleMatcher.FirstMatch(RuleSubjectOf(lUpdate), lNow))
+          FRuleMatches[GetUpdateId(lUpdate)] = lRule;
+      }
+  });
+}
+
+// Only updates to install are hidden: one the user or a rule hid already keeps its flag.
+void TUpdateEngine::ApplyRules() {
+  if (FRuleMatches.empty())
+    return;
+  struct TToHide {
+    std::shared_ptr<IUpdate> Update;
+    QString Id;
+    QString Rule;
+  };
+  std::vector<TToHide> lToHide;
+  RunLogged([&] {
+    const std::shared_ptr<IUpdateCollection> lUpdates =
+        FAgent.GetUpdateCollection(uctWindowsUpdate);
+    for (int i = 0; lUpdates && i < lUpdates->Count(); ++i) {
+      const std::shared_ptr<IUpdate> lUpdate = lUpdates->Item(i);
+      const QString lId = GetUpdateId(lUpdate);
+      const auto lMatch = FRuleMatches.find(lId);
+      if (lMatch != FRuleMatches.end() && lMatch->second->Action == TRuleAction::Hide)
+        lToHide.push_back({lUpdate, lId, lMatch->second->Name});
+    }
+  });
+  for (const TToHide& lUpdate : lToHide)
+    if (FRulesPreview || StoreHidden(lUpdate.Update, true, lUpdate.Rule))
+      FHiddenByRules[lUpdate.Id] = lUpdate.Rule;
+}
