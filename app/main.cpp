@@ -6,6 +6,7 @@
 #include "platform/win32/windows_platform.h"
 #endif
 #include "program_units.h"
+#include "rules/rule_book.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 namespace {
 
 const char* const ScreenshotVariable = "CORVALLE_SCREENSHOT";
+const char* const QuitWhenReadyVariable = "CORVALLE_QUIT_WHEN_READY";
 
 // CORVALLE_SCREENSHOT=FILE: once the window has settled, save a picture of it to FILE and quit.
 // Used to look at the window on machines without a display.
@@ -34,6 +36,31 @@ void ScheduleScreenshot(QWidget& aWindow) {
                  qPrintable(lFilePath));
     QCoreApplication::exit(lSaved ? 0 : 1);
   });
+}
+
+// CORVALLE_QUIT_WHEN_READY (set to anything): quit as soon as the window has drawn the result of
+// the run's first search (--search) and the engine has nothing left to do: the start-up a user
+// waits for, for timing it.
+void QuitWhenReady(TFormMain& aWindow) {
+  if (!qEnvironmentVariableIsSet(QuitWhenReadyVariable))
+    return;
+  TUpdateEngine& lEngine = aWindow.Engine();
+  auto lSearched = std::make_shared<bool>(false);
+  const auto lQuitIfReady = [lSearched, &lEngine, &aWindow] {
+    if (!*lSearched || !lEngine.IsSettled())
+      return;
+    aWindow.repaint();
+    QCoreApplication::quit();
+  };
+  // The search's result comes in the step that ends it, which may still go on with it.
+  QObject::connect(&lEngine, &TUpdateEngine::ListsChanged, &aWindow,
+                   [lSearched, lQuitIfReady, &aWindow](TListsContent aContent) {
+                     if (aContent != lcSearchResult && aContent != lcSearchFailed)
+                       return;
+                     *lSearched = true;
+                     QTimer::singleShot(0, &aWindow, lQuitIfReady);
+                   });
+  QObject::connect(&lEngine, &TUpdateEngine::StateChanged, &aWindow, lQuitIfReady);
 }
 
 bool HasArgument(int argc, char* argv[], std::string_view aArgument) {
@@ -67,11 +94,15 @@ void PrintUsage() {
       "  %-24s the folder of a simulated machine to work on; on Windows only when set\n"
       "  %-24s (default elsewhere: %s)\n"
       "  %-24s the download host, as host or host:port (default: %s)\n"
-      "  %-24s once the window has settled, save its picture to this file and quit\n",
+      "  %-24s the rules file (the one used now: %s)\n"
+      "  %-24s once the window has settled, save its picture to this file and quit\n"
+      "  %-24s when set, quit once the window shows the result of --search: for timing\n"
+      "  %-24s the start-up\n",
       TSimulatedPlatform::MachineVariable, "",
       qPrintable(QDir::toNativeSeparators(TSimulatedPlatform::DefaultMachineFolder())),
       TDownloadAddresses::HostVariable, qPrintable(TDownloadAddresses::DefaultHost),
-      ScreenshotVariable);
+      TRuleBook::FileVariable, qPrintable(QDir::toNativeSeparators(TRuleBook::DefaultFilePath())),
+      ScreenshotVariable, QuitWhenReadyVariable, "");
 }
 
 // On Windows the machine the program runs on, unless CORVALLE_MACHINE names a simulated machine
@@ -111,6 +142,7 @@ int main(int argc, char* argv[]) {
     TFormMain lForm(QApplication::arguments());
     lForm.ShowPlaced();
     ScheduleScreenshot(lForm);
+    QuitWhenReady(lForm);
     lExitCode = lApplication.exec();
   }
   FinalizeUnits();

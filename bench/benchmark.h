@@ -23,3 +23,7 @@ double InstallProgress10kMs();
 
 // cli_search_demo.cpp
 double CliSearchDemoMs();
+
+// startup_demo.cpp
+double StartupDemoMs();
+double StartupDemoRssMb();

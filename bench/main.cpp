@@ -23,6 +23,8 @@ constexpr TBenchmark Benchmarks[] = {
     {"list_bytes_per_row", ListBytesPerRow},
     {"install_progress_10k_ms", InstallProgress10kMs},
     {"cli_search_demo_ms", CliSearchDemoMs},
+    {"startup_demo_ms", StartupDemoMs},
+    {"startup_demo_rss_mb", StartupDemoRssMb},
 };
 
 bool Selected(const TBenchmark& aBenchmark, const char* aFilter) {

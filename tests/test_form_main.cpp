@@ -106,7 +106,9 @@ private slots:
                                          "--exit-if-nothing-to-do",
                                          "CORVALLE_MACHINE",
                                          "CORVALLE_DOWNLOAD_HOST",
-                                         "CORVALLE_SCREENSHOT"};
+                                         "CORVALLE_RULES",
+                                         "CORVALLE_SCREENSHOT",
+                                         "CORVALLE_QUIT_WHEN_READY"};
   }
 
   void AnswersWithoutADisplay() {
@@ -129,14 +131,28 @@ private slots:
   }
 
   // The program itself ends, with exit code 0, when its start-up search finds nothing to
-  // install on a machine made with corvalle-sim, as a logon script runs it.
-  void ProgramEndsWhenNothingIsToInstall() {
+  // install on a machine made with corvalle-sim, as a logon script runs it; and, for timing its
+  // start, once the window shows its search's result, whatever it found.
+  void ProgramEndsByItself_data() {
+    QTest::addColumn<QJsonObject>("changes");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("variable");
+    QTest::newRow("nothing to install")
+        << NothingToInstall() << QStringList{"--exit-if-nothing-to-do"} << QString();
+    QTest::newRow("quit when ready")
+        << QJsonObject() << QStringList{"--search"} << "CORVALLE_QUIT_WHEN_READY";
+  }
+
+  void ProgramEndsByItself() {
+    QFETCH(QJsonObject, changes);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, variable);
     QTemporaryDir lFolder;
     QFile lProfile(lFolder.filePath("profile.json"));
     QVERIFY(lProfile.open(QIODevice::WriteOnly));
-    lProfile.write(QJsonDocument(TMachineFixture::Merge(TMachineFixture::ReadData("window.json"),
-                                                        NothingToInstall()))
-                       .toJson());
+    lProfile.write(
+        QJsonDocument(TMachineFixture::Merge(TMachineFixture::ReadData("window.json"), changes))
+            .toJson());
     lProfile.close();
     const QString lMachine = lFolder.filePath("machine");
     QCOMPARE(QProcess::execute(CORVALLE_SIM_TOOL,
@@ -146,9 +162,11 @@ private slots:
     QProcessEnvironment lEnvironment = QProcessEnvironment::systemEnvironment();
     lEnvironment.insert("CORVALLE_MACHINE", lMachine);
     lEnvironment.insert("XDG_CONFIG_HOME", lFolder.filePath("config"));
+    if (!variable.isEmpty())
+      lEnvironment.insert(variable, "1");
     lProgram.setProcessEnvironment(lEnvironment);
     lProgram.setWorkingDirectory(lFolder.path());
-    lProgram.start(QStringLiteral(CORVALLE_PROGRAM), {"--exit-if-nothing-to-do"});
+    lProgram.start(QStringLiteral(CORVALLE_PROGRAM), arguments);
     QVERIFY(lProgram.waitForFinished(60000));
     QVERIFY2(lProgram.exitStatus() == QProcess::NormalExit && lProgram.exitCode() == 0,
              lProgram.readAllStandardError().constData());

@@ -316,10 +316,14 @@ private slots:
     QTest::newRow("Cyrillic") << lRussian << QStringLiteral("обновление") << true;
     QTest::newRow("Cyrillic, upper case") << lRussian << QStringLiteral("ОБНОВЛЕНИЕ") << true;
     QTest::newRow("absent") << lRussian << "kb4" << false;
-    QTest::newRow("at the very end") << "Update xAB" << "ab" << true;
-    QTest::newRow("first letter again and again") << "aaaab" << "aab" << true;
-    QTest::newRow("longer than the text") << "ab" << "abc" << false;
-    QTest::newRow("cut off by the end") << "Update kb" << "kb1" << false;
+    QTest::newRow("at the very end") << "Update xAB"
+                                     << "ab" << true;
+    QTest::newRow("first letter again and again") << "aaaab"
+                                                  << "aab" << true;
+    QTest::newRow("longer than the text") << "ab"
+                                          << "abc" << false;
+    QTest::newRow("cut off by the end") << "Update kb"
+                                        << "kb1" << false;
   }
 
   void FilterFindsTextInAnyScript() {
