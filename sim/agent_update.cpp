@@ -109,6 +109,14 @@ const TSimUpdate::TListedValues& TSimUpdate::ListedValues() {
     FListed.IsMandatory = lDocument.value("isMandatory").toBool();
     FListed.IsBeta = lDocument.value("isBeta").toBool();
     FListed.IsUninstallable = lDocument.value("isUninstallable").toBool();
+    for (const QJsonValue& lValue : lDocument.value("bundledUpdates").toArray()) {
+      const QJsonObject lMember = lValue.toObject();
+      TCatalogueEntry& lEntry = FListed.Bundle.emplace_back();
+      lEntry.Id = lMember.value("id").toString();
+      lEntry.Revision = lMember.value("revision").toInt();
+      lEntry.Title = lMember.value("title").toString();
+      lEntry.Document = QJsonDocument(lMember).toJson(QJsonDocument::Compact);
+    }
   });
   return FListed;
 }
@@ -169,15 +177,8 @@ std::shared_ptr<IUpdateDownloadContentCollection> TSimUpdate::DownloadContents()
 }
 
 std::shared_ptr<IUpdateCollection> TSimUpdate::BundledUpdates() {
-  Enter("BundledUpdates");
   QList<std::shared_ptr<IUpdate>> lBundle;
-  for (const QJsonValue& lValue : Value("bundledUpdates").toArray()) {
-    const QJsonObject lMember = lValue.toObject();
-    TCatalogueEntry lEntry;
-    lEntry.Id = lMember.value("id").toString();
-    lEntry.Revision = lMember.value("revision").toInt();
-    lEntry.Title = lMember.value("title").toString();
-    lEntry.Document = QJsonDocument(lMember).toJson(QJsonDocument::Compact);
+  for (TCatalogueEntry lEntry : Listed("BundledUpdates").Bundle) {
     lEntry.Installed = FInstalled;
     lEntry.Downloaded = FDownloaded;
     lBundle << std::make_shared<TSimUpdate>(Faults(), nullptr, lEntry);

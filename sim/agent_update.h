@@ -121,6 +121,8 @@ private:
     bool IsMandatory = false;
     bool IsBeta = false;
     bool IsUninstallable = false;
+    // The members of a bundle, described as stored; their state is the bundle's.
+    QList<TCatalogueEntry> Bundle;
   };
   const TListedValues& ListedValues();
   // The listed values, the member aMember entered first.
