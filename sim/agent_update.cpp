@@ -71,6 +71,20 @@ private:
   QJsonObject FEntry;
 };
 
+// The members of a bundle as the catalogue describes updates, without state of their own.
+QList<TCatalogueEntry> BundleEntries(const QJsonArray& aMembers) {
+  QList<TCatalogueEntry> lEntries;
+  for (const QJsonValue& lValue : aMembers) {
+    const QJsonObject lMember = lValue.toObject();
+    TCatalogueEntry& lEntry = lEntries.emplace_back();
+    lEntry.Id = lMember.value("id").toString();
+    lEntry.Revision = lMember.value("revision").toInt();
+    lEntry.Title = lMember.value("title").toString();
+    lEntry.Document = QJsonDocument(lMember).toJson(QJsonDocument::Compact);
+  }
+  return lEntries;
+}
+
 using TSimDriverEntryCollection =
     TSimList<IWindowsDriverUpdateEntryCollection, IWindowsDriverUpdateEntry,
              "IWindowsDriverUpdateEntryCollection">;
@@ -95,30 +109,25 @@ std::shared_ptr<TSimUpdate> TSimUpdate::Create(std::shared_ptr<TAgentStore> aSto
 
 const TSimUpdate::TListedValues& TSimUpdate::ListedValues() {
   std::call_once(FListedRead, [this] {
+    FListed = std::make_unique<TListedValues>();
+    TListedValues& lListed = *FListed;
     const QJsonObject lDocument = QJsonDocument::fromJson(FDocumentText).object();
-    FListed.LastDeploymentChangeTime = Time(lDocument.value("lastDeploymentChangeTime"));
-    FListed.MaxDownloadSize = quint64(lDocument.value("maxDownloadSize").toDouble());
-    FListed.MinDownloadSize = quint64(lDocument.value("minDownloadSize").toDouble());
+    lListed.LastDeploymentChangeTime = Time(lDocument.value("lastDeploymentChangeTime"));
+    lListed.MaxDownloadSize = quint64(lDocument.value("maxDownloadSize").toDouble());
+    lListed.MinDownloadSize = quint64(lDocument.value("minDownloadSize").toDouble());
     for (const QJsonValue& lKb : lDocument.value("kbArticleIds").toArray())
-      FListed.KBArticleIDs << lKb.toString();
+      lListed.KBArticleIDs << lKb.toString();
     const QJsonArray lCategories = lDocument.value("categories").toArray();
-    FListed.Categories = FStore ? FStore->Categories().Shared(lCategories) : lCategories;
-    FListed.MsrcSeverity = lDocument.value("msrcSeverity").toString();
-    FListed.AutoSelectOnWebSites = lDocument.value("autoSelectOnWebSites").toBool();
-    FListed.BrowseOnly = lDocument.value("browseOnly").toBool();
-    FListed.IsMandatory = lDocument.value("isMandatory").toBool();
-    FListed.IsBeta = lDocument.value("isBeta").toBool();
-    FListed.IsUninstallable = lDocument.value("isUninstallable").toBool();
-    for (const QJsonValue& lValue : lDocument.value("bundledUpdates").toArray()) {
-      const QJsonObject lMember = lValue.toObject();
-      TCatalogueEntry& lEntry = FListed.Bundle.emplace_back();
-      lEntry.Id = lMember.value("id").toString();
-      lEntry.Revision = lMember.value("revision").toInt();
-      lEntry.Title = lMember.value("title").toString();
-      lEntry.Document = QJsonDocument(lMember).toJson(QJsonDocument::Compact);
-    }
+    lListed.Categories = FStore ? FStore->Categories().Shared(lCategories) : lCategories;
+    lListed.MsrcSeverity = lDocument.value("msrcSeverity").toString();
+    lListed.AutoSelectOnWebSites = lDocument.value("autoSelectOnWebSites").toBool();
+    lListed.BrowseOnly = lDocument.value("browseOnly").toBool();
+    lListed.IsMandatory = lDocument.value("isMandatory").toBool();
+    lListed.IsBeta = lDocument.value("isBeta").toBool();
+    lListed.IsUninstallable = lDocument.value("isUninstallable").toBool();
+    lListed.Bundle = BundleEntries(lDocument.value("bundledUpdates").toArray());
   });
-  return FListed;
+  return *FListed;
 }
 
 QJsonValue TSimUpdate::Value(const char* aField) const {

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace sim {
@@ -132,7 +133,8 @@ private:
   }
 
   QByteArray FDocumentText;
-  TListedValues FListed;
+  // Made when first read: a search makes many more updates than anyone reads.
+  std::unique_ptr<TListedValues> FListed;
   std::once_flag FListedRead;
   std::atomic<bool> FInstalled;
   std::atomic<bool> FHidden;
