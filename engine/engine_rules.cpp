@@ -11,25 +11,14 @@
 
 namespace {
 
-QStringList Strings(const std::shared_ptr<IStringCollection>& aStrings) {
-  QStringList lStrings;
-  for (int i = 0; aStrings && i < aStrings->Count(); ++i)
-    lStrings << aStrings->Item(i);
-  return lStrings;
-}
-
 // The agent's reads may throw.
 TRuleSubject RuleSubjectOf(const std::shared_ptr<IUpdate>& aUpdate) {
-  TRuleSubject lSubject{.Title = GetUpdateTitle(aUpdate),
-                        .Kbs = Strings(aUpdate->KBArticleIDs()),
-                        .Categories = {},
-                        .Driver = aUpdate->Type() == utDriver,
-                        .Optional = !aUpdate->AutoSelectOnWebSites() || aUpdate->BrowseOnly(),
-                        .Released = aUpdate->LastDeploymentChangeTime()};
-  const std::shared_ptr<ICategoryCollection> lCategories = aUpdate->Categories();
-  for (int i = 0; lCategories && i < lCategories->Count(); ++i)
-    lSubject.Categories << lCategories->Item(i)->Name();
-  return lSubject;
+  return {.Title = GetUpdateTitle(aUpdate),
+          .Kbs = GetKBArticleList(aUpdate),
+          .Categories = GetCategoryNames(aUpdate),
+          .Driver = aUpdate->Type() == utDriver,
+          .Optional = !aUpdate->AutoSelectOnWebSites() || aUpdate->BrowseOnly(),
+          .Released = aUpdate->LastDeploymentChangeTime()};
 }
 
 } // namespace

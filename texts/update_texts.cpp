@@ -190,6 +190,23 @@ QString GetCveIds(const std::shared_ptr<IUpdate>& aUpdate) {
   return aUpdate ? JoinLines(aUpdate->CveIDs()) : QString();
 }
 
+QStringList GetKBArticleList(const std::shared_ptr<IUpdate>& aUpdate) {
+  const std::shared_ptr<IStringCollection> lIds = aUpdate ? aUpdate->KBArticleIDs() : nullptr;
+  QStringList lList;
+  for (int i = 0; lIds && i < lIds->Count(); ++i)
+    lList << lIds->Item(i);
+  return lList;
+}
+
+QStringList GetCategoryNames(const std::shared_ptr<IUpdate>& aUpdate) {
+  const std::shared_ptr<ICategoryCollection> lCategories =
+      aUpdate ? aUpdate->Categories() : nullptr;
+  QStringList lNames;
+  for (int i = 0; lCategories && i < lCategories->Count(); ++i)
+    lNames << lCategories->Item(i)->Name();
+  return lNames;
+}
+
 QString GetPublishedDate(const std::shared_ptr<IUpdate>& aUpdate) {
   return aUpdate ? ShortDate(aUpdate->LastDeploymentChangeTime()) : QString();
 }

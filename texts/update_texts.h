@@ -43,6 +43,9 @@ QString GetUpdateHandlerId(const std::shared_ptr<IUpdate>& aUpdate);
 QString GetSecurityBulletins(const std::shared_ptr<IUpdate>& aUpdate);
 // One per line.
 QString GetCveIds(const std::shared_ptr<IUpdate>& aUpdate);
+// Its KB numbers without "KB", and its category names, in the agent's order.
+QStringList GetKBArticleList(const std::shared_ptr<IUpdate>& aUpdate);
+QStringList GetCategoryNames(const std::shared_ptr<IUpdate>& aUpdate);
 // The last deployment change as the user's short date.
 QString GetPublishedDate(const std::shared_ptr<IUpdate>& aUpdate);
 // The titles of the bundled updates, one per line.
