@@ -219,6 +219,7 @@ private:
   void RulesChanged();
   // Marks the update rows that a rule keeps out of "Select all".
   void MarkKeptOutRows();
+  void MarkKeptOut(TListBoxItem& aItem);
 
   // Views and links.
   void EditFilterChangeTracking();

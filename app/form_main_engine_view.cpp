@@ -6,6 +6,7 @@
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
 #include "rules/rule_book.h"
+#include "texts/update_texts.h"
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/list_box.h"
@@ -98,8 +99,10 @@ void TFormMain::MoveUpdate(const std::shared_ptr<IUpdate>& aUpdate, TUpdateColle
                            TUpdateCollectionType aTo) {
   RemoveUpdateItem(ListBoxOf(aFrom), aUpdate);
   AddUpdateItem(ListBoxOf(aTo), aUpdate);
-  if (aTo == uctWindowsUpdate)
-    MarkKeptOutRows();
+  if (aTo != uctWindowsUpdate)
+    return;
+  if (TListBoxItem* lRow = FindItem(ListBoxWindowsUpdate, GetUpdateId(aUpdate)))
+    MarkKeptOut(*lRow);
 }
 
 void TFormMain::ShowOfferedFile(const TOfferedFile& aFile) {

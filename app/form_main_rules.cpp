@@ -6,6 +6,7 @@
 #include "lang/unit_defines.h"
 #include "lang/unit_language.h"
 #include "rules/rule_book.h"
+#include "texts/update_texts.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_templates.h"
 #include "ui/lists/list_box.h"
@@ -14,18 +15,6 @@
 #include "ui/panels/frame_side_panel.h"
 
 #include <QMenu>
-
-namespace {
-
-QStringList KbsOf(IUpdate& aUpdate) {
-  QStringList lKbs;
-  const std::shared_ptr<IStringCollection> lIds = aUpdate.KBArticleIDs();
-  for (int i = 0; lIds && i < lIds->Count(); ++i)
-    lKbs << lIds->Item(i);
-  return lKbs;
-}
-
-} // namespace
 
 void TFormMain::IconRulesClick(QObject*) {
   ShowRulesPanel(nullptr);
@@ -52,7 +41,7 @@ void TFormMain::ListBoxWindowsUpdateContextMenu(const QPoint& aPosition) {
     return;
   RunCommand([&] {
     if (const std::shared_ptr<IUpdate5> lUpdate = FEngine.Update({lId})) {
-      const TUpdateRule lRule = RuleLike(KbsOf(*lUpdate), lUpdate->Title());
+      const TUpdateRule lRule = RuleLike(GetKBArticleList(lUpdate), lUpdate->Title());
       ShowRulesPanel(&lRule);
     }
   });
@@ -64,14 +53,14 @@ void TFormMain::RulesChanged() {
 }
 
 void TFormMain::MarkKeptOutRows() {
-  FEngine.RunLogged([this] {
-    for (int i = 0; i < ListBoxWindowsUpdate->Count(); ++i) {
-      TListBoxItem* lItem = ListBoxWindowsUpdate->ItemByIndex(i);
-      if (lItem->StyleLookup() != item_update_style)
-        continue;
-      const bool lKeptOut = !FEngine.RuleKeepingOut({lItem->TagString()}).isEmpty();
-      if (lKeptOut || lItem->Data(item_kept_out).isValid())
-        UpdateData(*lItem, item_kept_out, lKeptOut);
-    }
-  });
+  for (int i = 0; i < ListBoxWindowsUpdate->Count(); ++i)
+    MarkKeptOut(*ListBoxWindowsUpdate->ItemByIndex(i));
+}
+
+void TFormMain::MarkKeptOut(TListBoxItem& aItem) {
+  if (aItem.StyleLookup() != item_update_style)
+    return;
+  const bool lKeptOut = !FEngine.RuleKeepingOut({aItem.TagString()}).isEmpty();
+  if (lKeptOut || aItem.Data(item_kept_out).isValid())
+    UpdateData(aItem, item_kept_out, lKeptOut);
 }
