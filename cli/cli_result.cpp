@@ -12,10 +12,6 @@ QString IsoUtc(const QDateTime& aTime) {
   return aTime.isValid() ? aTime.toUTC().toString(Qt::ISODate) : QString();
 }
 
-QJsonValue OrNull(const QString& aText) {
-  return aText.isEmpty() ? QJsonValue() : QJsonValue(aText);
-}
-
 QString Hex(quint32 aCode) {
   return QStringLiteral("0x%1").arg(aCode, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x");
 }
@@ -48,6 +44,10 @@ void Merge(QJsonObject& aInto, const QJsonObject& aFrom) {
 }
 
 } // namespace
+
+QJsonValue OrNull(const QString& aText) {
+  return aText.isEmpty() ? QJsonValue() : QJsonValue(aText);
+}
 
 QJsonObject ResultToJson(const TCliResult& aResult) {
   QJsonObject lUpdates;

@@ -74,6 +74,8 @@ struct TCliResult {
 
 // The document of schema_version 1 (docs/cli.md).
 QJsonObject ResultToJson(const TCliResult& aResult);
+// A text in the JSON, or null when there is none.
+QJsonValue OrNull(const QString& aText);
 
 // What decides the exit code, from the strongest: the operation failed (access denied, another
 // installation running, else any failure), --check found work, updates failed, a restart is

@@ -31,12 +31,6 @@ QString Criteria(const TUpdateRule& aRule) {
   return lCriteria.join(QStringLiteral(", "));
 }
 
-bool Exists(const TRuleBook& aBook, const QString& aName) {
-  return std::any_of(aBook.Rules().begin(), aBook.Rules().end(), [&](const TUpdateRule& aRule) {
-    return aRule.Name.compare(aName, Qt::CaseInsensitive) == 0;
-  });
-}
-
 // What the user asked that can't be done with these rules (exit 2); empty when it can.
 QString RefusedInput(const TCliOptions& aOptions, const TRuleBook& aBook) {
   const QString& lAction = aOptions.RulesAction;
@@ -44,9 +38,10 @@ QString RefusedInput(const TCliOptions& aOptions, const TRuleBook& aBook) {
   if (lAction == QLatin1String("add")) {
     if (const QString lProblem = RuleProblem(aOptions.Rule); !lProblem.isEmpty())
       return lProblem;
-    return Exists(aBook, lName) ? TLanguage::FormatLangValue(txt_Rule_NameTaken, lName) : QString();
+    return aBook.Contains(lName) ? TLanguage::FormatLangValue(txt_Rule_NameTaken, lName)
+                                 : QString();
   }
-  if (lAction != QLatin1String("list") && !Exists(aBook, lName))
+  if (lAction != QLatin1String("list") && !aBook.Contains(lName))
     return TLanguage::FormatLangValue(txt_Rule_Unknown, lName);
   return QString();
 }
@@ -83,8 +78,8 @@ int RunRulesVerb(const TCliOptions& aOptions) {
   lResult.Started = QDateTime::currentDateTimeUtc();
   lResult.SourceKind = QStringLiteral("default");
   TRuleBook lBook(TRuleBook::DefaultFilePath());
-  const std::vector<TUpdateRule> lBefore =
-      lBook.Load() ? lBook.Rules() : std::vector<TUpdateRule>();
+  lBook.Load();
+  const std::vector<TUpdateRule> lBefore = lBook.Rules();
   QString lProblem = lBook.LoadProblem();
   const QString lRefused = lProblem.isEmpty() ? RefusedInput(aOptions, lBook) : QString();
   if (!lRefused.isEmpty())

@@ -99,20 +99,16 @@ void TCliRun::ShowStep(const QString& aId, TUpdateStatus aStatus) {
       FOutput.ShowStep(lStep->second, lFacts);
 }
 
-bool TCliRun::Settled() {
-  return FEngine.IsSettled();
-}
-
 void TCliRun::WaitForEngine() {
   QEventLoop lLoop;
   QTimer lTimer;
   connect(&lTimer, &QTimer::timeout, &lLoop, [&] {
-    if (Settled())
+    if (FEngine.IsSettled())
       lLoop.quit();
   });
   lTimer.start(SettleCheckMs);
   QCoreApplication::processEvents();
-  if (!Settled())
+  if (!FEngine.IsSettled())
     lLoop.exec();
   FOutput.ShowLog();
 }

@@ -18,7 +18,6 @@ public:
   // aTerminalWidth: the columns of the terminal stderr is, 0 when it is none.
   TCliRun(const TCliOptions& aOptions, int aTerminalWidth);
 
-  TUpdateEngine& Engine() { return FEngine; }
   // Runs the verb to its end; the result carries the exit code.
   TCliResult Run();
   // Ctrl+C or SIGTERM: the running job is cancelled and nothing new starts.
@@ -39,7 +38,6 @@ private:
   void ShowStep(const QString& aId, TUpdateStatus aStatus);
   // Runs the event loop until the engine is idle with nothing of it running.
   void WaitForEngine();
-  bool Settled();
   void Finish();
   void Fail(const QString& aPhase, quint32 aCode, const QString& aMessage = QString());
   // The code of the last line from aFrom on that tells a failure of the operation as a whole.

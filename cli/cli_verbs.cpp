@@ -10,10 +10,6 @@
 
 namespace {
 
-QJsonValue OrNull(const QString& aText) {
-  return aText.isEmpty() ? QJsonValue() : QJsonValue(aText);
-}
-
 QString AutomaticUpdatesName(int aChoice) {
   return AutomaticUpdatesNames().value(aChoice, QStringLiteral("other"));
 }

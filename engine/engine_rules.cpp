@@ -30,6 +30,13 @@ void TUpdateEngine::LoadRules() {
 
 void TUpdateEngine::SetRulesIgnored(bool aIgnored) {
   FRulesIgnored = aIgnored;
+  CompileRules();
+}
+
+// Each pattern is compiled once per change of the rules, not per search.
+void TUpdateEngine::CompileRules() {
+  FRuleMatches.clear();
+  FRuleMatcher = FRulesIgnored ? TRuleMatcher() : TRuleMatcher(FRules.Rules());
   MatchRules();
 }
 
@@ -38,10 +45,10 @@ QString TUpdateEngine::RuleKeepingOut(const TUpdateId& aId) const {
   return lFound == FRuleMatches.end() ? QString() : lFound->second->Name;
 }
 
-// Matched anew whenever the rules change, so that "select all" follows them at once; an update
-// the agent can't describe is matched by no rule.
+// Matched anew whenever the rules change, so that "select all" follows them at once. An agent
+// that fails to describe an update ends the matching with its line: the updates matched so far
+// keep their rule.
 void TUpdateEngine::MatchRules() {
-  FRuleMatcher = FRulesIgnored ? TRuleMatcher() : TRuleMatcher(FRules.Rules());
   FRuleMatches.clear();
   if (FRuleMatcher.IsEmpty() || FListsContent != lcSearchResult)
     return;

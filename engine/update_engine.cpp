@@ -29,7 +29,7 @@ TUpdateEngine::TUpdateEngine(QObject* aParent)
   FAgent.OfflineCataloguePath =
       QDir(QDir::current().filePath(folder_offline)).filePath(file_offline_catalogue);
   ConnectReports();
-  connect(&FRules, &TRuleBook::Changed, this, &TUpdateEngine::MatchRules);
+  connect(&FRules, &TRuleBook::Changed, this, &TUpdateEngine::CompileRules);
 }
 
 TUpdateEngine::~TUpdateEngine() {

@@ -126,7 +126,6 @@ public:
   const std::map<QString, QString>& HiddenByRules() const { return FHiddenByRules; }
   // Searches run without rules: none is applied and none keeps anything out.
   void SetRulesIgnored(bool aIgnored);
-  bool RulesIgnored() const { return FRulesIgnored; }
   // Rules match and are told (HiddenByRules) but hide nothing: a run that must change nothing.
   void SetRulesPreview(bool aPreview) { FRulesPreview = aPreview; }
 
@@ -184,6 +183,8 @@ private:
 
   // Rules.
   void LoadRules();
+  // The enabled rules as they match, unless they are ignored.
+  void CompileRules();
   // Which rule matches each update of the search's result that is not installed.
   void MatchRules();
   void ApplyRules();

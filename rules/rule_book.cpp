@@ -23,22 +23,23 @@ QString TRuleBook::DefaultFilePath() {
 }
 
 bool TRuleBook::Load() {
-  FRules.clear();
-  FLoadProblem.clear();
+  std::vector<TUpdateRule> lRules;
   QString lProblem;
-  QFile lFile(FFilePath);
-  if (!lFile.exists()) {
-    emit Changed();
-    return true;
+  // A file that isn't there holds no rules.
+  if (QFile lFile(FFilePath); lFile.exists()) {
+    if (!lFile.open(QIODevice::ReadOnly))
+      lProblem = TLanguage::FormatLangValue(txt_Rules_Unreadable, lFile.errorString());
+    else if (std::optional<std::vector<TUpdateRule>> lRead =
+                 RulesFromJson(lFile.readAll(), lProblem))
+      lRules = std::move(*lRead);
   }
-  if (!lFile.open(QIODevice::ReadOnly))
-    lProblem = TLanguage::FormatLangValue(txt_Rules_Unreadable, lFile.errorString());
-  else if (std::optional<std::vector<TUpdateRule>> lRules =
-               RulesFromJson(lFile.readAll(), lProblem))
-    FRules = std::move(*lRules);
   if (!lProblem.isEmpty())
-    FLoadProblem = TLanguage::FormatLangValue(txt_Rules_FileKept, FFilePath, lProblem);
-  emit Changed();
+    lProblem = TLanguage::FormatLangValue(txt_Rules_FileKept, FFilePath, lProblem);
+  const bool lChanged = lRules != FRules || lProblem != FLoadProblem;
+  FRules = std::move(lRules);
+  FLoadProblem = std::move(lProblem);
+  if (lChanged)
+    emit Changed();
   return FLoadProblem.isEmpty();
 }
 
@@ -100,9 +101,17 @@ QString TRuleBook::Save(const std::vector<TUpdateRule>& aRules) const {
   return TLanguage::FormatLangValue(txt_Rules_NotWritten, FFilePath, lFile.errorString());
 }
 
+bool TRuleBook::Contains(const QString& aName) const {
+  return std::any_of(FRules.begin(), FRules.end(),
+                     [&](const TUpdateRule& aRule) { return HasName(aRule, aName); });
+}
+
 std::vector<TUpdateRule>::iterator TRuleBook::Find(std::vector<TUpdateRule>& aRules,
                                                    const QString& aName) {
-  return std::find_if(aRules.begin(), aRules.end(), [&](const TUpdateRule& aRule) {
-    return aRule.Name.compare(aName, Qt::CaseInsensitive) == 0;
-  });
+  return std::find_if(aRules.begin(), aRules.end(),
+                      [&](const TUpdateRule& aRule) { return HasName(aRule, aName); });
+}
+
+bool TRuleBook::HasName(const TUpdateRule& aRule, const QString& aName) {
+  return aRule.Name.compare(aName, Qt::CaseInsensitive) == 0;
 }

@@ -22,7 +22,6 @@ public:
   // The file named by CORVALLE_RULES, otherwise rules.json in the folder "corvalle" of the user's
   // configuration folder.
   static QString DefaultFilePath();
-  QString FilePath() const { return FFilePath; }
 
   // Reads the file; a file that isn't there holds no rules. Answers whether it could be used;
   // LoadProblem then tells why not.
@@ -35,9 +34,11 @@ public:
   QString Add(const TUpdateRule& aRule);
   QString Remove(const QString& aName);
   QString SetEnabled(const QString& aName, bool aEnabled);
+  // A rule of this name is kept, letter case aside.
+  bool Contains(const QString& aName) const;
 
 signals:
-  // The rules were read or changed.
+  // The rules or the file's problem differ from what they were.
   void Changed();
 
 private:
@@ -47,6 +48,7 @@ private:
   QString Save(const std::vector<TUpdateRule>& aRules) const;
   static std::vector<TUpdateRule>::iterator Find(std::vector<TUpdateRule>& aRules,
                                                  const QString& aName);
+  static bool HasName(const TUpdateRule& aRule, const QString& aName);
 
   QString FFilePath;
   QString FLoadProblem;

@@ -121,6 +121,7 @@ TFramePanelRules::TFramePanelRules(TRuleBook& aBook, QWidget* aParent)
   // The file as it is now: another of the program's tools may have changed it, or its owner
   // mended it, since the program read it.
   FBook.Load();
+  ShowRules();
 }
 
 void TFramePanelRules::CreateRuleList() {
