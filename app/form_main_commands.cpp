@@ -76,7 +76,6 @@ void TFormMain::IconShowHideClick(QObject*) {
   TUpdateIds lIds = SelectedIds(FListBox);
   std::reverse(lIds.begin(), lIds.end());
   FEngine.SetHidden(lIds, FListBox != ListBoxHidden);
-  UpdateButtonCounters();
   RefreshUI();
 }
 

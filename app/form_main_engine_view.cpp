@@ -99,6 +99,7 @@ void TFormMain::MoveUpdate(const std::shared_ptr<IUpdate>& aUpdate, TUpdateColle
                            TUpdateCollectionType aTo) {
   RemoveUpdateItem(ListBoxOf(aFrom), aUpdate);
   AddUpdateItem(ListBoxOf(aTo), aUpdate);
+  UpdateButtonCounters();
   if (aTo != uctWindowsUpdate)
     return;
   if (TListBoxItem* lRow = FindItem(ListBoxWindowsUpdate, GetUpdateId(aUpdate)))

@@ -8,6 +8,7 @@
 #include "rules/rule_book.h"
 #include "ui/controls/wrapped_text.h"
 #include "ui/lists/list_rows.h"
+#include "ui/lists/unit_functions_ui_rows.h"
 #include "ui/panels/frame_panel_rules.h"
 
 #include <QFile>
@@ -197,6 +198,10 @@ private slots:
         "Hiding \"Update C (KB5000003)\" by the rule \"KB5000003\"... Succeeded"));
     QVERIFY(!lWindow.Item(lForm.ListBoxWindowsUpdate, 3));
     QVERIFY(lWindow.Item(lForm.ListBoxHidden, 3));
+    // The buttons count what the lists hold once the rule has hidden it.
+    QCOMPARE(lForm.ButtonWindowsUpdate->TextCount(),
+             QString::number(GetUpdateCount(lForm.ListBoxWindowsUpdate)));
+    QCOMPARE(lForm.ButtonHidden->TextCount(), QString::number(GetUpdateCount(lForm.ListBoxHidden)));
   }
 
   // Only an update's own row has the menu.
