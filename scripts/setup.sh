@@ -9,7 +9,7 @@ CORVALLE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6
 # collections is not needed: every package is installed without recommendations.
 # The Windows backend's build and tests (./test.sh --windows): the mingw-w64 cross compiler with
 # posix threads, and Wine to run its tests.
-CORVALLE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64)
+CORVALLE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 nsis zip)
 
 # corvalle_install_packages [PACKAGE...]: installs those missing of the named packages
 # (CORVALLE_PACKAGES without any).
