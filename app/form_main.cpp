@@ -59,6 +59,7 @@ void TFormMain::FormCreate() {
   ConnectEngine();
   InitializeLanguage();
   InitializeControls();
+  OfferElevation();
   if (FEngine.Start())
     SearchOnStart();
 }

@@ -160,6 +160,10 @@ private:
   void EngineTaskEnded();
   void ShowLogLine(int aIndex);
 
+  // A window without an administrator's rights (form_main_elevation.cpp).
+  void OfferElevation();
+  void StartElevated();
+
   // What the command line asks the window to do by itself (form_main_start_options.cpp).
   void SearchOnStart();
   void StartSearchOnStart();
@@ -175,7 +179,7 @@ private:
   void IconShowHideClick(QObject* aSender);
   void IconCancelClick(QObject* aSender);
   void IconRebootClick(QObject* aSender);
-  void RebootPanelHidden(QObject* aSender, int aExitCode);
+  void SidePanelHidden(QObject* aSender, int aExitCode);
   void ButtonUpdateGroupClick(QObject* aSender);
   void CheckBoxSelectAllClick(QObject* aSender);
   void CheckBoxSelectedByWUClick(QObject* aSender);

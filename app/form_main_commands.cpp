@@ -95,9 +95,11 @@ void TFormMain::IconRebootClick(QObject*) {
 }
 
 // Only the reboot prompts ask anything.
-void TFormMain::RebootPanelHidden(QObject* aSender, int aExitCode) {
+void TFormMain::SidePanelHidden(QObject* aSender, int aExitCode) {
   if (Tag(aSender) < sptUpdateInfo)
     FEngine.AnswerRestart(aExitCode == recReboot);
+  else if (Tag(aSender) == sptElevation && aExitCode == recReboot)
+    StartElevated();
 }
 
 // Rows the filter hides keep their state; the updates a rule keeps out of "Select all" are not

@@ -1,5 +1,5 @@
 // The side panels the window opens: the reboot prompt, an update's details, the donation panel,
-// the rules.
+// the rules, the offer to start again as an administrator.
 
 #include "form_main.h"
 
@@ -45,6 +45,18 @@ void FillRebootPanel(TFrameSidePanel* aPanel, TSidePanelType aType) {
   }
 }
 
+// The reboot prompt's two buttons, for starting the program again as an administrator.
+void FillElevationPanel(TFrameSidePanel* aPanel) {
+  auto* lContent = new TFramePanelReboot;
+  lContent->TextDescription->setText(TLanguage::GetLangValue(txt_Description_NotElevated));
+  SetButton(lContent->ButtonReboot, icon_reboot, txt_Button_StartElevated);
+  SetButton(lContent->ButtonCancel, icon_cancel, txt_Button_Cancel);
+  for (TButton_* lButton : {lContent->ButtonReboot, lContent->ButtonCancel})
+    lButton->SetOnClick([aPanel](QObject* aSender) { aPanel->IconHideClick(aSender); });
+  aPanel->SetContent(lContent);
+  SetHeader(aPanel, icon_help, TLanguage::GetLangValue(txt_Title_NotElevated));
+}
+
 void FillInformationPanel(TFrameSidePanel* aPanel, const std::shared_ptr<IUpdate5>& aUpdate) {
   auto* lContent = new TFramePanelInformation;
   // Filled once in the window, so that its rows are measured in the window's look.
@@ -86,10 +98,13 @@ TFrameSidePanel* TFormMain::ShowSidePanel(TSidePanelType aType,
   case sptRules:
     FillRulesPanel(lPanel.get(), FEngine.Rules());
     break;
+  case sptElevation:
+    FillElevationPanel(lPanel.get());
+    break;
   }
   lPanel->IconHide->SetIconData(LoadIconPath(icon_close_pane));
   lPanel->SetOnHide([this](QObject* aSender, int aExitCode) {
-    RunCommand([&] { RebootPanelHidden(aSender, aExitCode); });
+    RunCommand([&] { SidePanelHidden(aSender, aExitCode); });
   });
   SetTag(lPanel.get(), aType);
   lPanel->ShowPanel();

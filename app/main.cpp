@@ -1,7 +1,9 @@
 #include "download/download_addresses.h"
 #include "form_main.h"
 #include "lang/project_info.h"
+#ifdef CORVALLE_SIMULATED_MACHINE
 #include "platform/sim/simulated_platform.h"
+#endif
 #ifdef _WIN32
 #include "platform/win32/windows_platform.h"
 #endif
@@ -22,25 +24,45 @@ namespace {
 const char* const ScreenshotVariable = "CORVALLE_SCREENSHOT";
 const char* const QuitWhenReadyVariable = "CORVALLE_QUIT_WHEN_READY";
 
-// CORVALLE_SCREENSHOT=FILE: once the window has settled, save a picture of it to FILE and quit.
-// Used to look at the window on machines without a display.
+// Saves a picture of the window to aFilePath and quits, with 1 when it can't be written.
+void SaveScreenshotAndQuit(QWidget& aWindow, const QString& aFilePath) {
+  QDir().mkpath(QFileInfo(aFilePath).absolutePath());
+  const QPixmap lPicture = aWindow.screen()->grabWindow(aWindow.winId());
+  const bool lSaved = lPicture.save(aFilePath);
+  std::fprintf(stderr, lSaved ? "corvalle: wrote %s\n" : "corvalle: could not write %s\n",
+               qPrintable(aFilePath));
+  QCoreApplication::exit(lSaved ? 0 : 1);
+}
+
+// CORVALLE_SCREENSHOT=FILE: save a picture of the window to FILE and quit, once the window has
+// settled (with CORVALLE_QUIT_WHEN_READY: once it is ready, below). Used to look at the window
+// on machines without a display.
 void ScheduleScreenshot(QWidget& aWindow) {
   const QString lFilePath = qEnvironmentVariable(ScreenshotVariable);
-  if (lFilePath.isEmpty())
+  if (lFilePath.isEmpty() || qEnvironmentVariableIsSet(QuitWhenReadyVariable))
     return;
-  QTimer::singleShot(3000, &aWindow, [&aWindow, lFilePath] {
-    QDir().mkpath(QFileInfo(lFilePath).absolutePath());
-    const QPixmap lPicture = aWindow.screen()->grabWindow(aWindow.winId());
-    const bool lSaved = lPicture.save(lFilePath);
-    std::fprintf(stderr, lSaved ? "corvalle: wrote %s\n" : "corvalle: could not write %s\n",
-                 qPrintable(lFilePath));
-    QCoreApplication::exit(lSaved ? 0 : 1);
-  });
+  QTimer::singleShot(3000, &aWindow,
+                     [&aWindow, lFilePath] { SaveScreenshotAndQuit(aWindow, lFilePath); });
+}
+
+// The window is ready: it says how many updates its list offers to install, and quits (with
+// CORVALLE_SCREENSHOT, once it has saved its picture).
+void QuitReady(TFormMain& aWindow) {
+  aWindow.repaint();
+  int lCount = -1;
+  aWindow.Engine().RunLogged(
+      [&] { lCount = aWindow.Engine().Updates(uctWindowsUpdate)->Count(); });
+  std::fprintf(stderr, "corvalle: ready with %d updates to install\n", lCount);
+  const QString lFilePath = qEnvironmentVariable(ScreenshotVariable);
+  if (lFilePath.isEmpty())
+    QCoreApplication::quit();
+  else
+    SaveScreenshotAndQuit(aWindow, lFilePath);
 }
 
 // CORVALLE_QUIT_WHEN_READY (set to anything): quit as soon as the window has drawn the result of
 // the run's first search (--search) and the engine has nothing left to do: the start-up a user
-// waits for, for timing it.
+// waits for, for timing it, and a window a test checks.
 void QuitWhenReady(TFormMain& aWindow) {
   if (!qEnvironmentVariableIsSet(QuitWhenReadyVariable))
     return;
@@ -49,8 +71,8 @@ void QuitWhenReady(TFormMain& aWindow) {
   const auto lQuitIfReady = [lSearched, &lEngine, &aWindow] {
     if (!*lSearched || !lEngine.IsSettled())
       return;
-    aWindow.repaint();
-    QCoreApplication::quit();
+    *lSearched = false;
+    QuitReady(aWindow);
   };
   // The search's result comes in the step that ends it, which may still go on with it.
   QObject::connect(&lEngine, &TUpdateEngine::ListsChanged, &aWindow,
@@ -90,29 +112,37 @@ void PrintUsage() {
       "                hidden and without waiting, once the window has closed\n"
       "  Qt's own arguments (-platform, -style, ...) are accepted as well.\n"
       "\n"
-      "Environment variables:\n"
-      "  %-24s the folder of a simulated machine to work on; on Windows only when set\n"
-      "  %-24s (default elsewhere: %s)\n"
+      "Environment variables:\n");
+#ifdef CORVALLE_SIMULATED_MACHINE
+  std::printf("  %-24s the folder of a simulated machine to work on; on Windows only when set\n"
+              "  %-24s (default elsewhere: %s)\n",
+              TSimulatedPlatform::MachineVariable, "",
+              qPrintable(QDir::toNativeSeparators(TSimulatedPlatform::DefaultMachineFolder())));
+#endif
+  std::printf(
       "  %-24s the download host, as host or host:port (default: %s)\n"
       "  %-24s the rules file (the one used now: %s)\n"
       "  %-24s once the window has settled, save its picture to this file and quit\n"
-      "  %-24s when set, quit once the window shows the result of --search: for timing\n"
-      "  %-24s the start-up\n",
-      TSimulatedPlatform::MachineVariable, "",
-      qPrintable(QDir::toNativeSeparators(TSimulatedPlatform::DefaultMachineFolder())),
+      "  %-24s when set, quit once the window shows the result of --search (saving its\n"
+      "  %-24s picture first when the variable above is set too): for timing the start-up\n",
       TDownloadAddresses::HostVariable, qPrintable(TDownloadAddresses::DefaultHost),
       TRuleBook::FileVariable, qPrintable(QDir::toNativeSeparators(TRuleBook::DefaultFilePath())),
       ScreenshotVariable, QuitWhenReadyVariable, "");
 }
 
 // On Windows the machine the program runs on, unless CORVALLE_MACHINE names a simulated machine
-// to try the program on; elsewhere always a simulated machine.
+// to try the program on (in a build that has the simulated machine); elsewhere always a
+// simulated machine.
 std::unique_ptr<TPlatform> OpenPlatform() {
 #ifdef _WIN32
-  if (qEnvironmentVariableIsEmpty(TSimulatedPlatform::MachineVariable))
-    return TWindowsPlatform::Open();
+#ifdef CORVALLE_SIMULATED_MACHINE
+  if (!qEnvironmentVariableIsEmpty(TSimulatedPlatform::MachineVariable))
+    return TSimulatedPlatform::OpenDefault();
 #endif
+  return TWindowsPlatform::Open();
+#else
   return TSimulatedPlatform::OpenDefault();
+#endif
 }
 
 } // namespace

@@ -322,6 +322,14 @@ bool TCliOptions::Searches() const {
   return Verb == TCliVerb::Search || Acts();
 }
 
+// Acting on updates, changing a setting, a restart (also one --reboot if-required may make) and
+// the agent's own update; a --check run changes nothing.
+bool TCliOptions::NeedsAdministrator() const {
+  const bool lChangesSettings = AutomaticUpdates || Drivers || MicrosoftUpdate;
+  return !Check && (Acts() || RebootIfRequired || Verb == TCliVerb::Reboot ||
+                    Verb == TCliVerb::AgentUpdate || (Verb == TCliVerb::Settings && lChangesSettings));
+}
+
 const QStringList& AutomaticUpdatesNames() {
   static const QStringList sNames{"not-configured", "disabled", "notify", "download-only"};
   return sNames;

@@ -63,6 +63,8 @@ struct TCliOptions {
   bool Acts() const;
   // The verb searches, so the rules apply to it.
   bool Searches() const;
+  // The run changes the machine, which takes an administrator's rights.
+  bool NeedsAdministrator() const;
 };
 
 // A command line that can't be used; its message is one line for the user.

@@ -5,6 +5,7 @@
 
 #include "cli/failure_symbols.h"
 #include "cli/update_facts.h"
+#include "platform/platform.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -145,6 +146,13 @@ TCliResult TCliRun::Run() {
   FResult.Started = QDateTime::currentDateTimeUtc();
   FResult.SourceKind = SourceKindName(FOptions.Source);
   FExit.Check = FOptions.Check;
+  if (HasRights())
+    RunVerb();
+  Finish();
+  return FResult;
+}
+
+void TCliRun::RunVerb() {
   if (FOptions.Verb == TCliVerb::AgentUpdate) {
     UpdateAgent();
   } else if (StartEngine()) {
@@ -165,8 +173,18 @@ TCliResult TCliRun::Run() {
         Act();
     }
   }
-  Finish();
-  return FResult;
+}
+
+// A run that changes the machine needs an administrator's rights; without them it does nothing
+// and says how to get them.
+bool TCliRun::HasRights() {
+  if (!FOptions.NeedsAdministrator() || Platform().IsElevated())
+    return true;
+  constexpr quint32 AccessDenied = 0x80070005;
+  Fail(QStringLiteral("start"), AccessDenied,
+       QStringLiteral("this needs an administrator's rights: run corvalle-cli again from an "
+                      "elevated prompt (Run as administrator)"));
+  return false;
 }
 
 // Start-up lines that failed carry their code; an agent too old to use has a verb of its own.

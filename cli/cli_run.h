@@ -38,6 +38,8 @@ private:
   void ShowStep(const QString& aId, TUpdateStatus aStatus);
   // Runs the event loop until the engine is idle with nothing of it running.
   void WaitForEngine();
+  bool HasRights();
+  void RunVerb();
   void Finish();
   void Fail(const QString& aPhase, quint32 aCode, const QString& aMessage = QString());
   // The code of the last line from aFrom on that tells a failure of the operation as a whole.

@@ -7,17 +7,21 @@
 #include "engine/worker_task.h"
 #include "lang/project_info.h"
 #include "lang/unit_language.h"
+#ifdef CORVALLE_SIMULATED_MACHINE
 #include "platform/sim/simulated_platform.h"
+#endif
 #ifdef _WIN32
 #include "platform/win32/windows_platform.h"
 #endif
 
 #include <QCoreApplication>
+#include <cstdio>
+#ifndef _WIN32
 #include <QSocketNotifier>
 #include <csignal>
-#include <cstdio>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -47,19 +51,30 @@ void CatchInterrupts(TCliRun& aRun, QObject& aOwner) {
 }
 #endif
 
-// On Windows the machine it runs on unless CORVALLE_MACHINE names a simulated one; elsewhere a
-// simulated machine that must exist already: the command line never makes one.
-std::unique_ptr<TPlatform> OpenPlatform(TCliRun** aRun) {
-#ifdef _WIN32
-  if (qEnvironmentVariableIsEmpty(TSimulatedPlatform::MachineVariable))
-    return TWindowsPlatform::Open();
-#endif
+#ifdef CORVALLE_SIMULATED_MACHINE
+// A simulated machine that must exist already: the command line never makes one.
+std::unique_ptr<TPlatform> OpenSimulatedMachine(TCliRun** aRun) {
   std::unique_ptr<TSimulatedPlatform> lPlatform = TSimulatedPlatform::OpenExisting();
   lPlatform->SetRestartHandler([aRun] {
     if (*aRun)
       (*aRun)->MarkRebooted();
   });
   return lPlatform;
+}
+#endif
+
+// On Windows the machine it runs on, unless CORVALLE_MACHINE names a simulated one (in a build
+// that has the simulated machine); elsewhere a simulated machine.
+std::unique_ptr<TPlatform> OpenPlatform([[maybe_unused]] TCliRun** aRun) {
+#ifdef _WIN32
+#ifdef CORVALLE_SIMULATED_MACHINE
+  if (!qEnvironmentVariableIsEmpty(TSimulatedPlatform::MachineVariable))
+    return OpenSimulatedMachine(aRun);
+#endif
+  return TWindowsPlatform::Open();
+#else
+  return OpenSimulatedMachine(aRun);
+#endif
 }
 
 // The columns of the terminal stderr is, 0 when it is none.

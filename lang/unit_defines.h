@@ -154,3 +154,9 @@ CORVALLE_DEFINE(txt_Rules_SummaryOptional);
 CORVALLE_DEFINE(txt_Rules_SummaryDays);
 CORVALLE_DEFINE(txt_Rules_SummaryHide);
 CORVALLE_DEFINE(txt_Rules_SummaryKeepOut);
+// A window without an administrator's rights
+CORVALLE_DEFINE(txt_Log_NotElevated);
+CORVALLE_DEFINE(txt_Title_NotElevated);
+CORVALLE_DEFINE(txt_Description_NotElevated);
+CORVALLE_DEFINE(txt_Button_StartElevated);
+CORVALLE_DEFINE(txt_Log_StartElevated);

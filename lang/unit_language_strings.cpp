@@ -283,6 +283,23 @@ std::span<const TBuiltInText> BuiltInTexts() {
       {txt_Rules_SummaryHide, QStringLiteral("hidden"), QStringLiteral("скрываются")},
       {txt_Rules_SummaryKeepOut, QStringLiteral("left out of \"Select all\""),
        QStringLiteral("не выбираются через «Выбрать все»")},
+      {txt_Log_NotElevated,
+       QStringLiteral("Running without an administrator's rights: updates can be searched for "
+                      "and shown, not changed"),
+       QStringLiteral("Программа запущена без прав администратора: обновления можно искать и "
+                      "просматривать, но не изменять")},
+      {txt_Title_NotElevated, QStringLiteral("Administrator's rights needed"),
+       QStringLiteral("Нужны права администратора")},
+      {txt_Description_NotElevated,
+       QStringLiteral("Downloading, installing, removing and hiding updates, the settings and "
+                      "the restart need an administrator's rights. Run as administrator?"),
+       QStringLiteral("Для скачивания, установки, удаления и скрытия обновлений, изменения "
+                      "настроек и перезагрузки нужны права администратора. Запустить от имени "
+                      "администратора?")},
+      {txt_Button_StartElevated, QStringLiteral("Run as administrator"),
+       QStringLiteral("От имени администратора")},
+      {txt_Log_StartElevated, QStringLiteral("Starting as administrator..."),
+       QStringLiteral("Запуск от имени администратора...")},
   };
   return lTexts;
 }

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -56,6 +57,12 @@ public:
   virtual quint32 EnableShutdownPrivilege() = 0;
   // Restarts the machine; aReason is a shutdown reason code. The program ends with the restart.
   virtual quint32 RestartSystem(quint32 aReason) = 0;
+  // Whether this process has an administrator's rights (on Windows: runs elevated), which
+  // downloading, installing, removing and hiding updates, the settings and the restart need.
+  virtual bool IsElevated() = 0;
+  // Starts this program again with aArguments and an administrator's rights, without waiting;
+  // on Windows the system asks the user first (ERROR_CANCELLED when they decline).
+  virtual quint32 StartElevated(const QStringList& aArguments) = 0;
 
   // The user's locale: the same on every system, so answered by Qt.
   virtual QLocale UserLocale();

@@ -7,9 +7,12 @@ CORVALLE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6
                    ansible-core)
 # ansible-core runs the fleet example's test (examples/ansible/); its recommended bundle of
 # collections is not needed: every package is installed without recommendations.
-# The Windows backend's build and tests (./test.sh --windows): the mingw-w64 cross compiler with
-# posix threads, and Wine to run its tests.
-CORVALLE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 nsis zip)
+# The Windows build and its tests (./test.sh --windows): the mingw-w64 cross compiler with posix
+# threads; the host's Qt, whose tools (moc, rcc, uic) build Qt for Windows from Debian's source
+# (fetched with apt, unpacked with xz) and the program; Wine, with Xvfb for the window, to run the
+# tests; NSIS and zip to package the programs; Python to read the command line's JSON in tests.
+CORVALLE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev
+                           qt6-base-dev-tools xz-utils wine64 xvfb xauth nsis zip python3)
 
 # corvalle_install_packages [PACKAGE...]: installs those missing of the named packages
 # (CORVALLE_PACKAGES without any).

@@ -12,6 +12,7 @@ const QHash<quint32, QString>& Messages() {
       {0, "The operation completed successfully."},
       {2, "The file could not be found."},
       {5, "Access was refused."},
+      {50, "The request is not supported."},
       {87, "One of the parameters is not valid."},
       {193, "The file is not a program this system can run."},
       {259, "No more data is available."},

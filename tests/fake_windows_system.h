@@ -83,6 +83,14 @@ public:
     return aCode == 5 ? L"Access is denied." : L"";
   }
   std::uint32_t EnableShutdownPrivilege() override { return ERROR_NOT_ALL_ASSIGNED; }
+  bool IsElevated() override { return Elevated; }
+  std::uint32_t StartElevated(const std::vector<std::wstring>& aArguments) override {
+    std::wstring lCall = L"elevated";
+    for (const std::wstring& lArgument : aArguments)
+      lCall += L" [" + lArgument + L"]";
+    Calls.push_back(lCall);
+    return 0;
+  }
   std::uint32_t RestartSystem(std::uint32_t aReason) override {
     Calls.push_back(L"restart " + std::to_wstring(aReason));
     return 0;
@@ -98,6 +106,7 @@ public:
   }
 
   win32::TArchitecture Architecture = win32::TArchitecture::Amd64;
+  bool Elevated = true;
 };
 
 } // namespace win32fake

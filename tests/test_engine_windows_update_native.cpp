@@ -35,7 +35,7 @@ public:
 
   void Note(const QString& aEvent) {
     Events << aEvent;
-    OnUiThread = OnUiThread && QThread::currentThread() == qApp->thread();
+    OnUiThread = OnUiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
   }
   bool WaitFor(const QString& aEvent) {
     return QTest::qWaitFor([&] { return Events.contains(aEvent); }, 10000);

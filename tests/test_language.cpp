@@ -276,14 +276,14 @@ private slots:
     QVERIFY(TLanguage::ExportDefault(lPath));
     QCOMPARE(lPath, Folder("languages/ru.lng"));
     const QStringList lLines = WrittenLines(lPath);
-    QCOMPARE(lLines.size(), 145);
+    QCOMPARE(lLines.size(), 150);
     QCOMPARE(lLines.count("="), 10);
     QCOMPARE(lLines.first(), "txt_Creator=");
     QCOMPARE(lLines.at(1), "=");
     // The first keys keep their lines, so that older language files still line up; newer keys
     // follow them.
     QCOMPARE(lLines.at(75), "txt_UninstallationProcessItem=Uninstalling \"%s\"...");
-    QCOMPARE(lLines.last(), "txt_Rules_SummaryKeepOut=left out of \"Select all\"");
+    QCOMPARE(lLines.last(), "txt_Log_StartElevated=Starting as administrator...");
 
     // The second export moves the file aside, replacing an older backup.
     WriteFile(lPath, "edited");

@@ -197,6 +197,16 @@ quint32 TSimulatedPlatform::EnableShutdownPrivilege() {
   });
 }
 
+bool TSimulatedPlatform::IsElevated() {
+  return SimulatedAnswer(false, [&] { return FMachine->FactField("os", "elevated").toBool(); });
+}
+
+// The simulated machine's rights are a fact of its profile, the same for every program on it:
+// there is nothing to elevate to.
+quint32 TSimulatedPlatform::StartElevated(const QStringList&) {
+  return ERROR_NOT_SUPPORTED;
+}
+
 quint32 TSimulatedPlatform::RestartSystem(quint32 aReason) {
   Q_UNUSED(aReason);
   if (!FShutdownPrivilegeEnabled)

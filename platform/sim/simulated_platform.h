@@ -44,6 +44,8 @@ public:
   QString SystemMessage(quint32 aCode) override;
   quint32 VerifyFileTrust(const QString& aFilePath) override;
   quint32 EnableShutdownPrivilege() override;
+  bool IsElevated() override;
+  quint32 StartElevated(const QStringList& aArguments) override;
   quint32 RestartSystem(quint32 aReason) override;
 
 private:

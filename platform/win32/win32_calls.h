@@ -11,6 +11,8 @@ std::uint32_t VerifyFileTrust(const std::wstring& aPath);
 std::wstring SystemMessage(std::uint32_t aCode);
 std::uint32_t EnableShutdownPrivilege();
 std::uint32_t RestartSystem(std::uint32_t aReason);
+bool IsElevated();
+std::uint32_t StartElevated(const std::vector<std::wstring>& aArguments);
 TVersion OsVersion();
 TArchitecture NativeArchitecture();
 std::optional<bool> IsWow64Process();

@@ -11,6 +11,37 @@ std::wstring CommandLine(const std::wstring& aProgram, const std::wstring& aArgu
   return lLine;
 }
 
+namespace {
+
+// Quoted so that the C runtime and CommandLineToArgvW read it back as it was: backslashes are
+// literal except before a quote, where each is doubled and the quote escaped.
+std::wstring QuoteArgument(const std::wstring& aArgument) {
+  if (!aArgument.empty() && aArgument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+    return aArgument;
+  std::wstring lQuoted = L"\"";
+  std::size_t lBackslashes = 0;
+  for (const wchar_t lChar : aArgument) {
+    if (lChar == L'\\') {
+      ++lBackslashes;
+      continue;
+    }
+    lQuoted.append(lChar == L'"' ? lBackslashes * 2 + 1 : lBackslashes, L'\\');
+    lQuoted.push_back(lChar);
+    lBackslashes = 0;
+  }
+  lQuoted.append(lBackslashes * 2, L'\\');
+  return lQuoted + L"\"";
+}
+
+} // namespace
+
+std::wstring JoinArguments(const std::vector<std::wstring>& aArguments) {
+  std::wstring lLine;
+  for (const std::wstring& lArgument : aArguments)
+    lLine += (lLine.empty() ? L"" : L" ") + QuoteArgument(lArgument);
+  return lLine;
+}
+
 // The program is named by the command line's first word, which the caller quotes: with no
 // application name CreateProcess would otherwise try "C:\Program" of "C:\Program Files\...".
 std::uint32_t StartProcess(const std::wstring& aCommandLine, std::uint32_t* aExitCode) {

@@ -28,6 +28,10 @@ public:
   std::uint32_t RestartSystem(std::uint32_t aReason) override {
     return win32::RestartSystem(aReason);
   }
+  bool IsElevated() override { return win32::IsElevated(); }
+  std::uint32_t StartElevated(const std::vector<std::wstring>& aArguments) override {
+    return win32::StartElevated(aArguments);
+  }
   TVersion OsVersion() override { return win32::OsVersion(); }
   TArchitecture NativeArchitecture() override { return win32::NativeArchitecture(); }
   std::optional<bool> IsWow64Process() override { return win32::IsWow64Process(); }

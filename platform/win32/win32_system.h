@@ -58,6 +58,11 @@ public:
   virtual std::uint32_t EnableShutdownPrivilege() = 0;
   // Restarts the machine with a shutdown reason; needs the shutdown privilege.
   virtual std::uint32_t RestartSystem(std::uint32_t aReason) = 0;
+  // Whether the process's token is elevated (an administrator's full rights).
+  virtual bool IsElevated() = 0;
+  // Starts this program again with aArguments, elevated: the system's consent prompt asks the
+  // user first (ERROR_CANCELLED when they decline).
+  virtual std::uint32_t StartElevated(const std::vector<std::wstring>& aArguments) = 0;
 
   virtual TVersion OsVersion() = 0;
   virtual TArchitecture NativeArchitecture() = 0;
@@ -74,5 +79,8 @@ std::unique_ptr<TSystem> MakeWindowsSystem();
 
 // A command line that starts aProgram (a full path) with aArguments, the path quoted.
 std::wstring CommandLine(const std::wstring& aProgram, const std::wstring& aArguments);
+// Arguments joined into the part of a command line after the program, each quoted where it must
+// be so that the program's start-up code splits them back as they were.
+std::wstring JoinArguments(const std::vector<std::wstring>& aArguments);
 
 } // namespace win32

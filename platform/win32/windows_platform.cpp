@@ -76,3 +76,14 @@ quint32 TWindowsPlatform::EnableShutdownPrivilege() {
 quint32 TWindowsPlatform::RestartSystem(quint32 aReason) {
   return FSystem->RestartSystem(aReason);
 }
+
+bool TWindowsPlatform::IsElevated() {
+  return FSystem->IsElevated();
+}
+
+quint32 TWindowsPlatform::StartElevated(const QStringList& aArguments) {
+  std::vector<std::wstring> lArguments;
+  for (const QString& lArgument : aArguments)
+    lArguments.push_back(lArgument.toStdWString());
+  return FSystem->StartElevated(lArguments);
+}

@@ -36,6 +36,8 @@ public:
   QString SystemMessage(quint32 aCode) override;
   quint32 EnableShutdownPrivilege() override;
   quint32 RestartSystem(quint32 aReason) override;
+  bool IsElevated() override;
+  quint32 StartElevated(const QStringList& aArguments) override;
 
 private:
   std::unique_ptr<win32::TSystem> FSystem;
