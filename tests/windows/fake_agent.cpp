@@ -32,10 +32,10 @@ public:
   HRESULT STDMETHODCALLTYPE CreateUpdateServiceManager(IUpdateServiceManager2** aOut) override {
     return Give(aOut, Make<TServiceManager>(FState));
   }
-  // The criteria aren't read: every entry matches.
-  HRESULT STDMETHODCALLTYPE QueryHistory(BSTR, LONG aStart, LONG aCount,
+  HRESULT STDMETHODCALLTYPE QueryHistory(BSTR aCriteria, LONG aStart, LONG aCount,
                                          IUpdateHistoryEntryCollection** aOut) override {
-    return GiveHistory(*FState, aStart, aCount, aOut);
+    return GiveHistory(Picked(FState->HistoryNow(), aCriteria ? aCriteria : L""),
+                       FState->HasHistoryEntry2, aStart, aCount, aOut);
   }
 
 protected:
@@ -76,7 +76,7 @@ private:
 class TSystemInformation : public TObject<ISystemInformation> {
 public:
   explicit TSystemInformation(std::shared_ptr<TAgentState> aState) : FState(std::move(aState)) {}
-  FAKE_GET(get_RebootRequired, VARIANT_BOOL, FState->RebootRequired)
+  FAKE_GET(get_RebootRequired, VARIANT_BOOL, FState->RebootRequired.load())
   FAKE_NOT_IMPLEMENTED(get_OemHardwareSupportLink, BSTR*)
 
 private:
@@ -115,21 +115,42 @@ std::function<IUnknown*()> Maker(std::shared_ptr<TAgentState> aState) {
 
 } // namespace
 
+THistoryData HistoryEntry(const TUpdateData& aUpdate, UpdateOperation aOperation,
+                          OperationResultCode aResultCode, HRESULT aHResult, DATE aDate,
+                          const std::wstring& aClientApplicationID) {
+  return {aOperation,    aResultCode,          aHResult,
+          aDate,         aUpdate.UpdateID,     aUpdate.RevisionNumber,
+          aUpdate.Title, aClientApplicationID, aUpdate.Categories};
+}
+
+HRESULT TAgentState::FailureOf(TOperation aOperation) const {
+  const auto lFailure = Failures.find(aOperation);
+  return lFailure == Failures.end() ? S_OK : lFailure->second;
+}
+
+void TAgentState::Change(const std::function<void()>& aChange) {
+  std::lock_guard lLock(Mutex);
+  aChange();
+  if (Changed)
+    Changed(*this);
+}
+
+std::vector<THistoryData> TAgentState::HistoryNow() {
+  std::lock_guard lLock(Mutex);
+  return History;
+}
+
+std::vector<TClass> Classes(std::shared_ptr<TAgentState> aState) {
+  return {{CLSID_UpdateSession, Maker<TSession, IUpdateSession3>(aState)},
+          {CLSID_AutomaticUpdates, Maker<TAutomaticUpdates, IAutomaticUpdates>(aState)},
+          {CLSID_SystemInformation, Maker<TSystemInformation, ISystemInformation>(aState)},
+          {CLSID_WindowsUpdateAgentInfo, [] { return static_cast<IUnknown*>(new TAgentInfo); }},
+          {CLSID_UpdateCollection, [] { return static_cast<IUnknown*>(new TUpdateCollection); }}};
+}
+
 TAgent::TAgent() {
-  FRegistrations.push_back(std::make_unique<TRegistration>(
-      CLSID_UpdateSession, Maker<TSession, IUpdateSession3>(FState)));
-  FRegistrations.push_back(std::make_unique<TRegistration>(
-      CLSID_AutomaticUpdates, Maker<TAutomaticUpdates, IAutomaticUpdates>(FState)));
-  FRegistrations.push_back(std::make_unique<TRegistration>(
-      CLSID_SystemInformation, Maker<TSystemInformation, ISystemInformation>(FState)));
-  FRegistrations.push_back(std::make_unique<TRegistration>(CLSID_WindowsUpdateAgentInfo, [] {
-    IUnknown* lObject = new TAgentInfo;
-    return lObject;
-  }));
-  FRegistrations.push_back(std::make_unique<TRegistration>(CLSID_UpdateCollection, [] {
-    IUnknown* lObject = new TUpdateCollection;
-    return lObject;
-  }));
+  for (auto& lClass : Classes(FState))
+    FRegistrations.push_back(std::make_unique<TRegistration>(lClass.Id, std::move(lClass.Make)));
 }
 
 TAgent::~TAgent() {

@@ -1,14 +1,17 @@
 #pragma once
 
-// An update agent of the tests' own, registered in this process over the agent's real class ids
-// (Wine's agent is only stubs): a session whose searcher finds the agent's updates, and whose
-// downloader and installer run their jobs on threads of their own, reporting progress for each
-// update and completion through the callbacks, as the real agent does. What a test needs to
-// differ (an old agent, a failing call, a driver) is set in TAgentState.
+// An update agent of the tests' own (Wine's agent is only stubs): a session whose searcher finds
+// the agent's updates, and whose downloader and installer run their jobs on threads of their own,
+// reporting progress for each update and completion through the callbacks, as the real agent
+// does; an installation or a removal changes the updates, the history and the restart needed.
+// What a test needs to differ (an old agent, a failing call, a driver) is set in TAgentState.
+// The tests register its classes in their own process (TAgent); corvalle-test-agent.dll serves
+// the same classes to other programs (test_agent/).
 
 #include "fake_com.h"
 #include "wua/com/com_agent.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,8 +25,9 @@ struct TUpdateData {
   std::vector<std::wstring> CveIDs;
   DATE LastDeploymentChangeTime = 0;
   std::uint64_t MaxDownloadSize = 0;
-  bool IsInstalled = false;
-  bool IsHidden = false;
+  // Changed by jobs on their threads.
+  std::atomic<bool> IsInstalled = false;
+  std::atomic<bool> IsHidden = false;
   bool RebootRequired = false;
   // The highest of IUpdate to IUpdate5 answered.
   int Level = 5;
@@ -77,21 +81,30 @@ struct THistoryData {
   std::vector<std::pair<std::wstring, std::wstring>> Categories;
 };
 
+// A history entry of an update, with the update's title, identity and categories.
+THistoryData HistoryEntry(const TUpdateData& aUpdate, UpdateOperation aOperation,
+                          OperationResultCode aResultCode, HRESULT aHResult, DATE aDate,
+                          const std::wstring& aClientApplicationID);
+
+enum class TOperation { Search, Download, Installation, Uninstallation };
+
 struct TAgentState {
   std::vector<TServiceData> Services;
-  // Newest first, as the agent gives it.
+  // Newest first, as the agent gives it. Jobs add to it on their threads: read it with
+  // HistoryNow() once they may run.
   std::vector<THistoryData> History;
   // Without IUpdateHistoryEntry2, as before Windows Vista.
   bool HasHistoryEntry2 = true;
   std::vector<std::shared_ptr<TUpdateData>> Updates;
   // The search's warnings.
   std::vector<std::pair<HRESULT, std::wstring>> Warnings;
-  // Any failed HRESULT makes searches fail with it.
-  HRESULT SearchResult = S_OK;
+  // A failed HRESULT makes its operation fail with it: a search as a whole, a download, an
+  // installation or a removal for each of its updates.
+  std::map<TOperation, HRESULT> Failures;
   bool HasInstaller4 = true;
   bool HasSession3 = true;
   bool ServiceEnabled = false;
-  bool RebootRequired = false;
+  std::atomic<bool> RebootRequired = false;
   std::wstring ClientApplicationID;
   std::uint32_t CommittedFlags = 0;
   // What a job does after its first update's progress until the test lets it go on.
@@ -99,9 +112,27 @@ struct TAgentState {
   // An agent whose CleanUp doesn't stop its callbacks, and the callbacks it has made.
   std::atomic<bool> CleanUpStopsNothing = false;
   std::atomic<int> CallbacksMade = 0;
+  // Told of each change of the updates' flags, the history and the restart needed, which is what
+  // outlives the agent's process when it keeps its state in a file; called with Mutex held.
+  std::function<void(const TAgentState&)> Changed;
+  // Guards the history and Changed.
+  std::mutex Mutex;
+
+  HRESULT FailureOf(TOperation aOperation) const;
+  // Makes a change under Mutex and tells Changed of it.
+  void Change(const std::function<void()>& aChange);
+  std::vector<THistoryData> HistoryNow();
 };
 
-// The fake agent for one test: COM on the test's thread and its classes registered.
+// The agent's creatable classes over one state: each class id with what makes its objects.
+struct TClass {
+  CLSID Id;
+  std::function<IUnknown*()> Make;
+};
+std::vector<TClass> Classes(std::shared_ptr<TAgentState> aState);
+
+// The fake agent for one test: COM on the test's thread and its classes registered in the
+// test's process.
 class TAgent {
 public:
   TAgent();

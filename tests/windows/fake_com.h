@@ -2,7 +2,7 @@
 
 // The plumbing of the tests' fake agent objects: reference counting, QueryInterface over the
 // interfaces a fake answers, an IDispatch that answers nothing, values handed out as the agent
-// hands them out, and registration of a fake class over a real class id.
+// hands them out, class factories and their registration over a real class id.
 
 #include "wua/com/com_ptr.h"
 #include "wua/com/wuapi_later.h"
@@ -114,6 +114,25 @@ HRESULT Give(TInterface** aOut, const TComPtr<TFake>& aValue) {
   (*aOut)->AddRef();
   return S_OK;
 }
+
+// The class factory of a fake class: makes the object the function makes.
+class TFactory : public TObject<IClassFactory> {
+public:
+  explicit TFactory(std::function<IUnknown*()> aMake) : FMake(std::move(aMake)) {}
+
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* aOuter, REFIID aId, void** aObject) override {
+    if (aOuter)
+      return CLASS_E_NOAGGREGATION;
+    IUnknown* lObject = FMake();
+    const HRESULT lResult = lObject->QueryInterface(aId, aObject);
+    lObject->Release();
+    return lResult;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+  std::function<IUnknown*()> FMake;
+};
 
 // Registers a class factory over a class id for this process while it lives: CoCreateInstance
 // of that class then makes the object the function makes.

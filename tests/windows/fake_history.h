@@ -4,6 +4,8 @@
 
 #include "fake_values.h"
 
+#include <regex>
+
 namespace fake {
 
 class THistoryEntry : public TObject<IUpdateHistoryEntry2> {
@@ -53,15 +55,28 @@ public:
   }
 };
 
-// The history from an index, as the agent gives it: a range outside it fails.
-inline HRESULT GiveHistory(const TAgentState& aState, LONG aStart, LONG aCount,
-                           IUpdateHistoryEntryCollection** aOut) {
-  if (aStart < 0 || aCount <= 0 || size_t(aStart) >= aState.History.size())
+// The entries a history query's criteria pick. The program asks only for an update's entries
+// ("UpdateID = '<id>'"); other criteria pick every entry.
+inline std::vector<THistoryData> Picked(std::vector<THistoryData> aHistory,
+                                        const std::wstring& aCriteria) {
+  static const std::wregex lOneUpdate(LR"(\s*UpdateID\s*=\s*'([^']*)'\s*)", std::regex::icase);
+  std::wsmatch lMatch;
+  if (!std::regex_match(aCriteria, lMatch, lOneUpdate))
+    return aHistory;
+  std::erase_if(aHistory, [&](const THistoryData& aEntry) { return aEntry.UpdateID != lMatch[1]; });
+  return aHistory;
+}
+
+// The entries from an index, as the agent gives them: a range outside them fails, but none from
+// the first is an empty list.
+inline HRESULT GiveHistory(const std::vector<THistoryData>& aHistory, bool aHasEntry2, LONG aStart,
+                           LONG aCount, IUpdateHistoryEntryCollection** aOut) {
+  if (aStart < 0 || aCount <= 0 || (aStart > 0 && size_t(aStart) >= aHistory.size()))
     return WU_E_INVALIDINDEX;
   std::vector<TComPtr<THistoryEntry>> lEntries;
-  for (size_t lIndex = aStart; lIndex < aState.History.size() && lEntries.size() < size_t(aCount);
+  for (size_t lIndex = aStart; lIndex < aHistory.size() && lEntries.size() < size_t(aCount);
        ++lIndex)
-    lEntries.push_back(Make<THistoryEntry>(aState.History[lIndex], aState.HasHistoryEntry2));
+    lEntries.push_back(Make<THistoryEntry>(aHistory[lIndex], aHasEntry2));
   return Give(aOut, Make<THistory>(std::move(lEntries)));
 }
 

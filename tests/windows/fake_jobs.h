@@ -4,7 +4,7 @@
 // their own.
 
 #include "fake_history.h"
-#include "fake_updates.h"
+#include "fake_results.h"
 
 #include <chrono>
 
@@ -12,71 +12,6 @@ namespace fake {
 
 // The callbacks' arguments; the completion ones carry nothing.
 template <class TArgs> class TNoArgs : public TObject<TArgs> {};
-
-// One update's result, for downloads and installations alike.
-class TUpdateResult : public TObject<IUpdateDownloadResult, IUpdateInstallationResult> {
-public:
-  TUpdateResult(OperationResultCode aCode, HRESULT aHResult, bool aRebootRequired)
-      : FCode(aCode), FHResult(aHResult), FRebootRequired(aRebootRequired) {}
-  FAKE_GET(get_HResult, LONG, FHResult)
-  FAKE_GET(get_ResultCode, OperationResultCode, FCode)
-  FAKE_GET(get_RebootRequired, VARIANT_BOOL, FRebootRequired)
-
-private:
-  OperationResultCode FCode;
-  HRESULT FHResult;
-  bool FRebootRequired;
-};
-
-using TResults = std::vector<TComPtr<TUpdateResult>>;
-
-// Progress and results of a job at one moment, for downloads and installations alike.
-class TJobState : public TObject<IDownloadProgress, IInstallationProgress, IDownloadResult,
-                                 IInstallationResult> {
-public:
-  TJobState(int aCurrent, int aPercent, TResults aResults, OperationResultCode aCode)
-      : FCurrent(aCurrent), FPercent(aPercent), FResults(std::move(aResults)), FCode(aCode) {}
-
-  FAKE_GET(get_CurrentUpdateIndex, LONG, FCurrent)
-  FAKE_GET(get_PercentComplete, LONG, FPercent)
-  FAKE_GET(get_CurrentUpdatePercentComplete, LONG, 100)
-  FAKE_GET(get_CurrentUpdateBytesDownloaded, DECIMAL, std::uint64_t(1) << 33)
-  FAKE_GET(get_CurrentUpdateBytesToDownload, DECIMAL, std::uint64_t(1) << 33)
-  FAKE_GET(get_TotalBytesDownloaded, DECIMAL, std::uint64_t(FCurrent + 1) << 33)
-  FAKE_GET(get_TotalBytesToDownload, DECIMAL, std::uint64_t(FResults.size()) << 33)
-  // Verifying is 3 in the agent's documentation; mingw-w64 numbers the phases from 0.
-  FAKE_GET(get_CurrentUpdateDownloadPhase, DownloadPhase, 3)
-  FAKE_GET(get_HResult, LONG, S_OK)
-  FAKE_GET(get_ResultCode, OperationResultCode, FCode)
-  HRESULT STDMETHODCALLTYPE get_RebootRequired(VARIANT_BOOL* aOut) override {
-    bool lRequired = false;
-    for (const auto& lResult : FResults) {
-      VARIANT_BOOL lOne = VARIANT_FALSE;
-      lResult->get_RebootRequired(&lOne);
-      lRequired = lRequired || lOne;
-    }
-    return Give(aOut, lRequired);
-  }
-  HRESULT STDMETHODCALLTYPE GetUpdateResult(LONG aIndex, IUpdateDownloadResult** aOut) override {
-    return Result(aIndex, aOut);
-  }
-  HRESULT STDMETHODCALLTYPE GetUpdateResult(LONG aIndex,
-                                            IUpdateInstallationResult** aOut) override {
-    return Result(aIndex, aOut);
-  }
-
-private:
-  template <class TOut> HRESULT Result(LONG aIndex, TOut** aOut) {
-    if (aIndex < 0 || size_t(aIndex) >= FResults.size())
-      return WU_E_INVALIDINDEX;
-    return Give(aOut, FResults[aIndex]);
-  }
-
-  int FCurrent;
-  int FPercent;
-  TResults FResults;
-  OperationResultCode FCode;
-};
 
 template <class TArgs, class TProgress> class TProgressArgs : public TObject<TArgs> {
 public:
@@ -92,9 +27,10 @@ template <class TJobInterface, class TProgressCallback, class TProgressArgsInter
           class TCompletedCallback, class TCompletedArgsInterface, class TProgressInterface>
 class TJob : public TObject<TJobInterface> {
 public:
-  TJob(std::shared_ptr<TAgentState> aState, TComPtr<TUpdateCollection> aUpdates,
-       IUnknown* aOnProgress, IUnknown* aOnCompleted)
-      : FState(std::move(aState)), FUpdates(std::move(aUpdates)),
+  TJob(std::shared_ptr<TAgentState> aState, TOperation aOperation,
+       TComPtr<TUpdateCollection> aUpdates, IUnknown* aOnProgress, IUnknown* aOnCompleted)
+      : FState(std::move(aState)), FOperation(aOperation),
+        FClientApplicationID(FState->ClientApplicationID), FUpdates(std::move(aUpdates)),
         FOnProgress(Callback<TProgressCallback>(aOnProgress)),
         FOnCompleted(Callback<TCompletedCallback>(aOnCompleted)) {}
   ~TJob() override { Join(); }
@@ -149,11 +85,12 @@ private:
   void Run() {
     TResults lResults;
     const auto& lUpdates = FUpdates->Updates();
+    const HRESULT lFailure = FState->FailureOf(FOperation);
     for (size_t lIndex = 0; lIndex < lUpdates.size() && !FAbort; ++lIndex) {
       const auto& lData = DataOf(lUpdates[lIndex].Get());
-      lResults.push_back(
-          Make<TUpdateResult>(SUCCEEDED(lData->JobHResult) ? orcSucceeded : orcFailed,
-                              lData->JobHResult, lData->RebootRequired));
+      const HRESULT lHResult = FAILED(lFailure) ? lFailure : lData->JobHResult;
+      lResults.push_back(Make<TUpdateResult>(SUCCEEDED(lHResult) ? orcSucceeded : orcFailed,
+                                             lHResult, lData->RebootRequired));
       TResults lSoFar = lResults;
       while (lSoFar.size() < lUpdates.size())
         lSoFar.push_back(Make<TUpdateResult>(orcNotStarted, S_OK, false));
@@ -164,10 +101,11 @@ private:
     const bool lAborted = lResults.size() < lUpdates.size();
     while (lResults.size() < lUpdates.size())
       lResults.push_back(Make<TUpdateResult>(orcAborted, S_OK, false));
+    if (FOperation != TOperation::Download)
+      Record(*FState, FOperation, lUpdates, lResults, FClientApplicationID);
     {
       std::lock_guard lLock(FMutex);
-      FResult = Make<TJobState>(int(lUpdates.size()) - 1, 100, lResults,
-                                lAborted ? orcAborted : orcSucceeded);
+      FResult = Finished(lResults, lAborted);
     }
     auto lArgs = Make<TNoArgs<TCompletedArgsInterface>>();
     FOnCompleted->Invoke(this, lArgs.Get());
@@ -186,6 +124,8 @@ private:
   }
 
   std::shared_ptr<TAgentState> FState;
+  TOperation FOperation;
+  std::wstring FClientApplicationID;
   TComPtr<TUpdateCollection> FUpdates;
   TComPtr<TProgressCallback> FOnProgress;
   TComPtr<TCompletedCallback> FOnCompleted;
@@ -250,14 +190,14 @@ public:
   explicit TSearcher(std::shared_ptr<TAgentState> aState) : FState(std::move(aState)) {}
 
   HRESULT STDMETHODCALLTYPE Search(BSTR, ISearchResult** aOut) override {
-    if (FAILED(FState->SearchResult))
-      return FState->SearchResult;
+    if (const HRESULT lFailure = FState->FailureOf(TOperation::Search); FAILED(lFailure))
+      return lFailure;
     return Give(aOut, Make<TSearchResult>(Found(), FState->Warnings));
   }
   HRESULT STDMETHODCALLTYPE BeginSearch(BSTR, IUnknown* aOnCompleted, VARIANT,
                                         ISearchJob** aOut) override {
-    if (FAILED(FState->SearchResult))
-      return FState->SearchResult;
+    if (const HRESULT lFailure = FState->FailureOf(TOperation::Search); FAILED(lFailure))
+      return lFailure;
     if (!aOnCompleted)
       return E_INVALIDARG;
     auto lJob = Make<TSearchJob>(aOnCompleted);
@@ -295,19 +235,17 @@ public:
   FAKE_NOT_IMPLEMENTED(EscapeString, BSTR, BSTR*)
   HRESULT STDMETHODCALLTYPE QueryHistory(LONG aStart, LONG aCount,
                                          IUpdateHistoryEntryCollection** aOut) override {
-    return GiveHistory(*FState, aStart, aCount, aOut);
+    return GiveHistory(FState->HistoryNow(), FState->HasHistoryEntry2, aStart, aCount, aOut);
   }
-  FAKE_GET(GetTotalHistoryCount, LONG, LONG(FState->History.size()))
+  FAKE_GET(GetTotalHistoryCount, LONG, LONG(FState->HistoryNow().size()))
   FAKE_NOT_IMPLEMENTED(get_Online, VARIANT_BOOL*)
   FAKE_NOT_IMPLEMENTED(put_Online, VARIANT_BOOL)
 
 private:
   TComPtr<TUpdateCollection> Found() {
     std::vector<TComPtr<IUpdate>> lUpdates;
-    for (const auto& lData : FState->Updates) {
-      auto lUpdate = Make<TUpdate>(lData);
-      lUpdates.push_back(TComPtr<IUpdate>::Shared(static_cast<IUpdate5*>(lUpdate.Get())));
-    }
+    for (const auto& lData : FState->Updates)
+      lUpdates.push_back(MakeUpdate(FState, lData));
     return Make<TUpdateCollection>(std::move(lUpdates), /*aReadOnly*/ true);
   }
 
@@ -334,7 +272,8 @@ public:
                                           IDownloadJob** aOut) override {
     if (!FUpdates || FUpdates->Updates().empty())
       return WU_E_NO_UPDATE;
-    auto lJob = Make<TDownloadJob>(FState, FUpdates, aOnProgress, aOnCompleted);
+    auto lJob =
+        Make<TDownloadJob>(FState, TOperation::Download, FUpdates, aOnProgress, aOnCompleted);
     lJob->Start();
     return Give(aOut, lJob);
   }
@@ -367,14 +306,14 @@ public:
     FUpdates = OwnCollection(aValue);
     return S_OK;
   }
-  FAKE_GET(get_RebootRequiredBeforeInstallation, VARIANT_BOOL, FState->RebootRequired)
+  FAKE_GET(get_RebootRequiredBeforeInstallation, VARIANT_BOOL, FState->RebootRequired.load())
   HRESULT STDMETHODCALLTYPE BeginInstall(IUnknown* aOnProgress, IUnknown* aOnCompleted, VARIANT,
                                          IInstallationJob** aOut) override {
-    return Begin(aOnProgress, aOnCompleted, aOut);
+    return Begin(TOperation::Installation, aOnProgress, aOnCompleted, aOut);
   }
   HRESULT STDMETHODCALLTYPE BeginUninstall(IUnknown* aOnProgress, IUnknown* aOnCompleted, VARIANT,
                                            IInstallationJob** aOut) override {
-    return Begin(aOnProgress, aOnCompleted, aOut);
+    return Begin(TOperation::Uninstallation, aOnProgress, aOnCompleted, aOut);
   }
   HRESULT STDMETHODCALLTYPE EndInstall(IInstallationJob* aJob,
                                        IInstallationResult** aOut) override {
@@ -422,10 +361,11 @@ protected:
   }
 
 private:
-  HRESULT Begin(IUnknown* aOnProgress, IUnknown* aOnCompleted, IInstallationJob** aOut) {
+  HRESULT Begin(TOperation aOperation, IUnknown* aOnProgress, IUnknown* aOnCompleted,
+                IInstallationJob** aOut) {
     if (!FUpdates || FUpdates->Updates().empty())
       return WU_E_NO_UPDATE;
-    auto lJob = Make<TInstallationJob>(FState, FUpdates, aOnProgress, aOnCompleted);
+    auto lJob = Make<TInstallationJob>(FState, aOperation, FUpdates, aOnProgress, aOnCompleted);
     lJob->Start();
     return Give(aOut, lJob);
   }

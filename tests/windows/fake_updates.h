@@ -9,7 +9,8 @@ namespace fake {
 // An update: IUpdate to IUpdate5 up to its level, and the driver interfaces when it is a driver.
 class TUpdate : public TObject<IUpdate5, IWindowsDriverUpdate5> {
 public:
-  explicit TUpdate(std::shared_ptr<TUpdateData> aData) : FData(std::move(aData)) {}
+  TUpdate(std::shared_ptr<TAgentState> aState, std::shared_ptr<TUpdateData> aData)
+      : FState(std::move(aState)), FData(std::move(aData)) {}
   const std::shared_ptr<TUpdateData>& Data() const { return FData; }
 
   FAKE_GET(get_Title, BSTR, FData->Title)
@@ -17,10 +18,10 @@ public:
   FAKE_GET(get_CveIDs, IStringCollection*, Strings(FData->CveIDs))
   FAKE_GET(get_LastDeploymentChangeTime, DATE, FData->LastDeploymentChangeTime)
   FAKE_GET(get_MaxDownloadSize, DECIMAL, FData->MaxDownloadSize)
-  FAKE_GET(get_IsInstalled, VARIANT_BOOL, FData->IsInstalled)
-  FAKE_GET(get_IsHidden, VARIANT_BOOL, FData->IsHidden)
+  FAKE_GET(get_IsInstalled, VARIANT_BOOL, FData->IsInstalled.load())
+  FAKE_GET(get_IsHidden, VARIANT_BOOL, FData->IsHidden.load())
   HRESULT STDMETHODCALLTYPE put_IsHidden(VARIANT_BOOL aValue) override {
-    FData->IsHidden = aValue != VARIANT_FALSE;
+    FState->Change([&] { FData->IsHidden = aValue != VARIANT_FALSE; });
     return S_OK;
   }
   FAKE_GET(get_RebootRequired, VARIANT_BOOL, FData->RebootRequired)
@@ -76,7 +77,7 @@ public:
     return Give(aOut, Make<TDownloadContents>(std::move(lContents)));
   }
   // IUpdate2 to IUpdate5 and the driver interfaces
-  FAKE_GET(get_IsPresent, VARIANT_BOOL, FData->IsInstalled)
+  FAKE_GET(get_IsPresent, VARIANT_BOOL, FData->IsInstalled.load())
   FAKE_NOT_IMPLEMENTED(CopyToCache, IStringCollection*)
   FAKE_GET(get_BrowseOnly, VARIANT_BOOL, false)
   FAKE_NOT_IMPLEMENTED(get_AutoSelection, AutoSelectionMode*)
@@ -124,8 +125,16 @@ protected:
   }
 
 private:
+  std::shared_ptr<TAgentState> FState;
   std::shared_ptr<TUpdateData> FData;
 };
+
+// An update of this agent, as IUpdate.
+inline TComPtr<IUpdate> MakeUpdate(std::shared_ptr<TAgentState> aState,
+                                   std::shared_ptr<TUpdateData> aData) {
+  auto lUpdate = Make<TUpdate>(std::move(aState), std::move(aData));
+  return TComPtr<IUpdate>::Shared(static_cast<IUpdate5*>(lUpdate.Get()));
+}
 
 // The data of an update this agent gave.
 inline const std::shared_ptr<TUpdateData>& DataOf(IUpdate* aUpdate) {
@@ -194,10 +203,8 @@ private:
 // Bundled updates have no state of their own: a collection the caller can't change.
 inline HRESULT STDMETHODCALLTYPE TUpdate::get_BundledUpdates(IUpdateCollection** aOut) {
   std::vector<TComPtr<IUpdate>> lBundled;
-  for (const auto& lData : FData->Bundled) {
-    auto lUpdate = Make<TUpdate>(lData);
-    lBundled.push_back(TComPtr<IUpdate>::Shared(static_cast<IUpdate5*>(lUpdate.Get())));
-  }
+  for (const auto& lData : FData->Bundled)
+    lBundled.push_back(MakeUpdate(FState, lData));
   return Give(aOut, Make<TUpdateCollection>(std::move(lBundled), /*aReadOnly*/ true));
 }
 

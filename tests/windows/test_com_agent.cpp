@@ -258,7 +258,8 @@ TEST_CASE(NoHandlerRunsAfterCleanUp) {
 
 TEST_CASE(AFailedCallThrowsItsHResult) {
   fake::TAgent lFake;
-  lFake.State()->SearchResult = HRESULT(0x8024402C); // WU_E_PT_WINHTTP_NAME_NOT_RESOLVED
+  // WU_E_PT_WINHTTP_NAME_NOT_RESOLVED
+  lFake.State()->Failures[fake::TOperation::Search] = HRESULT(0x8024402C);
   wuacom::TComAgent lAgent;
   auto lSearcher = lAgent.CreateSession()->CreateUpdateSearcher();
   CHECK_THROWS(lSearcher->Search(L""), EComError, CHECK_EQ(lCaught.Code(), THResult(0x8024402C)));
