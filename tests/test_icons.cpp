@@ -1,11 +1,16 @@
 #include "test_support.h"
 #include "ui/controls/icon_names.h"
 #include "ui/controls/icon_renderer.h"
+#include "ui/controls/style_sheet.h"
 #include "ui/controls/unit_icons.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QStringEncoder>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -29,6 +34,74 @@ QRect PaintedRect(const QImage& aImage) {
   return lPainted;
 }
 
+// The icon as the program drew it with QtSvg: the path alone in a document whose view box is the
+// path's bounds as QtSvg measures them, fitted to the picture, centred, in black.
+QImage DrawnByQtSvg(const QString& aPathData, const QSize& aPixels) {
+  QSvgRenderer lRenderer(
+      QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><path id="icon" d="%1"/></svg>)")
+          .arg(aPathData)
+          .toUtf8());
+  const QRectF lBounds = lRenderer.boundsOnElement(QStringLiteral("icon"));
+  lRenderer.setViewBox(lBounds);
+  QImage lImage(aPixels, QImage::Format_ARGB32_Premultiplied);
+  lImage.fill(Qt::transparent);
+  QPainter lPainter(&lImage);
+  lPainter.setRenderHint(QPainter::Antialiasing);
+  QRectF lTarget(QPointF(), lBounds.size().scaled(QSizeF(aPixels), Qt::KeepAspectRatio));
+  lTarget.moveCenter(QRectF(lImage.rect()).center());
+  lRenderer.render(&lPainter, lTarget);
+  return lImage;
+}
+
+// The largest difference of one colour channel of one pixel.
+int LargestDifference(const QImage& aImage, const QImage& aOther) {
+  int lLargest = 0;
+  for (int lY = 0; lY < aImage.height(); ++lY)
+    for (int lX = 0; lX < aImage.width(); ++lX) {
+      const QRgb lPixel = aImage.pixel(lX, lY);
+      const QRgb lOther = aOther.pixel(lX, lY);
+      lLargest = std::max(
+          {lLargest, qAbs(qRed(lPixel) - qRed(lOther)), qAbs(qGreen(lPixel) - qGreen(lOther)),
+           qAbs(qBlue(lPixel) - qBlue(lOther)), qAbs(qAlpha(lPixel) - qAlpha(lOther))});
+    }
+  return lLargest;
+}
+
+// The arrow of the drop-down boxes as the style sheet drew it from the icon's document through
+// Qt's SVG plugin, in the disabled text's colour from aDisabledArrow.
+QString StyleSheetWithArrowImages(const QString& aDisabledArrow) {
+  return LoadStyleSheet() + QStringLiteral(R"(
+QComboBox[styleLookup="combobox_style"]::down-arrow {
+    image: url(:/icons/ICON_EXPAND_ARROW); width: 9px; height: 9px; }
+QComboBox[styleLookup="combobox_style"]::down-arrow:disabled { image: url(%1); })")
+                                .arg(aDisabledArrow);
+}
+
+QByteArray DisabledArrowDocument() {
+  QFile lFile(QStringLiteral(":/icons/ICON_EXPAND_ARROW"));
+  if (!lFile.open(QIODevice::ReadOnly))
+    return QByteArray();
+  return lFile.readAll().replace("#484848", "#A0A0A0");
+}
+
+// A drop-down box of the style sheet's look, alone in a window with the style sheet aStyleSheet.
+// The box is given its look by SetStyleLookup, which adds the arrow the program draws, or, to
+// see the box without it, only marked with the look's name.
+QImage ComboBoxPicture(const QString& aStyleSheet, bool aEnabled, bool aLookupSet) {
+  QWidget lWindow;
+  lWindow.setStyleSheet(aStyleSheet);
+  lWindow.resize(200, 22);
+  auto* lBox = new QComboBox(&lWindow);
+  lBox->addItem(QStringLiteral("Automatic"));
+  lBox->setGeometry(lWindow.rect());
+  lBox->setEnabled(aEnabled);
+  if (aLookupSet)
+    SetStyleLookup(lBox, QStringLiteral("combobox_style"));
+  else
+    lBox->setProperty("styleLookup", QStringLiteral("combobox_style"));
+  return lWindow.grab().toImage();
+}
+
 QByteArray Utf16WithMark(const QString& aText) {
   QStringEncoder lEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
   return lEncoder.encode(aText);
@@ -39,7 +112,13 @@ QByteArray Utf16WithMark(const QString& aText) {
 class TestIcons : public QObject {
   Q_OBJECT
 
+  int FLargestDifference = 0;
+
 private slots:
+  void cleanupTestCase() {
+    qInfo("largest difference from QtSvg: %d of 255 in one channel of a pixel", FLargestDifference);
+  }
+
   void EveryIconHasItsOutline_data() {
     QTest::addColumn<QString>("name");
     for (const QString& lName : AllIconNames)
@@ -56,6 +135,63 @@ private slots:
     QVERIFY(!IconPathBounds(lPath).isEmpty());
     QCOMPARE(LoadIconPath(name.toUpper()), lPath);
     QCOMPARE(LoadIconPath(name.left(5) + name.mid(5).toUpper()), lPath);
+  }
+
+  // Every icon file at the sizes the window shows icons, in areas square and not, on screens of
+  // one and two device pixels to a pixel. Edges may differ by a little anti-aliasing.
+  void DrawsAsQtSvgDrew_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
+    const QStringList lFiles = QDir(QStringLiteral(":/icons")).entryList(QDir::Files);
+    QVERIFY(!lFiles.isEmpty());
+    for (const QString& lName : lFiles)
+      for (const QSize lSize : {QSize(16, 16), QSize(24, 24), QSize(48, 48), QSize(40, 24)})
+        for (const qreal lRatio : {1.0, 2.0})
+          QTest::addRow("%s %dx%d @%gx", qPrintable(lName), lSize.width(), lSize.height(), lRatio)
+              << LoadIconPath(lName) << lSize << lRatio;
+  }
+
+  void DrawsAsQtSvgDrew() {
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
+    const QSize lPixels = size * ratio;
+    QImage lImage(lPixels, QImage::Format_ARGB32_Premultiplied);
+    lImage.setDevicePixelRatio(ratio);
+    lImage.fill(Qt::transparent);
+    QPainter lPainter(&lImage);
+    DrawIconPath(lPainter, QRectF(QPointF(), size), path, Qt::black);
+    lPainter.end();
+    const int lDifference = LargestDifference(lImage, DrawnByQtSvg(path, lPixels));
+    FLargestDifference = std::max(FLargestDifference, lDifference);
+    QVERIFY2(lDifference <= 4, qPrintable(QString::number(lDifference)));
+  }
+
+  // The style sheet's drop-down box with the arrow the program draws, and with the arrow images
+  // it had.
+  void DrawsTheDropDownArrowAsTheStyleSheetDid_data() {
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("enabled") << true;
+    QTest::newRow("disabled") << false;
+  }
+
+  void DrawsTheDropDownArrowAsTheStyleSheetDid() {
+    QFETCH(bool, enabled);
+    QTemporaryDir lFolder;
+    const QString lDisabledArrow = lFolder.filePath(QStringLiteral("arrow.svg"));
+    QFile lFile(lDisabledArrow);
+    QVERIFY(lFile.open(QIODevice::WriteOnly));
+    QVERIFY(lFile.write(DisabledArrowDocument()) > 0);
+    lFile.close();
+    const QImage lNow = ComboBoxPicture(LoadStyleSheet(), enabled, true);
+    const QImage lBefore =
+        ComboBoxPicture(StyleSheetWithArrowImages(lDisabledArrow), enabled, false);
+    const int lDifference = LargestDifference(lNow, lBefore);
+    FLargestDifference = std::max(FLargestDifference, lDifference);
+    QVERIFY2(lDifference <= 4, qPrintable(QString::number(lDifference)));
+    // Not for want of an arrow on both.
+    QVERIFY(LargestDifference(lNow, ComboBoxPicture(LoadStyleSheet(), enabled, false)) > 0x30);
   }
 
   void InfoDocumentCarriesItsMarkAndDeclaration() {

@@ -1,29 +1,19 @@
 #include "icon_renderer.h"
 
+#include "svg_path.h"
+
 #include <QCache>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QSvgRenderer>
-#include <memory>
 
 namespace {
 
 struct TIconShape {
-  std::unique_ptr<QSvgRenderer> Renderer;
+  QPainterPath Outline;
   QRectF Bounds;
 };
-
-const QString ElementId = QStringLiteral("icon");
-
-// The outline as a document of its own. The data is escaped: it is text from elsewhere and must
-// not be able to add elements or references to the document.
-QByteArray ShapeDocument(const QString& aPathData) {
-  return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><path id="%1" d="%2"/></svg>)")
-      .arg(ElementId, aPathData.toHtmlEscaped())
-      .toUtf8();
-}
 
 // Parsing is the costly step, so shapes are kept by their path data. The answer is valid until
 // the next call.
@@ -31,13 +21,8 @@ const TIconShape* Shape(const QString& aPathData) {
   static QCache<QString, TIconShape> sShapes(256);
   if (const TIconShape* lShape = sShapes.object(aPathData))
     return lShape;
-  auto* lShape = new TIconShape{std::make_unique<QSvgRenderer>(ShapeDocument(aPathData)), QRectF()};
-  if (lShape->Renderer->isValid())
-    lShape->Bounds = lShape->Renderer->boundsOnElement(ElementId);
-  // The view box is the outline's own bounding box, so that rendering into a rectangle of the
-  // same proportions fits the outline to it exactly.
-  if (!lShape->Bounds.isEmpty())
-    lShape->Renderer->setViewBox(lShape->Bounds);
+  const QPainterPath lOutline = ParseSvgPath(aPathData);
+  auto* lShape = new TIconShape{lOutline, lOutline.boundingRect()};
   sShapes.insert(aPathData, lShape);
   return lShape;
 }
@@ -49,18 +34,39 @@ QRectF FitCentered(const QSizeF& aSize, const QRectF& aArea) {
   return lTarget;
 }
 
-// The icon drawn black into a transparent picture of aPixels, then coloured in one pass so that
-// the colour's own alpha is kept.
-QPixmap RenderIcon(const TIconShape& aShape, const QSize& aPixels, const QColor& aColor) {
+// The transformation that shows aViewBox as the rectangle aTarget.
+QTransform ViewBoxTransform(const QRectF& aViewBox, const QRectF& aTarget) {
+  return QTransform::fromTranslate(-aViewBox.left(), -aViewBox.top()) *
+         QTransform::fromScale(aTarget.width() / aViewBox.width(),
+                               aTarget.height() / aViewBox.height()) *
+         QTransform::fromTranslate(aTarget.left(), aTarget.top());
+}
+
+// The icon filled into a transparent picture of aPixels, its view box fitted to the picture.
+QPixmap RenderIcon(const QPainterPath& aOutline, const QRectF& aViewBox, const QSize& aPixels,
+                   const QColor& aColor) {
   QImage lImage(aPixels, QImage::Format_ARGB32_Premultiplied);
   lImage.fill(Qt::transparent);
   QPainter lPainter(&lImage);
   lPainter.setRenderHint(QPainter::Antialiasing);
-  aShape.Renderer->render(&lPainter, FitCentered(aShape.Bounds.size(), QRectF(lImage.rect())));
-  lPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  lPainter.fillRect(lImage.rect(), aColor);
+  lPainter.setTransform(
+      ViewBoxTransform(aViewBox, FitCentered(aViewBox.size(), QRectF(lImage.rect()))));
+  lPainter.fillPath(aOutline, aColor);
   lPainter.end();
   return QPixmap::fromImage(lImage);
+}
+
+QString PictureKey(const QRectF& aViewBox, const QSize& aPixels, const QString& aPathData,
+                   const QColor& aColor) {
+  return QStringLiteral("corvalle-icon %1 %2x%3 %4,%5,%6,%7 ")
+             .arg(aColor.rgba(), 8, 16, QLatin1Char('0'))
+             .arg(aPixels.width())
+             .arg(aPixels.height())
+             .arg(aViewBox.left())
+             .arg(aViewBox.top())
+             .arg(aViewBox.width())
+             .arg(aViewBox.height()) +
+         aPathData;
 }
 
 } // namespace
@@ -71,18 +77,19 @@ QRectF IconPathBounds(const QString& aPathData) {
 
 void DrawIconPath(QPainter& aPainter, const QRectF& aArea, const QString& aPathData,
                   const QColor& aColor) {
+  DrawIconPathInViewBox(aPainter, aArea, IconPathBounds(aPathData), aPathData, aColor);
+}
+
+void DrawIconPathInViewBox(QPainter& aPainter, const QRectF& aArea, const QRectF& aViewBox,
+                           const QString& aPathData, const QColor& aColor) {
   const qreal lRatio = aPainter.device()->devicePixelRatioF();
   const QSize lPixels = (aArea.size() * lRatio).toSize();
-  if (lPixels.isEmpty() || IconPathBounds(aPathData).isEmpty())
+  if (lPixels.isEmpty() || aViewBox.isEmpty() || IconPathBounds(aPathData).isEmpty())
     return;
-  const QString lKey = QStringLiteral("corvalle-icon %1 %2x%3 ")
-                           .arg(aColor.rgba(), 8, 16, QLatin1Char('0'))
-                           .arg(lPixels.width())
-                           .arg(lPixels.height()) +
-                       aPathData;
+  const QString lKey = PictureKey(aViewBox, lPixels, aPathData, aColor);
   QPixmap lPixmap;
   if (!QPixmapCache::find(lKey, &lPixmap)) {
-    lPixmap = RenderIcon(*Shape(aPathData), lPixels, aColor);
+    lPixmap = RenderIcon(Shape(aPathData)->Outline, aViewBox, lPixels, aColor);
     QPixmapCache::insert(lKey, lPixmap);
   }
   lPixmap.setDevicePixelRatio(lRatio);

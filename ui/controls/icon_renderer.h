@@ -12,5 +12,10 @@ class QPainter;
 void DrawIconPath(QPainter& aPainter, const QRectF& aArea, const QString& aPathData,
                   const QColor& aColor);
 
+// The same, with aViewBox, a rectangle in the outline's own coordinates, fitted to aArea in place
+// of the outline's bounding box: what an SVG document of that view box shows.
+void DrawIconPathInViewBox(QPainter& aPainter, const QRectF& aArea, const QRectF& aViewBox,
+                           const QString& aPathData, const QColor& aColor);
+
 // The bounding box of the outline in its own coordinates; empty when there is nothing to fill.
 QRectF IconPathBounds(const QString& aPathData);

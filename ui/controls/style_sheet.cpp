@@ -1,5 +1,8 @@
 #include "style_sheet.h"
 
+#include "combo_box_arrow.h"
+
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -13,6 +16,10 @@ QString LoadStyleSheet() {
 
 void SetStyleLookup(QWidget* aWidget, const QString& aStyleName) {
   aWidget->setProperty("styleLookup", aStyleName);
+  // The one part of a look the style sheet doesn't draw: the drop-down boxes' arrow.
+  if (auto* lBox = qobject_cast<QComboBox*>(aWidget);
+      lBox && aStyleName == QLatin1String("combobox_style"))
+    ShowExpandArrow(lBox);
   // Style sheets match properties when a widget is polished, so polish it again for the new look,
   // and its parts too (a memo's scroll bars), whose look depends on it.
   QList<QWidget*> lWidgets = aWidget->findChildren<QWidget*>();
