@@ -59,8 +59,9 @@ void TFormMain::FormCreate() {
   ConnectEngine();
   InitializeLanguage();
   InitializeControls();
+  const bool lStarted = FEngine.Start();
   OfferElevation();
-  if (FEngine.Start())
+  if (lStarted)
     SearchOnStart();
 }
 

@@ -1,5 +1,6 @@
 // A window without an administrator's rights can search for updates and show them, nothing
-// more: the log says so at start-up, and a panel offers to start again as an administrator.
+// more: the log says so at start-up, and a panel offers to start again as an administrator,
+// unless the restart question is open already (a restart needs the rights too).
 
 #include "form_main.h"
 
@@ -13,7 +14,8 @@ void TFormMain::OfferElevation() {
   if (Platform().IsElevated())
     return;
   AddLogLine(TLanguage::GetLangValue(txt_Log_NotElevated));
-  ShowSidePanel(sptElevation, nullptr);
+  if (!OpenSidePanel())
+    ShowSidePanel(sptElevation, nullptr);
 }
 
 // Started again with the same arguments, this window closes; when that fails (the user declined

@@ -50,8 +50,7 @@ void ScheduleScreenshot(QWidget& aWindow) {
 void QuitReady(TFormMain& aWindow) {
   aWindow.repaint();
   int lCount = -1;
-  aWindow.Engine().RunLogged(
-      [&] { lCount = aWindow.Engine().Updates(uctWindowsUpdate)->Count(); });
+  aWindow.Engine().RunLogged([&] { lCount = aWindow.Engine().Updates(uctWindowsUpdate)->Count(); });
   std::fprintf(stderr, "corvalle: ready with %d updates to install\n", lCount);
   const QString lFilePath = qEnvironmentVariable(ScreenshotVariable);
   if (lFilePath.isEmpty())

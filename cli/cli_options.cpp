@@ -326,8 +326,9 @@ bool TCliOptions::Searches() const {
 // the agent's own update; a --check run changes nothing.
 bool TCliOptions::NeedsAdministrator() const {
   const bool lChangesSettings = AutomaticUpdates || Drivers || MicrosoftUpdate;
-  return !Check && (Acts() || RebootIfRequired || Verb == TCliVerb::Reboot ||
-                    Verb == TCliVerb::AgentUpdate || (Verb == TCliVerb::Settings && lChangesSettings));
+  return !Check &&
+         (Acts() || RebootIfRequired || Verb == TCliVerb::Reboot || Verb == TCliVerb::AgentUpdate ||
+          (Verb == TCliVerb::Settings && lChangesSettings));
 }
 
 const QStringList& AutomaticUpdatesNames() {

@@ -4,6 +4,8 @@
 # CORVALLE_QT_WINDOWS naming the prefix of a Qt for Windows (scripts/build-qt-windows.sh builds
 # one), the whole program is built as well, against that Qt and the host's Qt tools.
 set(CORVALLE_QT_WINDOWS "" CACHE PATH "The prefix of a Qt for Windows built with mingw-w64")
+# Version resources and manifests, of the programs and of the tests' agent.
+enable_language(RC)
 if(NOT CORVALLE_QT_WINDOWS)
   add_compile_options(-Wall -Wextra)
   add_subdirectory(wua/com)
@@ -20,4 +22,3 @@ list(PREPEND CMAKE_PREFIX_PATH ${CORVALLE_QT_WINDOWS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(QT_HOST_PATH /usr CACHE PATH "")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
-enable_language(RC)

@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QMap>
+#include <QPointer>
 #include <QTest>
 
 inline TButton_* Button(TFormMain& aForm, const QString& aName) {
@@ -84,6 +85,22 @@ public:
       if (Form().findChild<QWidget*>(lName)->isEnabled())
         lEnabled << lName;
     return lEnabled;
+  }
+
+  // Declines, with its Cancel button, the offer to start again as an administrator that a window
+  // without an administrator's rights opens with.
+  void DeclineElevation() {
+    QPointer<TFrameSidePanel> lPanel;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          for (TFrameSidePanel* lShown : ShownPanels(Form()))
+            if (Tag(lShown) == sptElevation)
+              lPanel = lShown;
+          return !lPanel.isNull();
+        },
+        10000));
+    UserClick(lPanel->findChild<QWidget*>(QStringLiteral("ButtonCancel")));
+    QVERIFY(QTest::qWaitFor([&lPanel] { return lPanel.isNull(); }, 10000));
   }
 
   // The collection of the updates with these numbers, in this order.

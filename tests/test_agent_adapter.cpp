@@ -40,7 +40,8 @@ struct TCallbacks : IDownloadProgressChangedCallback,
 
   void Note(const QString& aWhat, const std::shared_ptr<ISearchJob>& aJob) {
     Calls << aWhat + QLatin1Char(' ') + aJob->AsyncState().toString();
-    OnTestThread = OnTestThread || QThread::currentThread() == QCoreApplication::instance()->thread();
+    OnTestThread =
+        OnTestThread || QThread::currentThread() == QCoreApplication::instance()->thread();
   }
   HRESULT Invoke(const std::shared_ptr<IDownloadJob>& aJob,
                  const std::shared_ptr<IDownloadProgressChangedCallbackArgs>& aArgs) override {

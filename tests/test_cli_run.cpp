@@ -159,6 +159,20 @@ private slots:
         << QStringList{"uninstall", "--kb", "5000005"} << 3010 % 256 << true << 0 << 0 << true;
     QTest::newRow("reboot status")
         << RestartPending << QStringList{"reboot-status"} << 3010 % 256 << false << 0 << 0 << true;
+    // Without an administrator's rights a run that would change the machine does nothing; one
+    // that reads it, or only checks, runs.
+    const QJsonObject lNotElevated{{"os", QJsonObject{{"elevated", false}}}};
+    for (const QStringList& lChange :
+         {QStringList{"install", "--kb", "5000001"}, QStringList{"hide", "--kb", "5000001"},
+          QStringList{"download", "--all"}, QStringList{"settings", "--drivers", "off"},
+          QStringList{"reboot"}, QStringList{"search", "--reboot", "if-required"}})
+      QTest::newRow(qPrintable("not elevated: " + lChange.join(' ')))
+          << lNotElevated << lChange << 5 << false << 0 << 0 << false;
+    QTest::newRow("not elevated: search")
+        << lNotElevated << QStringList{"search"} << 0 << false << 0 << 0 << false;
+    QTest::newRow("not elevated: check")
+        << lNotElevated << QStringList{"install", "--all", "--check"} << 1 << false << 0 << 0
+        << false;
   }
   void ExitCodesAndResults() {
     QFETCH(QJsonObject, changes);

@@ -24,7 +24,8 @@ struct TEvents {
   void Add(const QString& aName, int aCode = 0) {
     Names << aName;
     Codes << aCode;
-    AllOnUiThread = AllOnUiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    AllOnUiThread =
+        AllOnUiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
   }
 };
 

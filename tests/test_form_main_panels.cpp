@@ -268,6 +268,24 @@ private slots:
     QVERIFY(lForm.IconSearch->isEnabled());
   }
 
+  // A window without an administrator's rights says so at start-up and offers to start again as
+  // one. A simulated machine can't: the log says so, and the window stays and searches.
+  void AWindowWithoutRightsOffersToStartAsAdministrator() {
+    TWindow lWindow({{"os", QJsonObject{{"elevated", false}}}});
+    TFormMain& lForm = lWindow.Form();
+    QVERIFY(lWindow.LogMessages().contains("Running without an administrator's rights: updates can "
+                                           "be searched for and shown, not changed"));
+    TFrameSidePanel* lPanel = WaitForPanel(lForm);
+    QVERIFY(lPanel);
+    QCOMPARE(Tag(lPanel), int(sptElevation));
+    UserClick(lPanel->findChild<QWidget*>("ButtonReboot"));
+    QVERIFY(NoPanelLeft(lForm));
+    QCOMPARE(lWindow.LogMessages().last(),
+             "Starting as administrator... 0x00000032 The request is not supported");
+    QVERIFY(lForm.isVisible());
+    QVERIFY(lWindow.Search());
+  }
+
   // A process without the right to shut the system down can't restart it: the reboot line says
   // why and the window goes back to work.
   void ARefusedRestartSaysWhy() {

@@ -219,6 +219,8 @@ private slots:
     QFETCH(QStringList, counters);
     QFETCH(QStringList, logged);
     TWindow lWindow(changes);
+    if (changes.contains("os"))
+      lWindow.DeclineElevation();
     QVERIFY(lWindow.Search());
     TFormMain& lForm = lWindow.Form();
     lWindow.Tick({1, 3, 4});
@@ -430,6 +432,7 @@ private slots:
   // Without administrative rights the registry refuses both policies: their lines say so.
   void RefusedPolicyWritesAreLoggedAsFailed() {
     TWindow lWindow({{"os", QJsonObject{{"elevated", false}}}});
+    lWindow.DeclineElevation();
     TFormMain& lForm = lWindow.Form();
     const int lBefore = lWindow.LogMessages().size();
     UserClick(lForm.CheckBoxIncludeDrivers);

@@ -104,7 +104,7 @@ private slots:
     StartAs(QLocale::English);
     QCOMPARE(TLanguage::LangCode(), "en");
     const QStringList lKeys = DefaultKeys();
-    QCOMPARE(lKeys.size(), 135);
+    QCOMPARE(lKeys.size(), 140);
     QCOMPARE(QSet<QString>(lKeys.begin(), lKeys.end()).size(), lKeys.size());
     QStringList lEmptyInEnglish, lEmptyInRussian, lSameInBoth;
     for (const QString& lKey : lKeys) {

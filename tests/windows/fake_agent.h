@@ -28,6 +28,7 @@ struct TUpdateData {
   // Changed by jobs on their threads.
   std::atomic<bool> IsInstalled = false;
   std::atomic<bool> IsHidden = false;
+  // Its installation asks for a restart.
   bool RebootRequired = false;
   // The highest of IUpdate to IUpdate5 answered.
   int Level = 5;

@@ -24,7 +24,8 @@ public:
     FState->Change([&] { FData->IsHidden = aValue != VARIANT_FALSE; });
     return S_OK;
   }
-  FAKE_GET(get_RebootRequired, VARIANT_BOOL, FData->RebootRequired)
+  // As the agent tells it: an installed update waits for the restart it asked for.
+  FAKE_GET(get_RebootRequired, VARIANT_BOOL, FData->IsInstalled && FData->RebootRequired)
   FAKE_GET(get_PerUser, VARIANT_BOOL, false)
   FAKE_GET(get_DriverClass, BSTR, FData->DriverClass)
 
