@@ -1,10 +1,12 @@
-// The Win32 core of the real platform, under Wine: the registry, child processes, the trust
-// check, messages, the shutdown privilege and the system's facts.
+// The Win32 core of the real platform, under Wine: the registry, child processes and their
+// command lines, the trust check, messages, the shutdown privilege and the system's facts.
 
 #include "check.h"
 #include "platform/win32/win32_system.h"
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <filesystem>
 
@@ -119,6 +121,23 @@ TEST_CASE(ProgramsRunByTheirQuotedPathGiveTheirExitCodes) {
   CHECK_EQ(lSystem->StartProcess(CommandLine(lChild + L".missing", L""), &lExitCode),
            std::uint32_t(ERROR_FILE_NOT_FOUND));
   CHECK_EQ(lSystem->StartProcess(CommandLine(lChild, L"0"), nullptr), 0u);
+}
+
+// Arguments joined for a command line come back as they were from the system's own splitting:
+// blanks, quotes, and backslashes before a quote or at the end.
+TEST_CASE(JoinedArgumentsSplitBackAsTheyWere) {
+  const std::vector<std::wstring> lArguments = {
+      L"--search", L"", L"two words", L"say \"hi\"", L"C:\\Program Files\\",
+      L"a\\\\b", L"end\\\"quote", L"tab\there", L"\u0444\u0430\u0439\u043b"};
+  const std::wstring lLine = L"program.exe " + JoinArguments(lArguments);
+  int lCount = 0;
+  wchar_t** lSplit = CommandLineToArgvW(lLine.c_str(), &lCount);
+  CHECK(lSplit);
+  CHECK_EQ(lCount, int(lArguments.size()) + 1);
+  for (size_t i = 0; i < lArguments.size(); ++i)
+    CHECK(lArguments[i] == lSplit[i + 1]);
+  LocalFree(lSplit);
+  CHECK(JoinArguments({L"--search", L"plain"}) == L"--search plain");
 }
 
 TEST_CASE(AnUnsignedProgramIsNotTrusted) {
