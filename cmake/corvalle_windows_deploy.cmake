@@ -18,3 +18,15 @@ foreach(lLibrary libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   install(FILES ${lPath} DESTINATION .)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/resources/windows/qt.conf DESTINATION .)
+# `--strip` strips the programs; the libraries beside them come with their symbols (Debian's
+# runtime libraries with all of them), which the folder doesn't need either.
+install(CODE "set(lStrip \"${CMAKE_STRIP}\")")
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB_RECURSE lLibraries "${CMAKE_INSTALL_PREFIX}/*.dll")
+    foreach(lLibrary IN LISTS lLibraries)
+      execute_process(COMMAND "${lStrip}" --strip-unneeded "${lLibrary}"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()
+]])
