@@ -126,9 +126,15 @@ TEST_CASE(ProgramsRunByTheirQuotedPathGiveTheirExitCodes) {
 // Arguments joined for a command line come back as they were from the system's own splitting:
 // blanks, quotes, and backslashes before a quote or at the end.
 TEST_CASE(JoinedArgumentsSplitBackAsTheyWere) {
-  const std::vector<std::wstring> lArguments = {
-      L"--search", L"", L"two words", L"say \"hi\"", L"C:\\Program Files\\",
-      L"a\\\\b", L"end\\\"quote", L"tab\there", L"\u0444\u0430\u0439\u043b"};
+  const std::vector<std::wstring> lArguments = {L"--search",
+                                                L"",
+                                                L"two words",
+                                                L"say \"hi\"",
+                                                L"C:\\Program Files\\",
+                                                L"a\\\\b",
+                                                L"end\\\"quote",
+                                                L"tab\there",
+                                                L"\u0444\u0430\u0439\u043b"};
   const std::wstring lLine = L"program.exe " + JoinArguments(lArguments);
   int lCount = 0;
   wchar_t** lSplit = CommandLineToArgvW(lLine.c_str(), &lCount);
