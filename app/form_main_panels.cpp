@@ -29,32 +29,28 @@ void SetButton(TButton_* aButton, const QString& aIconName, const QString& aText
   aButton->SetText(TLanguage::GetLangValue(aTextKey));
 }
 
-void FillRebootPanel(TFrameSidePanel* aPanel, TSidePanelType aType) {
+// A question with its description above two buttons: the one that does what it asks, and Cancel.
+TFramePanelReboot* FillQuestionPanel(TFrameSidePanel* aPanel, const QString& aTitleKey,
+                                     const QString& aDescriptionKey, const QString& aButtonKey) {
   auto* lContent = new TFramePanelReboot;
-  lContent->TextDescription->setText(TLanguage::GetLangValue(txt_Description_RebootRequired));
-  SetButton(lContent->ButtonReboot, icon_reboot, txt_Button_Reboot);
+  lContent->TextDescription->setText(TLanguage::GetLangValue(aDescriptionKey));
+  SetButton(lContent->ButtonReboot, icon_reboot, aButtonKey);
   SetButton(lContent->ButtonCancel, icon_cancel, txt_Button_Cancel);
   for (TButton_* lButton : {lContent->ButtonReboot, lContent->ButtonCancel})
     lButton->SetOnClick([aPanel](QObject* aSender) { aPanel->IconHideClick(aSender); });
   aPanel->SetContent(lContent);
-  SetHeader(aPanel, icon_help, TLanguage::GetLangValue(txt_Title_RebootRequired));
+  SetHeader(aPanel, icon_help, TLanguage::GetLangValue(aTitleKey));
+  return lContent;
+}
+
+void FillRebootPanel(TFrameSidePanel* aPanel, TSidePanelType aType) {
+  TFramePanelReboot* lContent = FillQuestionPanel(
+      aPanel, txt_Title_RebootRequired, txt_Description_RebootRequired, txt_Button_Reboot);
   if (aType == sptRebootNoSearch) {
     SetTag(lContent->ButtonCancel, recDeclineNoSearch);
     SetTag(aPanel->IconHide, recDeclineNoSearch);
     DesktopServices::PlayQuestionSound();
   }
-}
-
-// The reboot prompt's two buttons, for starting the program again as an administrator.
-void FillElevationPanel(TFrameSidePanel* aPanel) {
-  auto* lContent = new TFramePanelReboot;
-  lContent->TextDescription->setText(TLanguage::GetLangValue(txt_Description_NotElevated));
-  SetButton(lContent->ButtonReboot, icon_reboot, txt_Button_StartElevated);
-  SetButton(lContent->ButtonCancel, icon_cancel, txt_Button_Cancel);
-  for (TButton_* lButton : {lContent->ButtonReboot, lContent->ButtonCancel})
-    lButton->SetOnClick([aPanel](QObject* aSender) { aPanel->IconHideClick(aSender); });
-  aPanel->SetContent(lContent);
-  SetHeader(aPanel, icon_help, TLanguage::GetLangValue(txt_Title_NotElevated));
 }
 
 void FillInformationPanel(TFrameSidePanel* aPanel, const std::shared_ptr<IUpdate5>& aUpdate) {
@@ -99,7 +95,8 @@ TFrameSidePanel* TFormMain::ShowSidePanel(TSidePanelType aType,
     FillRulesPanel(lPanel.get(), FEngine.Rules());
     break;
   case sptElevation:
-    FillElevationPanel(lPanel.get());
+    FillQuestionPanel(lPanel.get(), txt_Title_NotElevated, txt_Description_NotElevated,
+                      txt_Button_StartElevated);
     break;
   }
   lPanel->IconHide->SetIconData(LoadIconPath(icon_close_pane));
