@@ -40,8 +40,10 @@ void DrawArrow(QComboBox& aBox) {
 class TExpandArrowPainter : public QObject {
 public:
   explicit TExpandArrowPainter(QComboBox* aBox) : QObject(aBox), FBox(aBox) {
+    setObjectName(Name);
     aBox->installEventFilter(this);
   }
+  static inline const QString Name = QStringLiteral("ExpandArrowPainter");
 
 protected:
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
@@ -58,6 +60,8 @@ private:
 
 } // namespace
 
+// A box given its look again keeps its one painter.
 void ShowExpandArrow(QComboBox* aBox) {
-  new TExpandArrowPainter(aBox);
+  if (!aBox->findChild<QObject*>(TExpandArrowPainter::Name, Qt::FindDirectChildrenOnly))
+    new TExpandArrowPainter(aBox);
 }
