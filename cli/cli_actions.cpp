@@ -7,6 +7,11 @@
 
 namespace {
 
+// What the agent answers for an update that has to be downloaded again.
+constexpr HRESULT NeedAnotherDownload = HRESULT(0x8024200D);
+// HRESULT_FROM_WIN32(ERROR_CANCELLED): what an update aborted with the job was.
+constexpr quint32 Cancelled = 0x800704C7;
+
 bool JobSucceeded(const TUpdateOutcome& aOutcome) {
   return aOutcome.ResultCode == orcSucceeded || aOutcome.ResultCode == orcSucceededWithErrors;
 }
@@ -46,36 +51,43 @@ void TCliRun::Act() {
   ReportOutcomes();
 }
 
-// Updates that must be installed alone are held back by the engine: each round installs what
-// is left, until nothing is, a round installs nothing, a restart stands in the way or the run
-// is interrupted.
+// Each round installs what is left, until nothing is, a round installs nothing, a restart stands
+// in the way or the run is interrupted.
 void TCliRun::InstallInRounds() {
   FEngine.SetAcceptLicences(FOptions.AcceptLicences);
+  const auto lJobsDone = [this] {
+    return std::count_if(FOutcomes.begin(), FOutcomes.end(),
+                         [](const auto& aPair) { return bool(aPair.second.Job); });
+  };
   for (size_t lRound = 0; lRound <= FSelected.size() && !FInterrupted; ++lRound) {
-    TUpdateIds lLeft;
-    for (const TUpdateFacts& lFacts : FSelected) {
-      const TOutcomes& lOutcomes = FOutcomes[lFacts.Id];
-      const bool lDownloadFailed = lOutcomes.Download && !JobSucceeded(*lOutcomes.Download);
-      if (!lOutcomes.Job && !lDownloadFailed)
-        lLeft.push_back({lFacts.Id});
-    }
-    if (lLeft.empty())
+    const TUpdateIds lRoundIds = NextRound();
+    if (lRoundIds.empty())
       return;
     if (FEngine.Agent().IsRebootRequired()) {
       FResult.Note = QStringLiteral("a restart is pending: nothing more installs until it is done");
       return;
     }
-    const size_t lDoneBefore =
-        std::count_if(FOutcomes.begin(), FOutcomes.end(),
-                      [](const auto& aPair) { return bool(aPair.second.Job); });
-    RunJob([this](const TUpdateIds& aIds) { FEngine.Install(aIds); }, lLeft,
+    const auto lDoneBefore = lJobsDone();
+    RunJob([this](const TUpdateIds& aIds) { FEngine.Install(aIds); }, lRoundIds,
            QStringLiteral("install"));
-    const size_t lDoneAfter =
-        std::count_if(FOutcomes.begin(), FOutcomes.end(),
-                      [](const auto& aPair) { return bool(aPair.second.Job); });
-    if (lDoneAfter == lDoneBefore || FExit.OperationFailure)
+    if (lJobsDone() == lDoneBefore || FExit.OperationFailure)
       return;
   }
+}
+
+// What is left to install: an update that must be installed alone goes first and alone (as
+// Windows installs a servicing stack update before the rest), then the others together.
+TUpdateIds TCliRun::NextRound() {
+  TUpdateIds lLeft;
+  for (const TUpdateFacts& lFacts : FSelected) {
+    const TOutcomes& lOutcomes = FOutcomes[lFacts.Id];
+    if (lOutcomes.Job || (lOutcomes.Download && !JobSucceeded(*lOutcomes.Download)))
+      continue;
+    if (lFacts.Exclusive)
+      return {{lFacts.Id}};
+    lLeft.push_back({lFacts.Id});
+  }
+  return lLeft;
 }
 
 // A job that gave no update an outcome failed as a whole when the log tells a failure.
@@ -83,6 +95,7 @@ void TCliRun::RunJob(const std::function<void(const TUpdateIds&)>& aJob, const T
                      const QString& aPhase) {
   const int lMark = int(FEngine.Log().Lines().size());
   const int lOutcomesBefore = FOutcomeCount;
+  FShownSteps.clear();
   aJob(aIds);
   WaitForEngine();
   NoteLineCodes(lMark);
@@ -95,8 +108,11 @@ void TCliRun::RunJob(const std::function<void(const TUpdateIds&)>& aJob, const T
 void TCliRun::NoteLineCodes(int aFrom) {
   const std::vector<TLogLine>& lLines = FEngine.Log().Lines();
   for (size_t i = size_t(aFrom); i < lLines.size(); ++i)
-    if (!lLines[i].UpdateId.isEmpty())
-      FOutcomes[lLines[i].UpdateId].LineCode = lLines[i].Code;
+    if (!lLines[i].UpdateId.isEmpty()) {
+      TOutcomes& lOutcomes = FOutcomes[lLines[i].UpdateId];
+      lOutcomes.LineCode = lLines[i].Code;
+      lOutcomes.LineText = lLines[i].Text;
+    }
 }
 
 void TCliRun::Hide(bool aHidden) {
@@ -106,59 +122,98 @@ void TCliRun::Hide(bool aHidden) {
   NoteLineCodes(lMark);
 }
 
-// Whether the verb's work on the update succeeded; a failure names its code.
-bool TCliRun::Succeeded(const TOutcomes& aOutcomes, std::optional<TFailure>& aFailure) const {
-  // A failure without a code of its own (a transfer of the program's) reads as failed.
-  const auto lFailed = [&](quint32 aCode) {
-    aFailure = FailureOf(aCode != 0 ? aCode : 1);
-    return false;
+// The failure of a job's outcome: the agent's code, else the code of the update's log line, else
+// the cancellation of an aborted job, else the reason its log line gives.
+TFailure TCliRun::OutcomeFailure(const TOutcomes& aOutcomes, const TUpdateOutcome& aOutcome) const {
+  if (aOutcome.HResult != 0)
+    return FailureOf(quint32(aOutcome.HResult));
+  if (aOutcomes.LineCode.value_or(0) != 0)
+    return FailureOf(*aOutcomes.LineCode);
+  if (aOutcome.ResultCode == orcAborted)
+    return FailureOf(Cancelled);
+  return {0, QString(), aOutcomes.LineText};
+}
+
+// What became of the verb's work on the update. An installation that didn't come about because
+// a restart is pending, or that the agent wants downloaded again once the machine has restarted,
+// waits for the restart.
+TCliRun::TWork TCliRun::WorkOf(const TOutcomes& aOutcomes, bool aRestartPending,
+                               std::optional<TFailure>& aFailure) const {
+  const auto lFailed = [&](const TUpdateOutcome& aOutcome) {
+    aFailure = OutcomeFailure(aOutcomes, aOutcome);
+    return TWork::Failed;
   };
   if (aOutcomes.Download && !JobSucceeded(*aOutcomes.Download))
-    return lFailed(quint32(aOutcomes.Download->HResult));
+    return lFailed(*aOutcomes.Download);
   if (FOptions.Verb == TCliVerb::Download)
-    return bool(aOutcomes.Download);
+    return aOutcomes.Download ? TWork::Done : TWork::NotDone;
+  if (FOptions.Verb == TCliVerb::Install && aRestartPending &&
+      (!aOutcomes.Job || aOutcomes.Job->HResult == NeedAnotherDownload))
+    return TWork::AfterRestart;
   if (aOutcomes.Job && !JobSucceeded(*aOutcomes.Job))
-    return lFailed(quint32(aOutcomes.Job->HResult != 0 ? aOutcomes.Job->HResult
-                                                       : aOutcomes.LineCode.value_or(1)));
-  if (aOutcomes.LineCode && !IsSuccessCode(*aOutcomes.LineCode))
-    return lFailed(*aOutcomes.LineCode);
-  if (FOptions.Verb == TCliVerb::Install)
-    return bool(aOutcomes.Job);
-  return aOutcomes.Job || aOutcomes.LineCode;
+    return lFailed(*aOutcomes.Job);
+  if (aOutcomes.LineCode && !IsSuccessCode(*aOutcomes.LineCode)) {
+    aFailure = FailureOf(*aOutcomes.LineCode);
+    return TWork::Failed;
+  }
+  const bool lDone = FOptions.Verb == TCliVerb::Install ? bool(aOutcomes.Job)
+                                                        : aOutcomes.Job || aOutcomes.LineCode;
+  return lDone ? TWork::Done : TWork::NotDone;
 }
 
 // Each selected update as the machine has it now, with its outcome.
 void TCliRun::ReportOutcomes() {
+  bool lRestartPending = false;
+  FEngine.RunLogged([&] { lRestartPending = FEngine.Agent().IsRebootRequired(); });
   for (const TUpdateFacts& lSelected : FSelected) {
     TUpdateReport lReport{lSelected, std::nullopt};
     FEngine.RunLogged([&] {
       if (const std::shared_ptr<IUpdate> lNow = FEngine.Update({lSelected.Id}))
         lReport.Facts = FactsOf(lNow);
     });
-    const auto lFound = FOutcomes.find(lSelected.Id);
-    const bool lDone = lFound != FOutcomes.end() && Succeeded(lFound->second, lReport.Failure);
-    if (lReport.Failure)
+    const TOutcomes& lOutcomes = FOutcomes[lSelected.Id];
+    if (lOutcomes.Download && JobSucceeded(*lOutcomes.Download))
+      ++FResult.DownloadedCount;
+    switch (WorkOf(lOutcomes, lRestartPending, lReport.Failure)) {
+    case TWork::Done:
+      Done(lReport.Facts);
+      break;
+    case TWork::Failed:
       ++FResult.FailedCount;
-    if (lDone) {
-      FResult.Changed = true;
-      ++FResult.ChangedCount;
-      TUpdateFacts& lFacts = lReport.Facts;
-      switch (FOptions.Verb) {
-      case TCliVerb::Install:
-        lFacts.Installed = lFacts.Downloaded = true;
-        ++FResult.InstalledCount;
-        break;
-      case TCliVerb::Download:
-        lFacts.Downloaded = true;
-        break;
-      case TCliVerb::Uninstall:
-        lFacts.Installed = false;
-        break;
-      default:
-        lFacts.Hidden = FOptions.Verb == TCliVerb::Hide;
-      }
+      break;
+    case TWork::AfterRestart:
+      lReport.Facts.RebootRequired = true;
+      ++FResult.RemainingCount;
+      break;
+    case TWork::NotDone:
+      break;
     }
     FResult.Updates.push_back(lReport);
+  }
+  if (FResult.RemainingCount > 0)
+    FResult.Note = QStringLiteral("a restart stands in the way of %1 selected updates: run "
+                                  "again once the machine has restarted")
+                       .arg(FResult.RemainingCount);
+}
+
+// The verb's work on an update is done: the update as the machine will have it.
+void TCliRun::Done(TUpdateFacts& aFacts) {
+  FResult.Changed = true;
+  ++FResult.ChangedCount;
+  switch (FOptions.Verb) {
+  case TCliVerb::Install:
+    aFacts.Installed = aFacts.Downloaded = true;
+    ++FResult.InstalledCount;
+    break;
+  case TCliVerb::Download:
+    aFacts.Downloaded = true;
+    break;
+  case TCliVerb::Uninstall:
+    aFacts.Installed = false;
+    ++FResult.UninstalledCount;
+    break;
+  default:
+    aFacts.Hidden = FOptions.Verb == TCliVerb::Hide;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "cli/cli_options.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <map>
 
@@ -147,6 +148,16 @@ QRegularExpression Pattern(const QString& aOption, const QString& aValue) {
   return lPattern;
 }
 
+// A pattern given again is one more alternative, as a KB number given again is one more number.
+void AddPattern(std::optional<QRegularExpression>& aInto, const QString& aOption,
+                const QString& aValue) {
+  const QRegularExpression lPattern = Pattern(aOption, aValue);
+  aInto = aInto ? QRegularExpression(QStringLiteral("(?:%1)|(?:%2)")
+                                         .arg(aInto->pattern(), lPattern.pattern()),
+                                     QRegularExpression::CaseInsensitiveOption)
+                : lPattern;
+}
+
 int Days(const QString& aOption, const QString& aValue) {
   bool lNumber = false;
   const int lDays = aValue.toInt(&lNumber);
@@ -215,9 +226,9 @@ void ReadValue(TCliOptions& aOptions, const QString& aName, const QString& aValu
   else if (aName == QLatin1String("--exclude-kb"))
     lSelection.ExcludeKbs << KbNumbers(aName, aValue);
   else if (aName == QLatin1String("--title"))
-    lSelection.Title = Pattern(aName, aValue);
+    AddPattern(lSelection.Title, aName, aValue);
   else if (aName == QLatin1String("--exclude-title"))
-    lSelection.ExcludeTitle = Pattern(aName, aValue);
+    AddPattern(lSelection.ExcludeTitle, aName, aValue);
   else if (aName == QLatin1String("--category"))
     lSelection.Categories << Names(aName, aValue);
   else if (aName == QLatin1String("--exclude-category"))
@@ -260,6 +271,13 @@ void CheckFitsVerb(const TCliOptions& aOptions) {
   if (aOptions.Acts() && !aOptions.Selection.Selects())
     throw ECliUsage(QStringLiteral("%1: nothing selected; give --kb, --title, --category or --all")
                         .arg(aOptions.VerbName));
+  const TSelection& lSelection = aOptions.Selection;
+  const bool lSearchOptions = lSelection.Given() || aOptions.Source != TSourceKind::Default ||
+                              aOptions.IncludeSuperseded || aOptions.AcceptLicences;
+  if (lSearchOptions && !aOptions.Searches() && aOptions.Verb != TCliVerb::Rules)
+    throw ECliUsage(QStringLiteral("%1: the selection and the source belong to the verbs that "
+                                   "search")
+                        .arg(aOptions.VerbName));
   if (aOptions.IgnoreRules && !aOptions.Searches())
     throw ECliUsage(QStringLiteral("%1: --ignore-rules belongs to the verbs that search")
                         .arg(aOptions.VerbName));
@@ -300,6 +318,16 @@ void CheckRulesVerb(const TCliOptions& aOptions) {
                                    "--json and --quiet belong to it"));
 }
 
+// A log that can't be written is refused before the run, which would lose it otherwise.
+void CheckLogFile(const QString& aPath) {
+  if (aPath.isEmpty())
+    return;
+  QFile lFile(aPath);
+  if (!lFile.open(QIODevice::Append))
+    throw ECliUsage(
+        QStringLiteral("--log: \"%1\" can't be written: %2").arg(aPath, lFile.errorString()));
+}
+
 // The rule that rules add keeps: its name and the criteria given.
 void MakeRule(TCliOptions& aOptions) {
   TUpdateRule& lRule = aOptions.Rule;
@@ -312,6 +340,10 @@ void MakeRule(TCliOptions& aOptions) {
 }
 
 } // namespace
+
+bool IsVerbName(const QString& aName) {
+  return Verbs().count(aName) > 0;
+}
 
 bool TCliOptions::Acts() const {
   return Verb == TCliVerb::Download || Verb == TCliVerb::Install || Verb == TCliVerb::Uninstall ||
@@ -367,6 +399,9 @@ TCliOptions ParseCliOptions(const QStringList& aArguments) {
       lValue = aArguments[++i];
     else
       throw ECliUsage(QStringLiteral("%1: a value is missing").arg(lName));
+    // An unset variable in a script must not widen a selection to every update.
+    if (lValue.trimmed().isEmpty())
+      throw ECliUsage(QStringLiteral("%1: the value is empty").arg(lName));
     ReadValue(lOptions, lName, lValue);
   }
   if (lOptions.Help || lOptions.Version)
@@ -380,6 +415,7 @@ TCliOptions ParseCliOptions(const QStringList& aArguments) {
     CheckRulesVerb(lOptions);
     MakeRule(lOptions);
   }
+  CheckLogFile(lOptions.LogFile);
   return lOptions;
 }
 

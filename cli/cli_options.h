@@ -73,6 +73,9 @@ public:
   explicit ECliUsage(const QString& aMessage) : std::runtime_error(aMessage.toStdString()) {}
 };
 
+// aName is the name of a verb.
+bool IsVerbName(const QString& aName);
+
 // aArguments without the program's name. Throws ECliUsage.
 TCliOptions ParseCliOptions(const QStringList& aArguments);
 

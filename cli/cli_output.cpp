@@ -3,6 +3,7 @@
 #include "texts/update_texts.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
@@ -10,9 +11,14 @@
 
 namespace {
 
-bool Failed(int aExitCode) {
-  return aExitCode != CliExit::Success && aExitCode != CliExit::CheckFoundWork &&
-         aExitCode != CliExit::RestartNeeded;
+// A failure for a person: its code and name where it has them, and its message.
+QString FailureText(const TFailure& aFailure) {
+  if (aFailure.HResult == 0)
+    return aFailure.Message;
+  QString lCode = QStringLiteral("0x%1").arg(aFailure.HResult, 8, 16, QLatin1Char('0'));
+  if (!aFailure.Symbol.isEmpty())
+    lCode += QStringLiteral(" ") + aFailure.Symbol;
+  return QStringLiteral("%1 (%2)").arg(aFailure.Message, lCode);
 }
 
 QString LogLineText(const TLogLine& aLine) {
@@ -78,7 +84,7 @@ void TCliOutput::Say(const QString& aText) {
 }
 
 void TCliOutput::ShowResult(const TCliResult& aResult) {
-  const bool lTell = !FOptions.Quiet || Failed(aResult.ExitCode);
+  const bool lTell = !FOptions.Quiet || CliExit::IsFailure(aResult.ExitCode);
   if (FOptions.Quiet && lTell)
     for (const TLogLine& lLine : FLog.Lines())
       FErr << LogLineText(lLine) << '\n';
@@ -95,6 +101,23 @@ void TCliOutput::ShowResult(const TCliResult& aResult) {
 }
 
 void TCliOutput::PrintTable(const TCliResult& aResult) {
+  switch (FOptions.Verb) {
+  case TCliVerb::History:
+    PrintHistory(aResult.Extra.value("history").toArray());
+    break;
+  case TCliVerb::Settings:
+    PrintSettings(aResult.Extra.value("settings").toObject());
+    break;
+  case TCliVerb::RebootStatus:
+  case TCliVerb::Reboot:
+    break;
+  default:
+    PrintUpdates(aResult);
+  }
+  FOut << Summary(aResult) << '\n';
+}
+
+void TCliOutput::PrintUpdates(const TCliResult& aResult) {
   for (const TUpdateReport& lReport : aResult.Updates) {
     const TUpdateFacts& lFacts = lReport.Facts;
     const QString lKb = lFacts.Kbs.isEmpty() ? QStringLiteral("-") : "KB" + lFacts.Kbs.first();
@@ -103,15 +126,20 @@ void TCliOutput::PrintTable(const TCliResult& aResult) {
                      : lFacts.Downloaded ? QStringLiteral("downloaded")
                                          : QStringLiteral("-");
     if (lReport.Failure)
-      lState = QStringLiteral("FAILED 0x%1").arg(lReport.Failure->HResult, 8, 16, QLatin1Char('0'));
+      lState = lReport.Failure->HResult != 0
+                   ? QStringLiteral("FAILED 0x%1").arg(lReport.Failure->HResult, 8, 16,
+                                                       QLatin1Char('0'))
+                   : QStringLiteral("FAILED");
+    else if (lFacts.RebootRequired)
+      lState += QStringLiteral(", restart");
     FOut << QStringLiteral("%1  %2  %3  %4\n")
                 .arg(lKb, -10)
                 .arg(FormatSize(lFacts.Size), 10)
                 .arg(lState, -20)
                 .arg(lFacts.Title);
   }
-  // Updates an inclusion didn't take are counted; those it took but an exclusion or a licence
-  // left out are named, since the user may not expect that.
+  // Updates an inclusion didn't take are counted; those it took but an exclusion, a licence or
+  // their state left out are named, since the user may not expect that.
   static const QStringList sInclusions{"kb", "title", "category"};
   int lNotIncluded = 0;
   for (const TFilteredReport& lReport : aResult.Filtered) {
@@ -126,23 +154,83 @@ void TCliOutput::PrintTable(const TCliResult& aResult) {
   }
   if (lNotIncluded > 0)
     FOut << QStringLiteral("%1 more not selected\n").arg(lNotIncluded);
-  // What the verb did, in its own word; a verb that only reads tells what it found.
+}
+
+// The entries, newest first as the agent gives them.
+void TCliOutput::PrintHistory(const QJsonArray& aEntries) {
+  for (const QJsonValue lEntry : aEntries) {
+    const quint32 lCode = quint32(lEntry["hresult_code"].toDouble());
+    QString lResult = lEntry["result"].toString().replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (lCode != 0)
+      lResult += QStringLiteral(" 0x%1").arg(lCode, 8, 16, QLatin1Char('0'));
+    FOut << QStringLiteral("%1  %2  %3  %4\n")
+                .arg(QDateTime::fromString(lEntry["date"].toString(), Qt::ISODate)
+                         .toLocalTime()
+                         .toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                .arg(lEntry["operation"].toString(), -14)
+                .arg(lResult, -32)
+                .arg(lEntry["title"].toString());
+  }
+}
+
+void TCliOutput::PrintSettings(const QJsonObject& aSettings) {
+  const auto lOnOff = [&](const char* aKey) {
+    return aSettings.value(QLatin1String(aKey)).toBool() ? QStringLiteral("on")
+                                                         : QStringLiteral("off");
+  };
+  FOut << "automatic updates  " << aSettings.value("automatic_updates").toString() << '\n'
+       << "drivers            " << lOnOff("drivers") << '\n'
+       << "microsoft update   " << lOnOff("microsoft_update") << '\n';
+}
+
+// What the run came to in one line: its failure, or what the verb did.
+QString TCliOutput::Summary(const TCliResult& aResult) const {
+  if (!aResult.Errors.empty()) {
+    QStringList lErrors;
+    for (const TRunError& lError : aResult.Errors)
+      lErrors << QStringLiteral("%1: %2").arg(lError.Phase, FailureText(lError.Failure));
+    return QStringLiteral("failed: ") + lErrors.join(QStringLiteral("; "));
+  }
+  QString lSummary = VerbSummary(aResult);
+  const bool lAboutRestart = FOptions.Verb == TCliVerb::RebootStatus ||
+                            FOptions.Verb == TCliVerb::Reboot ||
+                            FOptions.Verb == TCliVerb::Settings;
+  if (aResult.RebootRequired && !lAboutRestart)
+    lSummary += QStringLiteral(", restart required");
+  if (!aResult.Note.isEmpty())
+    lSummary += QStringLiteral("; ") + aResult.Note;
+  return lSummary;
+}
+
+// What the verb did, in its own words; a verb that only reads tells what it found.
+QString TCliOutput::VerbSummary(const TCliResult& aResult) const {
   static const std::map<TCliVerb, QString> sDone{{TCliVerb::Download, "downloaded"},
                                                  {TCliVerb::Install, "installed"},
                                                  {TCliVerb::Uninstall, "uninstalled"},
                                                  {TCliVerb::Hide, "hidden"},
                                                  {TCliVerb::Unhide, "unhidden"}};
+  switch (FOptions.Verb) {
+  case TCliVerb::History:
+    return QStringLiteral("%1 entries").arg(aResult.FoundCount);
+  case TCliVerb::Settings:
+    return aResult.Changed ? QStringLiteral("settings changed")
+                           : QStringLiteral("settings unchanged");
+  case TCliVerb::RebootStatus:
+  case TCliVerb::Reboot:
+    if (aResult.Rebooted)
+      return QStringLiteral("the machine restarted");
+    return aResult.RebootRequired ? QStringLiteral("a restart is pending")
+                                  : QStringLiteral("no restart is pending");
+  default:
+    break;
+  }
   QString lSummary = QStringLiteral("found %1").arg(aResult.FoundCount);
   if (const auto lDone = sDone.find(FOptions.Verb); lDone != sDone.end())
     lSummary += QStringLiteral(", %1 %2, failed %3")
                     .arg(lDone->second)
                     .arg(aResult.ChangedCount)
                     .arg(aResult.FailedCount);
-  if (aResult.RebootRequired)
-    lSummary += QStringLiteral(", restart required");
-  if (!aResult.Note.isEmpty())
-    lSummary += QStringLiteral("; ") + aResult.Note;
-  FOut << lSummary << '\n';
+  return lSummary;
 }
 
 bool TCliOutput::AppendLogFile(const QString& aPath) const {

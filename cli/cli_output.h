@@ -36,6 +36,11 @@ public:
 private:
   void EndProgressLine();
   void PrintTable(const TCliResult& aResult);
+  void PrintUpdates(const TCliResult& aResult);
+  void PrintHistory(const QJsonArray& aEntries);
+  void PrintSettings(const QJsonObject& aSettings);
+  QString Summary(const TCliResult& aResult) const;
+  QString VerbSummary(const TCliResult& aResult) const;
 
   const TCliOptions& FOptions;
   const TEngineLog& FLog;

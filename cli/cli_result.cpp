@@ -27,13 +27,15 @@ QJsonObject UpdateJson(const TUpdateFacts& aFacts) {
           {"browse_only", aFacts.BrowseOnly},
           {"downloaded", aFacts.Downloaded},
           {"installed", aFacts.Installed},
-          {"hidden", aFacts.Hidden}};
+          {"hidden", aFacts.Hidden},
+          {"reboot_required", aFacts.RebootRequired}};
 }
 
 QJsonObject FailureJson(const TFailure& aFailure, const char* aPrefix) {
   const QString lPrefix = QString::fromLatin1(aPrefix);
-  return {{lPrefix + "hresult_code", double(aFailure.HResult)},
-          {lPrefix + "hresult", Hex(aFailure.HResult)},
+  const bool lCoded = aFailure.HResult != 0;
+  return {{lPrefix + "hresult_code", lCoded ? QJsonValue(double(aFailure.HResult)) : QJsonValue()},
+          {lPrefix + "hresult", lCoded ? QJsonValue(Hex(aFailure.HResult)) : QJsonValue()},
           {lPrefix + "symbol", OrNull(aFailure.Symbol)},
           {lPrefix + "msg", aFailure.Message}};
 }
@@ -76,11 +78,12 @@ QJsonObject ResultToJson(const TCliResult& aResult) {
       {"schema_version", 1},
       {"tool_version", ProjectInfo::Version},
       {"host", QSysInfo::machineHostName()},
-      {"verb", aResult.Verb},
+      {"verb", OrNull(aResult.Verb)},
       {"check_mode", aResult.Check},
       {"started", IsoUtc(aResult.Started)},
       {"finished", IsoUtc(aResult.Finished)},
       {"exit_code", aResult.ExitCode},
+      {"failed", CliExit::IsFailure(aResult.ExitCode)},
       {"source", QJsonObject{{"kind", aResult.SourceKind},
                              {"service_id", OrNull(aResult.ServiceId)},
                              {"catalogue_path", OrNull(aResult.CataloguePath)},
@@ -90,7 +93,10 @@ QJsonObject ResultToJson(const TCliResult& aResult) {
       {"rebooted", aResult.Rebooted},
       {"found_update_count", aResult.FoundCount},
       {"installed_update_count", aResult.InstalledCount},
+      {"downloaded_update_count", aResult.DownloadedCount},
+      {"uninstalled_update_count", aResult.UninstalledCount},
       {"failed_update_count", aResult.FailedCount},
+      {"remaining_update_count", aResult.RemainingCount},
       {"updates", lUpdates},
       {"filtered_updates", lFiltered},
       {"errors", lErrors},
@@ -99,7 +105,14 @@ QJsonObject ResultToJson(const TCliResult& aResult) {
   return lDocument;
 }
 
+bool CliExit::IsFailure(int aExitCode) {
+  return aExitCode != Success && aExitCode != CheckFoundWork && aExitCode != RestartNeeded &&
+         aExitCode != RestartedBeforeDone;
+}
+
 int ExitCodeOf(const TExitFacts& aFacts) {
+  if (aFacts.Usage)
+    return CliExit::Usage;
   if (aFacts.OperationFailure) {
     if (IsAccessDenied(*aFacts.OperationFailure))
       return CliExit::AccessDenied;
@@ -111,5 +124,7 @@ int ExitCodeOf(const TExitFacts& aFacts) {
     return CliExit::CheckFoundWork;
   if (aFacts.FailedUpdates > 0)
     return CliExit::UpdatesFailed;
+  if (aFacts.Rebooted && aFacts.WorkRemains)
+    return CliExit::RestartedBeforeDone;
   return aFacts.RebootRequired ? CliExit::RestartNeeded : CliExit::Success;
 }

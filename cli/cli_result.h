@@ -16,11 +16,16 @@ constexpr int UpdatesFailed = 3;
 constexpr int OperationFailed = 4;
 constexpr int AccessDenied = 5;
 constexpr int InstallationRunning = 1618;
+// The run restarted the machine before its work was done: run it again once the machine is up.
+constexpr int RestartedBeforeDone = 1641;
 constexpr int RestartNeeded = 3010;
+
+// The run failed: anything but success, work found by a check, or a restart needed or made.
+bool IsFailure(int aExitCode);
 } // namespace CliExit
 
 // A code of the agent or the system, with its WU_E_ name where it has one and the system's
-// message.
+// message; a failure without a code (HResult 0) has only its reason as the message.
 struct TFailure {
   quint32 HResult = 0;
   QString Symbol;
@@ -60,9 +65,13 @@ struct TCliResult {
   bool Rebooted = false;
   int FoundCount = 0;
   int InstalledCount = 0;
+  int DownloadedCount = 0;
+  int UninstalledCount = 0;
   // The selected updates the verb changed: downloaded, installed, removed, hidden or unhidden.
   int ChangedCount = 0;
   int FailedCount = 0;
+  // The selected updates left for a run after the restart that stands in their way.
+  int RemainingCount = 0;
   std::vector<TUpdateReport> Updates;
   std::vector<TFilteredReport> Filtered;
   std::vector<TRunError> Errors;
@@ -77,14 +86,18 @@ QJsonObject ResultToJson(const TCliResult& aResult);
 // A text in the JSON, or null when there is none.
 QJsonValue OrNull(const QString& aText);
 
-// What decides the exit code, from the strongest: the operation failed (access denied, another
-// installation running, else any failure), --check found work, updates failed, a restart is
-// needed.
+// What decides the exit code, from the strongest: the command line can't be used, the operation
+// failed (access denied, another installation running, else any failure; 0 for a failure without
+// a code), --check found work, updates failed, the run restarted the machine before its work was
+// done, a restart is needed.
 struct TExitFacts {
+  bool Usage = false;
   std::optional<quint32> OperationFailure;
   bool Check = false;
   bool WorkFound = false;
   int FailedUpdates = 0;
+  bool Rebooted = false;
+  bool WorkRemains = false;
   bool RebootRequired = false;
 };
 int ExitCodeOf(const TExitFacts& aFacts);

@@ -85,16 +85,16 @@ void TCliRun::Connect() {
   });
 }
 
-// Each update once for each status it reaches.
+// Each update once for each status it reaches in a job; the engine tells a status again when
+// another update's progress moves.
 void TCliRun::ShowStep(const QString& aId, TUpdateStatus aStatus) {
   static const std::map<TUpdateStatus, QString> sSteps{{usDownloading, "downloading"},
                                                        {usInstalling, "installing"},
                                                        {usUninstalling, "uninstalling"}};
   const auto lStep = sSteps.find(aStatus);
-  if (lStep == sSteps.end() || (aId == FCurrentId && aStatus == FCurrentStatus))
+  if (lStep == sSteps.end() || !FShownSteps.insert({aId, aStatus}).second)
     return;
   FCurrentId = aId;
-  FCurrentStatus = aStatus;
   for (const TUpdateFacts& lFacts : FSelected)
     if (lFacts.Id == aId)
       FOutput.ShowStep(lStep->second, lFacts);
@@ -130,6 +130,18 @@ void TCliRun::Fail(const QString& aPhase, quint32 aCode, const QString& aMessage
   FResult.Errors.push_back({aPhase, lFailure});
   if (!FExit.OperationFailure)
     FExit.OperationFailure = aCode;
+}
+
+// The code of the operation's failing line, else the reason its last line gives.
+void TCliRun::FailSince(const QString& aPhase, int aFrom) {
+  if (const std::optional<quint32> lCode = OperationFailureSince(aFrom)) {
+    Fail(aPhase, *lCode);
+    return;
+  }
+  const std::vector<TLogLine>& lLines = FEngine.Log().Lines();
+  Fail(aPhase, 0,
+       int(lLines.size()) > aFrom ? lLines.back().Text
+                                  : QStringLiteral("the %1 failed without a reason").arg(aPhase));
 }
 
 std::optional<quint32> TCliRun::OperationFailureSince(int aFrom) {
@@ -196,10 +208,10 @@ bool TCliRun::StartEngine() {
   }
   WaitForEngine();
   if (FEngine.NeedsAgentUpdate())
-    Fail(QStringLiteral("start"), 1,
+    Fail(QStringLiteral("start"), 0,
          QStringLiteral("the update agent is too old; run corvalle-cli agent-update first"));
   else
-    Fail(QStringLiteral("start"), OperationFailureSince(0).value_or(1));
+    FailSince(QStringLiteral("start"), 0);
   return false;
 }
 
@@ -209,7 +221,7 @@ bool TCliRun::RulesUsable() {
   const QString lProblem = FEngine.Rules().LoadProblem();
   if (FOptions.IgnoreRules || lProblem.isEmpty())
     return true;
-  Fail(QStringLiteral("rules"), 1,
+  Fail(QStringLiteral("rules"), 0,
        lProblem + QStringLiteral(" (--ignore-rules runs without the rules)"));
   return false;
 }
@@ -249,8 +261,8 @@ bool TCliRun::ConfigureSource() {
   return true;
 }
 
-// The rule that hides an update (only a check leaves it in the list), or that keeps it out of
-// --all.
+// The rule that hides an update (only a check leaves it in the list), or that keeps it out of a
+// selection that doesn't name it by its KB number.
 QStringList TCliRun::RuleReasons(const QString& aId) const {
   if (ListOfVerb() != uctWindowsUpdate)
     return {};
@@ -258,7 +270,7 @@ QStringList TCliRun::RuleReasons(const QString& aId) const {
   if (const auto lHidden = FEngine.HiddenByRules().find(aId);
       lHidden != FEngine.HiddenByRules().end())
     lRule = lHidden->second;
-  else if (FOptions.Selection.All)
+  else if (FOptions.Selection.Kbs.isEmpty())
     lRule = FEngine.RuleKeepingOut({aId});
   return lRule.isEmpty() ? QStringList() : QStringList{QStringLiteral("rule:") + lRule};
 }
@@ -289,34 +301,95 @@ bool TCliRun::SearchAndSelect() {
   FEngine.Search();
   WaitForEngine();
   if (FEngine.ListsContent() != lcSearchResult) {
-    Fail(QStringLiteral("search"), OperationFailureSince(lMark).value_or(1));
+    FailSince(QStringLiteral("search"), lMark);
     return false;
   }
-  const bool lNeedsLicence = FOptions.Verb == TCliVerb::Install && !FOptions.AcceptLicences;
-  const bool lListsAll = FOptions.Verb == TCliVerb::Search && !FOptions.Selection.Selects();
-  const bool lRead = FEngine.RunStep([&] {
-    const std::shared_ptr<IUpdateCollection> lUpdates = FEngine.Updates(ListOfVerb());
-    FResult.FoundCount = lUpdates->Count();
-    for (int i = 0; i < lUpdates->Count(); ++i) {
-      const TUpdateFacts lFacts = FactsOf(lUpdates->Item(i));
-      QStringList lReasons = FOptions.Selection.FilteredReasons(lFacts, lNeedsLicence);
-      if (lListsAll)
-        lReasons.clear();
-      lReasons << RuleReasons(lFacts.Id);
-      if (lReasons.isEmpty())
-        FSelected.push_back(lFacts);
-      else
-        FResult.Filtered.push_back({lFacts, lReasons});
-    }
-    AddHiddenByRules();
-  });
+  std::vector<TUpdateFacts> lFound;
+  const bool lRead = FEngine.RunStep([&] { lFound = FactsOfList(ListOfVerb()); });
+  if (lRead && !CategoriesKnown(lFound))
+    return false;
+  FResult.FoundCount = int(lFound.size());
+  for (const TUpdateFacts& lFacts : lFound)
+    Select(lFacts);
   // Whichever list the verb reads, the rules may have hidden updates to install.
   if (!FOptions.Check && !FEngine.HiddenByRules().empty())
     FResult.Changed = true;
+  if (!lRead || !FEngine.RunStep([&] {
+        AddHiddenByRules();
+        AddMatchedElsewhere();
+      })) {
+    FailSince(QStringLiteral("search"), lMark);
+    return false;
+  }
   // Nothing to do is no failure, so that a second run succeeds; the person is told all the same.
-  if (lRead && FOptions.Acts() && FSelected.empty())
+  if (FOptions.Acts() && FSelected.empty())
     FResult.Note = QStringLiteral("no update of the list matches the selection");
-  return lRead;
+  return true;
+}
+
+std::vector<TUpdateFacts> TCliRun::FactsOfList(TUpdateCollectionType aList) {
+  const std::shared_ptr<IUpdateCollection> lUpdates = FEngine.Updates(aList);
+  std::vector<TUpdateFacts> lFacts;
+  lFacts.reserve(size_t(lUpdates->Count()));
+  for (int i = 0; i < lUpdates->Count(); ++i)
+    lFacts.push_back(FactsOf(lUpdates->Item(i)));
+  return lFacts;
+}
+
+// The update is selected, or left out with the reasons why.
+void TCliRun::Select(const TUpdateFacts& aFacts) {
+  const bool lNeedsLicence = FOptions.Verb == TCliVerb::Install && !FOptions.AcceptLicences;
+  QStringList lReasons;
+  if (FOptions.Verb != TCliVerb::Search || FOptions.Selection.Selects())
+    lReasons = FOptions.Selection.FilteredReasons(aFacts, lNeedsLicence);
+  if (FOptions.Verb == TCliVerb::Download && aFacts.Downloaded)
+    lReasons << QStringLiteral("downloaded");
+  lReasons << RuleReasons(aFacts.Id);
+  if (lReasons.isEmpty())
+    FSelected.push_back(aFacts);
+  else
+    FResult.Filtered.push_back({aFacts, lReasons});
+}
+
+// A category that names none of Windows Update's classifications nor a category of the updates
+// found is a mistake: an exclusion by it would leave nothing out.
+bool TCliRun::CategoriesKnown(const std::vector<TUpdateFacts>& aFound) {
+  static const QStringList sClassifications{
+      "Critical Updates", "Definition Updates", "Drivers",        "Feature Packs", "Security Updates",
+      "Service Packs",    "Tools",              "Update Rollups", "Updates",       "Upgrades"};
+  QStringList lKnown = sClassifications;
+  for (const TUpdateFacts& lFacts : aFound)
+    lKnown << lFacts.Categories;
+  const TSelection& lSelection = FOptions.Selection;
+  for (const QString& lName : lSelection.Categories + lSelection.ExcludeCategories) {
+    if (lKnown.contains(lName, Qt::CaseInsensitive))
+      continue;
+    FExit.Usage = true;
+    FResult.Errors.push_back(
+        {QStringLiteral("usage"),
+         {0, QString(),
+          QStringLiteral("\"%1\" is no category of Windows Update nor of the updates found")
+              .arg(lName)}});
+    return false;
+  }
+  return true;
+}
+
+// Updates a selection by KB, title or category names that are installed or hidden already are
+// told as left out for that reason, so that a script sees why nothing was done to them.
+void TCliRun::AddMatchedElsewhere() {
+  const TSelection& lSelection = FOptions.Selection;
+  const bool lNames = !lSelection.Kbs.isEmpty() || lSelection.Title ||
+                      !lSelection.Categories.isEmpty();
+  if (ListOfVerb() != uctWindowsUpdate || !FOptions.Acts() || !lNames)
+    return;
+  const std::pair<TUpdateCollectionType, const char*> lElsewhere[]{{uctInstalled, "installed"},
+                                                                   {uctHidden, "hidden"}};
+  for (const auto& [lList, lReason] : lElsewhere)
+    for (const TUpdateFacts& lFacts : FactsOfList(lList))
+      if (lSelection.FilteredReasons(lFacts, false).isEmpty() &&
+          !FEngine.HiddenByRules().count(lFacts.Id))
+        FResult.Filtered.push_back({lFacts, {QString::fromLatin1(lReason)}});
 }
 
 // The agent's answer, or a restart the engine asked for in this run; none once the machine has
@@ -344,6 +417,12 @@ void TCliRun::Finish() {
   FResult.RebootRequired = RestartNeeded();
   FExit.RebootRequired = FResult.RebootRequired;
   FExit.FailedUpdates = FResult.FailedCount;
+  FExit.Rebooted = FResult.Rebooted;
+  FExit.WorkRemains = FResult.RemainingCount > 0;
+  if (FResult.Rebooted && FExit.WorkRemains)
+    FResult.Note = QStringLiteral("the machine restarted before %1 selected updates could install: "
+                                  "run again once it is up")
+                       .arg(FResult.RemainingCount);
   FResult.ExitCode = ExitCodeOf(FExit);
   FResult.Finished = QDateTime::currentDateTimeUtc();
   if (!FOptions.LogFile.isEmpty() && !FOutput.AppendLogFile(FOptions.LogFile))

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <map>
+#include <set>
 
 // One run of the command line: the engine started on the platform set up by the caller, the
 // verb carried to its end without a question to anyone (a restart question is declined; the
@@ -30,9 +31,13 @@ private:
   struct TOutcomes {
     std::optional<TUpdateOutcome> Download;
     std::optional<TUpdateOutcome> Job;
-    // The code its own log line ended with (a removal's exit code, a hide's answer).
+    // The code its own log line ended with (a removal's exit code, a hide's answer), and the
+    // line.
     std::optional<quint32> LineCode;
+    QString LineText;
   };
+  // What became of the verb's work on an update.
+  enum class TWork { Done, Failed, AfterRestart, NotDone };
 
   void Connect();
   void ShowStep(const QString& aId, TUpdateStatus aStatus);
@@ -44,22 +49,31 @@ private:
   void Fail(const QString& aPhase, quint32 aCode, const QString& aMessage = QString());
   // The code of the last line from aFrom on that tells a failure of the operation as a whole.
   std::optional<quint32> OperationFailureSince(int aFrom);
+  void FailSince(const QString& aPhase, int aFrom);
   void NoteLineCodes(int aFrom);
 
   bool StartEngine();
   bool RulesUsable();
   bool ConfigureSource();
   bool SearchAndSelect();
+  std::vector<TUpdateFacts> FactsOfList(TUpdateCollectionType aList);
+  void Select(const TUpdateFacts& aFacts);
+  bool CategoriesKnown(const std::vector<TUpdateFacts>& aFound);
+  void AddMatchedElsewhere();
   TUpdateCollectionType ListOfVerb() const;
   QStringList RuleReasons(const QString& aId) const;
   void AddHiddenByRules();
   void Act();
   void InstallInRounds();
+  TUpdateIds NextRound();
   void RunJob(const std::function<void(const TUpdateIds&)>& aJob, const TUpdateIds& aIds,
               const QString& aPhase);
   void Hide(bool aHidden);
   void ReportOutcomes();
-  bool Succeeded(const TOutcomes& aOutcomes, std::optional<TFailure>& aFailure) const;
+  TFailure OutcomeFailure(const TOutcomes& aOutcomes, const TUpdateOutcome& aOutcome) const;
+  TWork WorkOf(const TOutcomes& aOutcomes, bool aRestartPending,
+               std::optional<TFailure>& aFailure) const;
+  void Done(TUpdateFacts& aFacts);
   void RebootIfRequired();
   bool RestartNeeded();
 
@@ -79,9 +93,9 @@ private:
   bool FInterrupted = false;
   std::vector<TUpdateFacts> FSelected;
   std::map<QString, TOutcomes> FOutcomes;
-  // The update a job is at, and its status there.
+  // The update a job is at, and the statuses the job's updates have been shown with.
   QString FCurrentId;
-  TUpdateStatus FCurrentStatus = usPending;
+  std::set<std::pair<QString, TUpdateStatus>> FShownSteps;
   // How many outcomes of the verb's own jobs (downloads for download, else the others) the
   // engine has told in this run.
   int FOutcomeCount = 0;

@@ -26,6 +26,11 @@ bool TSelection::Selects() const {
   return All || !Kbs.isEmpty() || Title || !Categories.isEmpty();
 }
 
+bool TSelection::Given() const {
+  return Selects() || !ExcludeKbs.isEmpty() || ExcludeTitle || !ExcludeCategories.isEmpty() ||
+         NoDrivers || SkipOptional;
+}
+
 QStringList TSelection::FilteredReasons(const TUpdateFacts& aUpdate, bool aNeedsLicence) const {
   QStringList lReasons;
   const auto lCheck = [&](bool aLeftOut, const char* aReason) {

@@ -23,6 +23,11 @@ struct TUpdateFacts {
   bool Hidden = false;
   bool Driver = false;
   bool EulaAccepted = true;
+  // It must be installed alone.
+  bool Exclusive = false;
+  // Its work waits for a restart: it was installed or removed and completes at the restart, or
+  // a pending restart stood in the way of its installation.
+  bool RebootRequired = false;
 };
 
 // Which updates a run acts on. Each kind of criterion given must match (any of its values);
@@ -43,6 +48,8 @@ struct TSelection {
 
   // An inclusion or All was given: an action has something to act on.
   bool Selects() const;
+  // Any criterion, inclusion or exclusion, was given.
+  bool Given() const;
   // The options that leave aUpdate out, by their names without dashes ("kb", "exclude_title",
   // "accept_licences", ...); none when it is selected. aNeedsLicence: the run installs and
   // licences are not accepted for it, so an update whose licence isn't accepted is left out.

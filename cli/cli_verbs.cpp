@@ -10,6 +10,13 @@
 
 namespace {
 
+// The result's name a script compares, the same in every language.
+QString OperationResultName(int aCode) {
+  static const QStringList sNames{"not_started", "in_progress",           "succeeded",
+                                  "succeeded_with_errors", "failed", "aborted"};
+  return sNames.value(aCode, QStringLiteral("unknown"));
+}
+
 QString AutomaticUpdatesName(int aChoice) {
   return AutomaticUpdatesNames().value(aChoice, QStringLiteral("other"));
 }
@@ -38,7 +45,7 @@ void TCliRun::ChangeSettings() {
     if (aWrite())
       FResult.Changed = true;
     else
-      Fail(QStringLiteral("settings"), OperationFailureSince(lMark).value_or(1));
+      FailSince(QStringLiteral("settings"), lMark);
   };
   if (FOptions.AutomaticUpdates)
     lChange(FEngine.AutomaticUpdates() != *FOptions.AutomaticUpdates, [&] {
@@ -62,7 +69,8 @@ void TCliRun::ShowHistory() {
   const std::shared_ptr<IUpdateHistoryEntryCollection> lHistory =
       FEngine.Agent().GetHistory(&lFailure);
   if (!lHistory) {
-    Fail(QStringLiteral("history"), quint32(lFailure != 0 ? lFailure : 1));
+    Fail(QStringLiteral("history"), quint32(lFailure),
+         lFailure != 0 ? QString() : QStringLiteral("the agent gave no history"));
     return;
   }
   QJsonArray lEntries;
@@ -75,7 +83,7 @@ void TCliRun::ShowHistory() {
           {"update_id",
            OrNull(lEntry->UpdateIdentity() ? lEntry->UpdateIdentity()->UpdateID() : QString())},
           {"operation", lEntry->Operation() == uoInstallation ? "installation" : "uninstallation"},
-          {"result", GetOperationResultText(lEntry->ResultCode(), 0)},
+          {"result", OperationResultName(lEntry->ResultCode())},
           {"hresult_code", double(quint32(lEntry->HResult()))}});
     }
   });
@@ -95,7 +103,7 @@ void TCliRun::RebootNow() {
   FEngine.Reboot();
   WaitForEngine();
   if (!FResult.Rebooted)
-    Fail(QStringLiteral("reboot"), OperationFailureSince(lMark).value_or(1));
+    FailSince(QStringLiteral("reboot"), lMark);
   FResult.Changed = FResult.Rebooted;
 }
 
@@ -107,7 +115,7 @@ void TCliRun::UpdateAgent() {
   WaitForEngine();
   if (lStarted || !FEngine.NeedsAgentUpdate()) {
     if (!lStarted)
-      Fail(QStringLiteral("start"), OperationFailureSince(0).value_or(1));
+      FailSince(QStringLiteral("start"), 0);
     else
       FResult.Note = QStringLiteral("the update agent is current");
     return;
@@ -123,7 +131,8 @@ void TCliRun::UpdateAgent() {
   TUpdateReport lReport{{.Id = lInstaller.Id, .Title = lInstaller.Title, .Size = lInstaller.Size},
                         std::nullopt};
   const TOutcomes& lOutcomes = FOutcomes[lInstaller.Id];
-  bool lInstalled = Succeeded(lOutcomes, lReport.Failure) && lOutcomes.Job;
+  bool lInstalled =
+      WorkOf(lOutcomes, false, lReport.Failure) == TWork::Done && bool(lOutcomes.Job);
   // The installer's exit code is on its line: a failure fails it.
   const std::vector<TLogLine>& lLines = FEngine.Log().Lines();
   for (size_t i = size_t(lMark); i < lLines.size() && lInstalled; ++i) {

@@ -1,4 +1,5 @@
-// The names of the codes from Microsoft's public list of Windows Update error codes.
+// The names of the codes from Microsoft's public list of Windows Update error codes, and of the
+// system codes a run meets most.
 
 #include "cli/failure_symbols.h"
 
@@ -18,6 +19,10 @@ const std::map<quint32, const char*>& Symbols() {
       {0x800704C7, "ERROR_CANCELLED"},
       {0x80070643, "ERROR_INSTALL_FAILURE"},
       {0x80070652, "ERROR_INSTALL_ALREADY_RUNNING"},
+      {0x80070103, "ERROR_NO_MORE_ITEMS"},
+      {0x800B0100, "TRUST_E_NOSIGNATURE"},
+      {0x800B0004, "TRUST_E_SUBJECT_NOT_TRUSTED"},
+      {0x80096010, "TRUST_E_BAD_DIGEST"},
       {0x80240001, "WU_E_NO_SERVICE"},
       {0x80240004, "WU_E_NOT_INITIALIZED"},
       {0x80240006, "WU_E_TOOMANYRANGES"},
@@ -27,7 +32,6 @@ const std::map<quint32, const char*>& Symbols() {
       {0x8024000B, "WU_E_CALL_CANCELLED"},
       {0x8024000C, "WU_E_NOOP"},
       {0x8024000E, "WU_E_XML_INVALID"},
-      {0x80240011, "WU_E_INVALID_OPERATION"},
       {0x80240016, "WU_E_INSTALL_NOT_ALLOWED"},
       {0x80240017, "WU_E_NOT_APPLICABLE"},
       {0x80240020, "WU_E_NO_INTERACTIVE_USER"},
@@ -35,18 +39,21 @@ const std::map<quint32, const char*>& Symbols() {
       {0x80240024, "WU_E_NO_UPDATE"},
       {0x80240025, "WU_E_USER_ACCESS_DISABLED"},
       {0x80240032, "WU_E_INVALID_CRITERIA"},
-      {0x8024003A, "WU_E_UNINSTALL_NOT_ALLOWED"},
+      {0x80240028, "WU_E_UNINSTALL_NOT_ALLOWED"},
+      {0x80240036, "WU_E_INVALID_OPERATION"},
       {0x80240044, "WU_E_PER_MACHINE_UPDATE_ACCESS_DENIED"},
       {0x8024001E, "WU_E_SERVICE_STOP"},
       {0x8024002B, "WU_E_LEGACYSERVER"},
-      {0x80242004, "WU_E_UH_NOTREADYTOCOMMIT"},
+      {0x80242004, "WU_E_UH_DOESNOTSUPPORTACTION"},
       {0x8024200B, "WU_E_UH_INSTALLERFAILURE"},
       {0x8024200D, "WU_E_UH_NEEDANOTHERDOWNLOAD"},
       {0x80246007, "WU_E_DM_NOTDOWNLOADED"},
       {0x80246008, "WU_E_DM_FAILTOCONNECTTOBITS"},
       {0x80244022, "WU_E_PT_HTTP_STATUS_SERVICE_UNAVAIL"},
       {0x8024402C, "WU_E_PT_WINHTTP_NAME_NOT_RESOLVED"},
+      {0x80247001, "WU_E_OL_INVALID_SCANFILE"},
       {0x80248007, "WU_E_DS_NODATA"},
+      {0x80248FFF, "WU_E_DS_UNEXPECTED"},
       {0x8024D007, "WU_E_SETUP_REGISTRATION_FAILED"},
       {0x80240438, "WU_E_PT_ENDPOINT_UNREACHABLE"},
       {0x00240006, "WU_S_ALREADY_INSTALLED"},
@@ -60,6 +67,10 @@ const std::map<quint32, const char*>& Symbols() {
 }
 
 } // namespace
+
+const std::map<quint32, const char*>& FailureSymbols() {
+  return Symbols();
+}
 
 QString FailureSymbol(quint32 aCode) {
   const auto lFound = Symbols().find(aCode);
@@ -76,7 +87,7 @@ bool IsAccessDenied(quint32 aCode) {
 }
 
 bool IsInstallationRunning(quint32 aCode) {
-  return aCode == 0x80070652 || aCode == 1618 || aCode == 0x80240009;
+  return aCode == 0x80070652 || aCode == 1618 || aCode == 0x80240009 || aCode == 0x80240016;
 }
 
 TFailure FailureOf(quint32 aCode) {

@@ -91,21 +91,23 @@ int TerminalWidth() {
 #endif
 }
 
-// A machine that can't be opened: one line, and under --json the document a script reads.
-int MachineMissing(const TCliOptions& aOptions, const QString& aMessage) {
-  std::fprintf(stderr, "corvalle-cli: %s\n", qPrintable(aMessage));
-  if (aOptions.Json) {
+// A run that ends before it starts (a command line that can't be used, a machine that can't be
+// opened): one line, and under --json the document a script reads.
+int EndBeforeRun(const QString& aVerb, bool aJson, bool aCheck, int aExitCode,
+                 const TRunError& aError) {
+  std::fprintf(stderr, "corvalle-cli: %s\n", qPrintable(aError.Failure.Message));
+  if (aJson) {
     const QDateTime lNow = QDateTime::currentDateTimeUtc();
-    TCliResult lResult{.Verb = aOptions.VerbName,
-                       .Check = aOptions.Check,
+    TCliResult lResult{.Verb = aVerb,
+                       .Check = aCheck,
                        .Started = lNow,
                        .Finished = lNow,
-                       .ExitCode = CliExit::OperationFailed,
+                       .ExitCode = aExitCode,
                        .SourceKind = QStringLiteral("default")};
-    lResult.Errors.push_back({QStringLiteral("start"), {1, QString(), aMessage}});
+    lResult.Errors.push_back(aError);
     std::printf("%s", QJsonDocument(ResultToJson(lResult)).toJson().constData());
   }
-  return CliExit::OperationFailed;
+  return aExitCode;
 }
 
 // Where exit statuses keep 8 bits the code is taken modulo 256; Windows keeps it whole.
@@ -121,12 +123,15 @@ int ProcessExitCode(int aCode) {
 
 int main(int argc, char* argv[]) {
   QCoreApplication lApplication(argc, argv);
+  const QStringList lArguments = QCoreApplication::arguments().mid(1);
   TCliOptions lOptions;
   try {
-    lOptions = ParseCliOptions(QCoreApplication::arguments().mid(1));
+    lOptions = ParseCliOptions(lArguments);
   } catch (const ECliUsage& lError) {
-    std::fprintf(stderr, "corvalle-cli: %s\n", lError.what());
-    return 2;
+    const QString lVerb = IsVerbName(lArguments.value(0)) ? lArguments.value(0) : QString();
+    return EndBeforeRun(lVerb, lArguments.contains(QStringLiteral("--json")),
+                        lArguments.contains(QStringLiteral("--check")), CliExit::Usage,
+                        {QStringLiteral("usage"), {0, QString(), QString::fromUtf8(lError.what())}});
   }
   if (lOptions.Help) {
     std::printf("%s", qPrintable(CliUsage(lOptions.VerbName.isEmpty()
@@ -149,7 +154,8 @@ int main(int argc, char* argv[]) {
   try {
     SetPlatform(OpenPlatform(&lRunSeen));
   } catch (const EPlatformError& lError) {
-    return MachineMissing(lOptions, lError.Message());
+    return EndBeforeRun(lOptions.VerbName, lOptions.Json, lOptions.Check, CliExit::OperationFailed,
+                        {QStringLiteral("start"), {0, QString(), lError.Message()}});
   }
   TLanguage::Initialize();
   int lExitCode = 0;

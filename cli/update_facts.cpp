@@ -16,5 +16,7 @@ TUpdateFacts FactsOf(const std::shared_ptr<IUpdate>& aUpdate) {
           .Installed = aUpdate->IsInstalled(),
           .Hidden = aUpdate->IsHidden(),
           .Driver = aUpdate->Type() == utDriver,
-          .EulaAccepted = aUpdate->EulaAccepted()};
+          .EulaAccepted = aUpdate->EulaAccepted(),
+          .Exclusive = aUpdate->InstallationBehavior()->Impact() == iiRequiresExclusiveHandling,
+          .RebootRequired = aUpdate->RebootRequired()};
 }

@@ -3,6 +3,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_result.h"
+#include "cli/failure_symbols.h"
 
 #include <QTest>
 
@@ -121,6 +122,8 @@ private slots:
     QTest::newRow("operation") << int(0x80240022) << false << true << 0 << true << 4;
     QTest::newRow("access denied") << int(0x80070005) << false << true << 1 << false << 5;
     QTest::newRow("installation running") << int(0x80070652) << false << true << 0 << false << 1618;
+    QTest::newRow("installation not allowed")
+        << int(0x80240016) << false << true << 0 << false << 1618;
   }
   void ExitCodes() {
     QFETCH(int, failure);
@@ -133,6 +136,26 @@ private slots:
     if (failure != 0)
       lFacts.OperationFailure = quint32(failure);
     QTEST(ExitCodeOf(lFacts), "exitCode");
+  }
+
+  // Each Windows Update name the command line gives is the one Microsoft's list gives its code.
+  void SymbolsAreMicrosofts() {
+    QFile lFile(QStringLiteral(CORVALLE_TEST_DATA "/wu-codes.tsv"));
+    QVERIFY(lFile.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::map<quint32, QString> lMicrosofts;
+    lFile.readLine();
+    while (!lFile.atEnd()) {
+      const QStringList lFields = QString::fromLatin1(lFile.readLine()).trimmed().split('\t');
+      lMicrosofts[lFields[1].toUInt(nullptr, 16)] = lFields[0];
+    }
+    QCOMPARE(lMicrosofts.size(), size_t(477));
+    for (const auto& [lCode, lName] : FailureSymbols()) {
+      const QString lOurs = QString::fromLatin1(lName);
+      if (lOurs.startsWith("WU_"))
+        QCOMPARE(lOurs, lMicrosofts[lCode]);
+      else
+        QVERIFY2(!lMicrosofts.count(lCode), qPrintable(lOurs));
+    }
   }
 };
 
