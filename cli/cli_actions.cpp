@@ -99,6 +99,8 @@ void TCliRun::RunJob(const std::function<void(const TUpdateIds&)>& aJob, const T
   aJob(aIds);
   WaitForEngine();
   NoteLineCodes(lMark);
+  if (int(FEngine.Log().Lines().size()) > lMark)
+    FLastJobLine = FEngine.Log().Lines().back().Text;
   if (FOutcomeCount == lOutcomesBefore && !FInterrupted)
     if (const std::optional<quint32> lFailure = OperationFailureSince(lMark))
       Fail(aPhase, *lFailure);
@@ -131,7 +133,7 @@ TFailure TCliRun::OutcomeFailure(const TOutcomes& aOutcomes, const TUpdateOutcom
     return FailureOf(*aOutcomes.LineCode);
   if (aOutcome.ResultCode == orcAborted)
     return FailureOf(Cancelled);
-  return {0, QString(), aOutcomes.LineText};
+  return {0, QString(), aOutcomes.LineText.isEmpty() ? FLastJobLine : aOutcomes.LineText};
 }
 
 // What became of the verb's work on the update. An installation that didn't come about because

@@ -152,9 +152,9 @@ QRegularExpression Pattern(const QString& aOption, const QString& aValue) {
 void AddPattern(std::optional<QRegularExpression>& aInto, const QString& aOption,
                 const QString& aValue) {
   const QRegularExpression lPattern = Pattern(aOption, aValue);
-  aInto = aInto ? QRegularExpression(QStringLiteral("(?:%1)|(?:%2)")
-                                         .arg(aInto->pattern(), lPattern.pattern()),
-                                     QRegularExpression::CaseInsensitiveOption)
+  aInto = aInto ? QRegularExpression(
+                      QStringLiteral("(?:%1)|(?:%2)").arg(aInto->pattern(), lPattern.pattern()),
+                      QRegularExpression::CaseInsensitiveOption)
                 : lPattern;
 }
 

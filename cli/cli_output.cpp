@@ -126,10 +126,10 @@ void TCliOutput::PrintUpdates(const TCliResult& aResult) {
                      : lFacts.Downloaded ? QStringLiteral("downloaded")
                                          : QStringLiteral("-");
     if (lReport.Failure)
-      lState = lReport.Failure->HResult != 0
-                   ? QStringLiteral("FAILED 0x%1").arg(lReport.Failure->HResult, 8, 16,
-                                                       QLatin1Char('0'))
-                   : QStringLiteral("FAILED");
+      lState =
+          lReport.Failure->HResult != 0
+              ? QStringLiteral("FAILED 0x%1").arg(lReport.Failure->HResult, 8, 16, QLatin1Char('0'))
+              : QStringLiteral("FAILED");
     else if (lFacts.RebootRequired)
       lState += QStringLiteral(", restart");
     FOut << QStringLiteral("%1  %2  %3  %4\n")
@@ -193,8 +193,8 @@ QString TCliOutput::Summary(const TCliResult& aResult) const {
   }
   QString lSummary = VerbSummary(aResult);
   const bool lAboutRestart = FOptions.Verb == TCliVerb::RebootStatus ||
-                            FOptions.Verb == TCliVerb::Reboot ||
-                            FOptions.Verb == TCliVerb::Settings;
+                             FOptions.Verb == TCliVerb::Reboot ||
+                             FOptions.Verb == TCliVerb::Settings;
   if (aResult.RebootRequired && !lAboutRestart)
     lSummary += QStringLiteral(", restart required");
   if (!aResult.Note.isEmpty())

@@ -53,6 +53,8 @@ TCliRun::TCliRun(const TCliOptions& aOptions, int aTerminalWidth)
   // A check changes nothing: the rules tell what they would hide.
   FEngine.SetRulesIgnored(aOptions.IgnoreRules);
   FEngine.SetRulesPreview(aOptions.Check);
+  // Not the current directory, which for a scheduled task is the system folder.
+  FEngine.SetFilesFolder(Platform().ProgramDataFolder());
   Connect();
 }
 
@@ -323,7 +325,7 @@ bool TCliRun::SearchAndSelect() {
   }
   // Nothing to do is no failure, so that a second run succeeds; the person is told all the same.
   if (FOptions.Acts() && FSelected.empty())
-    FResult.Note = QStringLiteral("no update of the list matches the selection");
+    FResult.Note = QStringLiteral("nothing to do: no update of the list is left for the selection");
   return true;
 }
 
@@ -354,9 +356,16 @@ void TCliRun::Select(const TUpdateFacts& aFacts) {
 // A category that names none of Windows Update's classifications nor a category of the updates
 // found is a mistake: an exclusion by it would leave nothing out.
 bool TCliRun::CategoriesKnown(const std::vector<TUpdateFacts>& aFound) {
-  static const QStringList sClassifications{
-      "Critical Updates", "Definition Updates", "Drivers",        "Feature Packs", "Security Updates",
-      "Service Packs",    "Tools",              "Update Rollups", "Updates",       "Upgrades"};
+  static const QStringList sClassifications{"Critical Updates",
+                                            "Definition Updates",
+                                            "Drivers",
+                                            "Feature Packs",
+                                            "Security Updates",
+                                            "Service Packs",
+                                            "Tools",
+                                            "Update Rollups",
+                                            "Updates",
+                                            "Upgrades"};
   QStringList lKnown = sClassifications;
   for (const TUpdateFacts& lFacts : aFound)
     lKnown << lFacts.Categories;
@@ -379,8 +388,8 @@ bool TCliRun::CategoriesKnown(const std::vector<TUpdateFacts>& aFound) {
 // told as left out for that reason, so that a script sees why nothing was done to them.
 void TCliRun::AddMatchedElsewhere() {
   const TSelection& lSelection = FOptions.Selection;
-  const bool lNames = !lSelection.Kbs.isEmpty() || lSelection.Title ||
-                      !lSelection.Categories.isEmpty();
+  const bool lNames =
+      !lSelection.Kbs.isEmpty() || lSelection.Title || !lSelection.Categories.isEmpty();
   if (ListOfVerb() != uctWindowsUpdate || !FOptions.Acts() || !lNames)
     return;
   const std::pair<TUpdateCollectionType, const char*> lElsewhere[]{{uctInstalled, "installed"},

@@ -96,6 +96,8 @@ private:
   // The update a job is at, and the statuses the job's updates have been shown with.
   QString FCurrentId;
   std::set<std::pair<QString, TUpdateStatus>> FShownSteps;
+  // The last line of the last job, which tells why it failed where its updates' lines don't.
+  QString FLastJobLine;
   // How many outcomes of the verb's own jobs (downloads for download, else the others) the
   // engine has told in this run.
   int FOutcomeCount = 0;

@@ -12,8 +12,8 @@ namespace {
 
 // The result's name a script compares, the same in every language.
 QString OperationResultName(int aCode) {
-  static const QStringList sNames{"not_started", "in_progress",           "succeeded",
-                                  "succeeded_with_errors", "failed", "aborted"};
+  static const QStringList sNames{"not_started",           "in_progress", "succeeded",
+                                  "succeeded_with_errors", "failed",      "aborted"};
   return sNames.value(aCode, QStringLiteral("unknown"));
 }
 
@@ -131,8 +131,7 @@ void TCliRun::UpdateAgent() {
   TUpdateReport lReport{{.Id = lInstaller.Id, .Title = lInstaller.Title, .Size = lInstaller.Size},
                         std::nullopt};
   const TOutcomes& lOutcomes = FOutcomes[lInstaller.Id];
-  bool lInstalled =
-      WorkOf(lOutcomes, false, lReport.Failure) == TWork::Done && bool(lOutcomes.Job);
+  bool lInstalled = WorkOf(lOutcomes, false, lReport.Failure) == TWork::Done && bool(lOutcomes.Job);
   // The installer's exit code is on its line: a failure fails it.
   const std::vector<TLogLine>& lLines = FEngine.Log().Lines();
   for (size_t i = size_t(lMark); i < lLines.size() && lInstalled; ++i) {

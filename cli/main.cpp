@@ -129,9 +129,10 @@ int main(int argc, char* argv[]) {
     lOptions = ParseCliOptions(lArguments);
   } catch (const ECliUsage& lError) {
     const QString lVerb = IsVerbName(lArguments.value(0)) ? lArguments.value(0) : QString();
-    return EndBeforeRun(lVerb, lArguments.contains(QStringLiteral("--json")),
-                        lArguments.contains(QStringLiteral("--check")), CliExit::Usage,
-                        {QStringLiteral("usage"), {0, QString(), QString::fromUtf8(lError.what())}});
+    return EndBeforeRun(
+        lVerb, lArguments.contains(QStringLiteral("--json")),
+        lArguments.contains(QStringLiteral("--check")), CliExit::Usage,
+        {QStringLiteral("usage"), {0, QString(), QString::fromUtf8(lError.what())}});
   }
   if (lOptions.Help) {
     std::printf("%s", qPrintable(CliUsage(lOptions.VerbName.isEmpty()

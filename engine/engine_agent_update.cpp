@@ -39,7 +39,7 @@ void TUpdateEngine::PrepareAgentUpdate() {
   FLog.Add(TLanguage::FormatLangValue(txt_WUA_UpdateRequired, 7, 6));
   const QString lFileName = InstallerFileName();
   const QString lUrl = TDownloadAddresses::AgentInstaller(lFileName);
-  const QString lPath = QDir(QDir::current().filePath(folder_redist)).filePath(lFileName);
+  const QString lPath = QDir(QDir(FFilesFolder).filePath(folder_redist)).filePath(lFileName);
   const QString lId = QUuid::createUuid().toString(QUuid::WithBraces);
   OfferFile({.Id = lId,
              .TitleGroup = QStringLiteral("Windows Update"),

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The folders of the program's own downloads in the current directory, and the offline
+// The folders of the program's own downloads in the engine's files folder, and the offline
 // catalogue's file name.
 inline const QString folder_offline = QStringLiteral("offline");
 inline const QString folder_redist = QStringLiteral("redist");

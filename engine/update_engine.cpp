@@ -21,13 +21,12 @@ bool DriversCanBeExcluded() {
 
 } // namespace
 
-// The offline catalogue is looked for in the current directory until a caller names another.
+// The program's downloads go to the current directory until a caller names another folder.
 TUpdateEngine::TUpdateEngine(QObject* aParent)
     : QObject(aParent),
       FAnnouncements(FLog, [this](const TUpdateProgress& aProgress) { Show(aProgress); }),
       FCanExcludeDrivers(DriversCanBeExcluded()), FRules(TRuleBook::DefaultFilePath()) {
-  FAgent.OfflineCataloguePath =
-      QDir(QDir::current().filePath(folder_offline)).filePath(file_offline_catalogue);
+  SetFilesFolder(QDir::currentPath());
   ConnectReports();
   connect(&FRules, &TRuleBook::Changed, this, &TUpdateEngine::CompileRules);
 }
@@ -35,6 +34,12 @@ TUpdateEngine::TUpdateEngine(QObject* aParent)
 TUpdateEngine::~TUpdateEngine() {
   if (FTask)
     FTask->Stop();
+}
+
+void TUpdateEngine::SetFilesFolder(const QString& aFolder) {
+  FFilesFolder = aFolder;
+  FAgent.OfflineCataloguePath =
+      QDir(QDir(aFolder).filePath(folder_offline)).filePath(file_offline_catalogue);
 }
 
 void TUpdateEngine::LogFailure(int aCode) {

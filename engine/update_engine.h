@@ -80,6 +80,9 @@ public:
   // ---- Settings.
   void SetIncludeSuperseded(bool aInclude) { FAgent.IncludeSuperseded = aInclude; }
   void SetOffline(bool aOffline) { FAgent.IsOffline = aOffline; }
+  // The folder of the program's downloads: the offline catalogue in its folder "offline", the
+  // agent's installer in "redist".
+  void SetFilesFolder(const QString& aFolder);
   // The offline catalogue at Agent().OfflineCataloguePath is used as it is, without comparing it
   // with the server's copy first: a catalogue the user chose has no server copy.
   void UseCatalogueAsItIs() { FNeedsCatalogue = false; }
@@ -287,6 +290,7 @@ private:
   std::optional<TRestartQuestion> FOpenQuestion;
   std::shared_ptr<TWorkerTask> FTask;
   TRuleBook FRules;
+  QString FFilesFolder;
   TRuleMatcher FRuleMatcher;
   bool FRulesIgnored = false;
   bool FRulesPreview = false;

@@ -49,6 +49,9 @@ public:
   virtual TOsVersion OsVersion() = 0;
   virtual TProcessorArchitecture NativeArchitecture() = 0;
   virtual QString SystemFolder() = 0;
+  // The folder of the program's own files that belong to the machine rather than to a user (on
+  // Windows %ProgramData%\Corvalle); it may not exist yet.
+  virtual QString ProgramDataFolder() = 0;
   virtual TRegistry& LocalMachine() = 0;
   // The system's message for an error code or HRESULT, as the system writes it; empty when it
   // has none.

@@ -14,12 +14,18 @@
 TRuleBook::TRuleBook(QString aFilePath, QObject* aParent)
     : QObject(aParent), FFilePath(std::move(aFilePath)) {}
 
-QString TRuleBook::DefaultFilePath() {
-  const QString lNamed = qEnvironmentVariable(FileVariable);
-  if (!lNamed.isEmpty())
-    return lNamed;
+namespace {
+
+QString UsersRulesFile() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
       .filePath(QStringLiteral("corvalle/rules.json"));
+}
+
+} // namespace
+
+QString TRuleBook::DefaultFilePath() {
+  const QString lNamed = qEnvironmentVariable(FileVariable);
+  return lNamed.isEmpty() ? UsersRulesFile() : lNamed;
 }
 
 bool TRuleBook::Load() {
@@ -89,9 +95,12 @@ QString TRuleBook::Change(const std::function<QString(std::vector<TUpdateRule>&)
   return QString();
 }
 
-// QSaveFile writes a file beside it and renames it over the old one only once it is whole.
+// QSaveFile writes a file beside it and renames it over the old one only once it is whole. The
+// user's own configuration folder is made when missing; a folder named otherwise must exist, so
+// that a mistyped path is told rather than made.
 QString TRuleBook::Save(const std::vector<TUpdateRule>& aRules) const {
-  QDir().mkpath(QFileInfo(FFilePath).absolutePath());
+  if (FFilePath == UsersRulesFile())
+    QDir().mkpath(QFileInfo(FFilePath).absolutePath());
   QSaveFile lFile(FFilePath);
   if (lFile.open(QIODevice::WriteOnly)) {
     lFile.write(QJsonDocument(RulesToJson(aRules)).toJson(QJsonDocument::Indented));

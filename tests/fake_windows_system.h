@@ -99,6 +99,7 @@ public:
   win32::TArchitecture NativeArchitecture() override { return Architecture; }
   std::optional<bool> IsWow64Process() override { return true; }
   std::wstring SystemFolder() override { return L"C:\\Windows\\system32"; }
+  std::wstring ProgramDataFolder() override { return L"C:\\ProgramData"; }
   std::optional<std::uint64_t> FileVersion(const std::wstring& aFileName) override {
     if (aFileName != L"C:\\Windows\\system32\\wuapi.dll")
       return std::nullopt;

@@ -248,29 +248,42 @@ private slots:
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QString>("reason");
+    // Installed or hidden updates the inclusions name, as "KB: reason".
+    QTest::addColumn<QStringList>("elsewhere");
     QTest::newRow("all") << QStringList{"--all"}
-                         << QStringList{"5000001", "5000002", "5000003", "5000004"} << QString();
+                         << QStringList{"5000001", "5000002", "5000003", "5000004"} << QString()
+                         << QStringList();
     QTest::newRow("kb, with KB prefix")
-        << QStringList{"--kb", "KB5000002,5000004"} << QStringList{"5000002", "5000004"} << "kb";
+        << QStringList{"--kb", "KB5000002,5000004"} << QStringList{"5000002", "5000004"} << "kb"
+        << QStringList();
     QTest::newRow("exclude kb") << QStringList{"--all", "--exclude-kb", "5000001"}
-                                << QStringList{"5000002", "5000003", "5000004"} << "exclude_kb";
+                                << QStringList{"5000002", "5000003", "5000004"} << "exclude_kb"
+                                << QStringList();
     QTest::newRow("title") << QStringList{"--title", "^security"}
-                           << QStringList{"5000001", "5000002"} << "title";
-    QTest::newRow("exclude title") << QStringList{"--all", "--exclude-title", "update [cd]"}
-                                   << QStringList{"5000001", "5000002"} << "exclude_title";
+                           << QStringList{"5000001", "5000002"} << "title" << QStringList();
+    QTest::newRow("exclude title")
+        << QStringList{"--all", "--exclude-title", "update [cd]"}
+        << QStringList{"5000001", "5000002"} << "exclude_title" << QStringList();
     QTest::newRow("category") << QStringList{"--category", "updates"}
-                              << QStringList{"5000003", "5000004"} << "category";
+                              << QStringList{"5000003", "5000004"} << "category"
+                              << QStringList{"5000006: hidden"};
+    QTest::newRow("installed, named")
+        << QStringList{"--kb", "5000005,5000001"} << QStringList{"5000001"} << "kb"
+        << QStringList{"5000005: installed"};
+    QTest::newRow("a title given again is one more")
+        << QStringList{"--title", "update a", "--title", "update d"}
+        << QStringList{"5000001", "5000004"} << "title" << QStringList();
     QTest::newRow("exclude category")
         << QStringList{"--all", "--exclude-category", "Security Updates,Drivers"}
-        << QStringList{"5000003", "5000004"} << "exclude_category";
+        << QStringList{"5000003", "5000004"} << "exclude_category" << QStringList();
     QTest::newRow("skip optional")
         << QStringList{"--all", "--skip-optional"} << QStringList{"5000001", "5000003", "5000004"}
-        << "skip_optional";
+        << "skip_optional" << QStringList();
     QTest::newRow("kinds combine") << QStringList{"--category", "Updates", "--title", "^update d"}
-                                   << QStringList{"5000004"} << "title";
+                                   << QStringList{"5000004"} << "title" << QStringList();
     QTest::newRow("licence not accepted")
-        << QStringList{"--all"} << QStringList{"5000001", "5000002", "5000004"}
-        << "accept_licences";
+        << QStringList{"--all"} << QStringList{"5000001", "5000002", "5000004"} << "accept_licences"
+        << QStringList();
   }
   void Selections() {
     QFETCH(QStringList, arguments);
@@ -281,11 +294,19 @@ private slots:
     const TCliCall lCall = lMachine.Run(QStringList{"install", "--check", "--json"} << arguments);
     QTEST(Kbs(lCall), "selected");
     QCOMPARE(lCall.Json["found_update_count"].toInt(), 4);
-    const QJsonObject lFiltered = lCall.Json["filtered_updates"].toObject();
-    for (const QJsonValue lUpdate : lFiltered)
-      QVERIFY2(lUpdate["filtered_reasons"].toArray().contains(reason),
-               qPrintable(QJsonDocument(lUpdate.toObject()).toJson()));
-    QCOMPARE(lFiltered.size() + Kbs(lCall).size(), 4);
+    QStringList lElsewhere;
+    int lLeftOut = 0;
+    for (const QJsonValue lUpdate : lCall.Json["filtered_updates"].toObject()) {
+      const QJsonArray lReasons = lUpdate["filtered_reasons"].toArray();
+      if (lReasons == QJsonArray{"hidden"} || lReasons == QJsonArray{"installed"}) {
+        lElsewhere << lUpdate["kb"][0].toString() + ": " + lReasons[0].toString();
+        continue;
+      }
+      ++lLeftOut;
+      QVERIFY2(lReasons.contains(reason), qPrintable(QJsonDocument(lUpdate.toObject()).toJson()));
+    }
+    QTEST(lElsewhere, "elsewhere");
+    QCOMPARE(lLeftOut + Kbs(lCall).size(), 4);
   }
 
   // A licence not accepted is accepted only when asked.

@@ -176,6 +176,10 @@ QString TSimulatedPlatform::SystemFolder() {
   return FMachine->SystemFolder();
 }
 
+QString TSimulatedPlatform::ProgramDataFolder() {
+  return QDir(FMachine->Folder()).filePath(QStringLiteral("ProgramData/Corvalle"));
+}
+
 // Only the simulated executables a trusted maker signed pass the simulated machine's check.
 quint32 TSimulatedPlatform::VerifyFileTrust(const QString& aFilePath) {
   return sim::TSimulatedPrograms::VerifyTrust(aFilePath);

@@ -40,6 +40,7 @@ public:
   TOsVersion OsVersion() override;
   TProcessorArchitecture NativeArchitecture() override;
   QString SystemFolder() override;
+  QString ProgramDataFolder() override;
   TRegistry& LocalMachine() override { return FRegistry; }
   QString SystemMessage(quint32 aCode) override;
   quint32 VerifyFileTrust(const QString& aFilePath) override;

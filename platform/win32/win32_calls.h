@@ -17,6 +17,7 @@ TVersion OsVersion();
 TArchitecture NativeArchitecture();
 std::optional<bool> IsWow64Process();
 std::wstring SystemFolder();
+std::wstring ProgramDataFolder();
 std::optional<std::uint64_t> FileVersion(const std::wstring& aFileName);
 
 } // namespace win32

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 namespace win32 {
 
 // GetVersionEx answers a program without a compatibility manifest as if it ran on Windows 8;
@@ -44,6 +47,15 @@ std::wstring SystemFolder() {
   std::wstring lFolder(MAX_PATH, L'\0');
   const UINT lLength = GetSystemDirectoryW(lFolder.data(), UINT(lFolder.size()));
   lFolder.resize(lLength < lFolder.size() ? lLength : 0);
+  return lFolder;
+}
+
+std::wstring ProgramDataFolder() {
+  PWSTR lPath = nullptr;
+  std::wstring lFolder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DEFAULT, nullptr, &lPath)))
+    lFolder = lPath;
+  CoTaskMemFree(lPath);
   return lFolder;
 }
 

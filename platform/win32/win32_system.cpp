@@ -36,6 +36,7 @@ public:
   TArchitecture NativeArchitecture() override { return win32::NativeArchitecture(); }
   std::optional<bool> IsWow64Process() override { return win32::IsWow64Process(); }
   std::wstring SystemFolder() override { return win32::SystemFolder(); }
+  std::wstring ProgramDataFolder() override { return win32::ProgramDataFolder(); }
   std::optional<std::uint64_t> FileVersion(const std::wstring& aFileName) override {
     return win32::FileVersion(aFileName);
   }

@@ -69,6 +69,7 @@ public:
   // Nothing when the system has no IsWow64Process.
   virtual std::optional<bool> IsWow64Process() = 0;
   virtual std::wstring SystemFolder() = 0;
+  virtual std::wstring ProgramDataFolder() = 0;
   // A library's fixed file version (major in the top 16 bits), found as the system loads it;
   // nothing when it is missing or has no version.
   virtual std::optional<std::uint64_t> FileVersion(const std::wstring& aFileName) = 0;

@@ -65,6 +65,11 @@ QString TWindowsPlatform::SystemFolder() {
   return QtPath(QString::fromStdWString(FSystem->SystemFolder()));
 }
 
+QString TWindowsPlatform::ProgramDataFolder() {
+  return QtPath(QString::fromStdWString(FSystem->ProgramDataFolder())) +
+         QStringLiteral("/Corvalle");
+}
+
 QString TWindowsPlatform::SystemMessage(quint32 aCode) {
   return QString::fromStdWString(FSystem->SystemMessage(aCode));
 }

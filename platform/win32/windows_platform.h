@@ -30,6 +30,7 @@ public:
   TProcessorArchitecture NativeArchitecture() override;
   // In Qt's form ('/'), as the program joins paths to it with QDir.
   QString SystemFolder() override;
+  QString ProgramDataFolder() override;
   TRegistry& LocalMachine() override {
     return FRegistry;
   }

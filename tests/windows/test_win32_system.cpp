@@ -172,6 +172,9 @@ TEST_CASE(SystemFacts) {
   std::wstring lFolder = lSystem->SystemFolder();
   CharLowerW(lFolder.data());
   CHECK(lFolder.ends_with(L"\\system32"));
+  std::wstring lProgramData = lSystem->ProgramDataFolder();
+  CharLowerW(lProgramData.data());
+  CHECK(lProgramData.ends_with(L"\\programdata"));
   CHECK(lSystem->FileVersion(L"kernel32.dll").value_or(0) >> 48 >= 5);
   CHECK(!lSystem->FileVersion(L"no-such-library.dll"));
 }
