@@ -159,6 +159,14 @@ private slots:
         << QStringList{"uninstall", "--kb", "5000005"} << 3010 % 256 << true << 0 << 0 << true;
     QTest::newRow("reboot status")
         << RestartPending << QStringList{"reboot-status"} << 3010 % 256 << false << 0 << 0 << true;
+    // The restart a pending one made leaves the work to a run after it, which the code says.
+    QTest::newRow("restarted before anything installed")
+        << RestartPending << QStringList{"install", "--all", "--reboot", "if-required"}
+        << 1641 % 256 << true << 0 << 0 << false;
+    // A mistyped category would exclude nothing.
+    QTest::newRow("unknown category")
+        << QJsonObject() << QStringList{"install", "--all", "--exclude-category", "Driver"} << 2
+        << false << 0 << 0 << false;
     // Without an administrator's rights a run that would change the machine does nothing; one
     // that reads it, or only checks, runs.
     const QJsonObject lNotElevated{{"os", QJsonObject{{"elevated", false}}}};
@@ -241,6 +249,73 @@ private slots:
     QCOMPARE(lSecond.ExitCode, 3010 % 256);
     QCOMPARE(lSecond.Json["changed"].toBool(), false);
     QVERIFY(lSecond.Json["note"].toString().contains("restart"));
+  }
+
+  // An update that must be installed alone goes first and alone. An update a restart stands in
+  // the way of (the agent wants it downloaded again once another one has left a restart pending)
+  // waits for the restart rather than failing; the run after the restart installs it.
+  void ExclusiveFirstAndRestartWaits() {
+    const TCliMachine lMachine(WithUpdates(
+        {{1, Outcome({{"installRebootRequired", true}})},
+         {2, {{"installationBehavior", QJsonObject{{"impact", "requiresExclusiveHandling"}}}}},
+         {4, Outcome({{"needsAnotherDownloadOnce", true}})}}));
+    const TCliCall lFirst = lMachine.Run({"install", "--all", "--json"});
+    QVERIFY2(lFirst.ExitCode == 3010 % 256, qPrintable(Describe(lFirst)));
+    QCOMPARE(lFirst.Json["installed_update_count"].toInt(), 3);
+    QCOMPARE(lFirst.Json["failed_update_count"].toInt(), 0);
+    QCOMPARE(lFirst.Json["remaining_update_count"].toInt(), 1);
+    const QJsonObject lWaiting =
+        lFirst.Json["updates"]["00000004-0000-4000-8000-000000000000"].toObject();
+    QVERIFY(!lWaiting["installed"].toBool() && lWaiting["reboot_required"].toBool());
+    QVERIFY(!lWaiting.contains("failure_hresult"));
+    const qsizetype lAlone = lFirst.Err.indexOf("Installing \"Security Update B");
+    QVERIFY(lAlone >= 0 && lAlone < lFirst.Err.indexOf("Installing \"Security Update A"));
+    QVERIFY(!lFirst.Err.contains("must be installed exclusive"));
+
+    QCOMPARE(lMachine.Run({"reboot"}).ExitCode, 0);
+    const TCliCall lAfter = lMachine.Run({"install", "--all", "--json"});
+    QVERIFY2(lAfter.ExitCode == 0, qPrintable(Describe(lAfter)));
+    QCOMPARE(Kbs(lAfter), QStringList{"5000004"});
+    QCOMPARE(lAfter.Json["installed_update_count"].toInt(), 1);
+    QCOMPARE(lMachine.Run({"install", "--all", "--json"}).Json["changed"].toBool(), false);
+  }
+
+  // What a person reads on stdout tells what each verb found or did; progress lines name each
+  // update once for each step. JSON values a script compares are the same in every language.
+  void PersonReadableAndScriptsStable_data() {
+    QTest::addColumn<QJsonObject>("changes");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("history") << QJsonObject() << QStringList{"history"} << "2 entries";
+    QTest::newRow("settings") << QJsonObject() << QStringList{"settings"}
+                              << "drivers            on";
+    QTest::newRow("restart pending")
+        << RestartPending << QStringList{"reboot-status"} << "a restart is pending";
+    QTest::newRow("no restart pending")
+        << QJsonObject() << QStringList{"reboot-status"} << "no restart is pending";
+    QTest::newRow("failed run") << TMachineFixture::Fault("IUpdateSearcher.BeginSearch",
+                                                          "0x8024402C")
+                                << QStringList{"search"} << "failed: search: ";
+  }
+  void PersonReadableAndScriptsStable() {
+    QFETCH(QJsonObject, changes);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, told);
+    const TCliMachine lMachine(changes);
+    const TCliCall lCall = lMachine.Run(arguments);
+    QVERIFY2(lCall.Out.contains(told), qPrintable(Describe(lCall)));
+    QVERIFY(!lCall.Out.contains("found 0"));
+  }
+  void StepsOnceAndSymbolsInEveryLanguage() {
+    const TCliMachine lMachine;
+    const TCliCall lInstall = lMachine.Run({"install", "--all"});
+    for (const QString lTitle : {"Security Update A", "Update D"})
+      QCOMPARE(lInstall.Err.count("installing: " + lTitle), 1);
+    qputenv("LANG", "ru_RU.UTF-8");
+    const TCliCall lHistory = lMachine.Run({"history", "--json"});
+    qunsetenv("LANG");
+    QCOMPARE(lHistory.Json["history"][0]["result"].toString(), QStringLiteral("succeeded"));
+    QCOMPARE(SchemaMismatch(lHistory.Json, DocumentedSchema(), "history"), QString());
   }
 
   // Which updates a selection takes, and why the others were left out.
@@ -333,6 +408,16 @@ private slots:
              QStringList({"5000003", "5000006"}));
     QCOMPARE(lMachine.Run({"unhide", "--kb", "5000006"}).ExitCode, 0);
     QCOMPARE(lMachine.Run({"download", "--kb", "5000004"}).ExitCode, 0);
+    // Downloaded once is downloaded: nothing to do, nothing changed.
+    const TCliCall lDownloadedAgain = lMachine.Run({"download", "--kb", "5000004", "--json"});
+    QVERIFY2(lDownloadedAgain.ExitCode == 0 && !lDownloadedAgain.Json["changed"].toBool(),
+             qPrintable(Describe(lDownloadedAgain)));
+    QCOMPARE(
+        lDownloadedAgain
+            .Json["filtered_updates"]["00000004-0000-4000-8000-000000000000"]["filtered_reasons"]
+            .toArray(),
+        QJsonArray{"downloaded"});
+    QCOMPARE(lMachine.Run({"download", "--kb", "5000004", "--check"}).ExitCode, 0);
     const TCliCall lSearch = lMachine.Run({"search", "--json"});
     QCOMPARE(Kbs(lSearch), QStringList({"5000001", "5000002", "5000004", "5000006"}));
     QVERIFY(lSearch.Json["updates"]["00000004-0000-4000-8000-000000000000"]["downloaded"].toBool());
@@ -384,6 +469,12 @@ private slots:
     QTest::newRow("bad reboot") << QStringList{"install", "--all", "--reboot", "always"};
     QTest::newRow("missing value") << QStringList{"install", "--kb"};
     QTest::newRow("settings option elsewhere") << QStringList{"search", "--drivers", "on"};
+    // An unset variable in a script must not select or exclude everything.
+    QTest::newRow("empty title") << QStringList{"install", "--title", ""};
+    QTest::newRow("empty exclusion") << QStringList{"install", "--all", "--exclude-title", " "};
+    QTest::newRow("selection where nothing is searched")
+        << QStringList{"history", "--kb", "5000001"};
+    QTest::newRow("unwritable log") << QStringList{"search", "--log", "/nonexistent/run.jsonl"};
   }
   void BadInput() {
     QFETCH(QStringList, arguments);
@@ -392,6 +483,12 @@ private slots:
     QCOMPARE(lCall.ExitCode, 2);
     QCOMPARE(lCall.Err.count('\n'), 1);
     QVERIFY(lCall.Out.isEmpty());
+    // A script that asked for JSON gets its document all the same.
+    const TCliCall lJson = lMachine.Run(arguments << "--json");
+    QCOMPARE(lJson.ExitCode, 2);
+    QCOMPARE(lJson.Json["errors"][0]["phase"].toString(), QStringLiteral("usage"));
+    QCOMPARE(lJson.Json["failed"].toBool(), true);
+    QCOMPARE(SchemaMismatch(lJson.Json, DocumentedSchema(), "usage"), QString());
     QVERIFY(!QFileInfo::exists(QDir(lMachine.Folder()).filePath("machine.db")));
   }
 
@@ -430,6 +527,11 @@ private slots:
     QVERIFY2(lCall.ExitCode == 4, qPrintable(Describe(lCall)));
     QCOMPARE(lCall.Json["errors"][0]["phase"].toString(), QStringLiteral("interrupted"));
     QVERIFY(lCall.Json["installed_update_count"].toInt() < 4);
+    // An update the cancellation stopped tells the cancellation's code, not a made-up one.
+    for (const QJsonValue lUpdate : lCall.Json["updates"].toObject())
+      QVERIFY2(lUpdate["failure_hresult"].isUndefined() ||
+                   lUpdate["failure_hresult"] == QStringLiteral("0x800704C7"),
+               qPrintable(Describe(lCall)));
     const TCliCall lNext = lMachine.Run({"install", "--all", "--json"});
     QVERIFY2(lNext.ExitCode == 0, qPrintable(Describe(lNext)));
     QCOMPARE(lNext.Json["installed_update_count"].toInt() +
@@ -497,6 +599,23 @@ private slots:
     QVERIFY2(lCall.ExitCode == exitCode, qPrintable(Describe(lCall)));
     QCOMPARE(lCall.Json["installed_update_count"].toInt(), exitCode == 3 ? 0 : 1);
     QTEST(lMachine.Run({"search"}).ExitCode, "searchExitCode");
+    // The installer is kept with the machine's program data, not in the caller's folder (a
+    // scheduled task's is the system folder).
+    QVERIFY(!QFileInfo::exists(lMachine.Path("redist")));
+    QCOMPARE(QFileInfo::exists(lMachine.Folder() +
+                               "/ProgramData/Corvalle/redist/windowsupdateagent-7.6-x64.exe"),
+             exitCode != 3);
+  }
+
+  // An installer that can't be fetched fails with the transfer's own reason.
+  void AgentInstallerUnreachable() {
+    TCliMachine lMachine({}, QStringLiteral("../../resources/machines/old-agent.json"));
+    const TCliCall lCall = lMachine.Run({"agent-update", "--json"});
+    QVERIFY2(lCall.ExitCode == 3, qPrintable(Describe(lCall)));
+    const QJsonObject lInstaller = lCall.Json["updates"].toObject().begin()->toObject();
+    QVERIFY2(lInstaller["failure_msg"].toString().contains("Connection refused"),
+             qPrintable(Describe(lCall)));
+    QVERIFY(lInstaller["failure_hresult_code"].isNull());
   }
 
   // A hiding rule hides what it matches at the search and leaves it out with its reason; a
