@@ -17,6 +17,8 @@ TFormMainFixture::TFormMainFixture(const QJsonObject& aChanges, const QString& a
   QLocale::setDefault(aLocale);
   QDir::setCurrent(FFolder.path());
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ConfigFolder());
+  // The rules file named for the program is kept in a folder that must exist.
+  QDir().mkpath(ConfigFolder());
   qputenv(TRuleBook::FileVariable, RulesFilePath().toLocal8Bit());
   FMachine = std::make_unique<TMachineFixture>(aChanges, aProfileName, aBeforeOpen);
   OpenForm();

@@ -191,10 +191,16 @@ private slots:
   }
 
   // Changes are written at once, whole, and read back the same; a missing file holds no rules and
-  // is not made by reading it.
+  // is not made by reading it. A file named in a folder that doesn't exist is not written, nor
+  // its folder made: the name is mistyped more likely than not.
   void KeepsRulesInItsFile() {
     QTemporaryDir lFolder;
-    const QString lPath = lFolder.filePath("config/corvalle/rules.json");
+    const QString lMistyped = lFolder.filePath("config/corvalle/rules.json");
+    QVERIFY(TRuleBook(lMistyped)
+                .Add(Rule("No drivers", [](auto& r) { r.Drivers = true; }))
+                .startsWith("Could not write the rules file " + lMistyped));
+    QVERIFY(!QFileInfo::exists(lFolder.filePath("config")));
+    const QString lPath = lFolder.filePath("rules.json");
     TRuleBook lBook(lPath);
     QVERIFY(lBook.Load());
     QVERIFY(lBook.Rules().empty());
