@@ -1,6 +1,6 @@
-// The fleet example (examples/ansible/install.yml) run for real by ansible-playbook on 20
-// simulated machines, each host with its own machine: every host's result, the restart of
-// exactly the hosts that needed one, and a second run that changes nothing.
+// The fleet example (examples/ansible/install.yml) run for real by ansible-playbook, as it is
+// shipped, on 20 fresh demo machines, each host with its own: every host installs, restarts and
+// installs what the restart stood in the way of; a second run changes nothing.
 
 #include "cli_machine.h"
 
@@ -17,17 +17,8 @@ QString HostName(int aIndex) {
   return QStringLiteral("sim%1").arg(aIndex + 1, 2, 10, QLatin1Char('0'));
 }
 
-// Every fifth host has an update that asks for a restart.
-bool NeedsRestart(int aIndex) {
-  return aIndex % 5 == 0;
-}
-
-QJsonObject RestartingUpdate() {
-  QJsonArray lUpdates = TMachineFixture::ReadData("window.json").value("updates").toArray();
-  lUpdates[0] = TMachineFixture::Merge(lUpdates[0].toObject(),
-                                       {{"outcome", QJsonObject{{"installRebootRequired", true}}}});
-  return {{"updates", lUpdates}};
-}
+// The demo machine as it is, its clock a hundred times faster.
+const QJsonObject FasterClock{{"timing", QJsonObject{{"timeScale", 0.01}}}};
 
 QJsonObject ReadJson(const QString& aPath) {
   QFile lFile(aPath);
@@ -87,35 +78,42 @@ private slots:
     if (FPlaybook.isEmpty())
       QSKIP("ansible-playbook is not installed (Debian's ansible-core, see scripts/setup.sh)");
     for (int i = 0; i < Hosts; ++i)
-      FMachines.push_back(
-          std::make_unique<TCliMachine>(NeedsRestart(i) ? RestartingUpdate() : QJsonObject()));
+      FMachines.push_back(std::make_unique<TCliMachine>(
+          FasterClock, QStringLiteral("../../resources/machines/demo.json")));
   }
 
+  // On the demo machine the cumulative update leaves a restart pending, and the agent installs
+  // the antivirus definitions only after it: the first round installs the rest, the restart
+  // follows, the second round installs the definitions, and no third round is needed.
   void EveryHostInstallsThenNothingChanges() {
     const QString lInventory = Inventory();
     const QString lFirst = RunPlaybook(lInventory, FFolder.filePath("first"));
     for (int i = 0; i < Hosts; ++i) {
       const QString lHost = HostName(i);
-      const QJsonObject lResult = ReadJson(FFolder.filePath("first/" + lHost + ".json"));
-      QVERIFY2(lResult["installed_update_count"].toInt() == 4, qPrintable(lHost + "\n" + lFirst));
-      QCOMPARE(lResult["changed"].toBool(), true);
-      QCOMPARE(lResult["reboot_required"].toBool(), NeedsRestart(i));
-      const QString lRestart = FFolder.filePath("first/" + lHost + ".reboot.json");
-      QCOMPARE(QFileInfo::exists(lRestart), NeedsRestart(i));
-      if (NeedsRestart(i))
-        QCOMPARE(ReadJson(lRestart)["rebooted"].toBool(), true);
+      const auto lResult = [&](const QString& aName) {
+        return ReadJson(FFolder.filePath("first/" + lHost + "." + aName + ".json"));
+      };
+      const QJsonObject lRound1 = lResult("install-1");
+      QVERIFY2(lRound1["exit_code"].toInt() == 3010, qPrintable(lHost + "\n" + lFirst));
+      QCOMPARE(lRound1["failed_update_count"].toInt(), 0);
+      QCOMPARE(lRound1["remaining_update_count"].toInt(), 1);
+      QCOMPARE(lResult("reboot-1")["rebooted"].toBool(), true);
+      const QJsonObject lRound2 = lResult("install-2");
+      QCOMPARE(lRound2["exit_code"].toInt(), 0);
+      QCOMPARE(lRound2["installed_update_count"].toInt(), 1);
+      QVERIFY(!QFileInfo::exists(FFolder.filePath("first/" + lHost + ".install-3.json")));
       QCOMPARE(FMachines[size_t(i)]->Run({"reboot-status"}).ExitCode, 0);
       QVERIFY(lFirst.contains(
-          QRegularExpression(lHost + R"(\s*: ok=\d+\s+changed=[12]\s+unreachable=0\s+failed=0)")));
+          QRegularExpression(lHost + R"(\s*: ok=\d+\s+changed=3\s+unreachable=0\s+failed=0)")));
     }
 
     const QString lSecond = RunPlaybook(lInventory, FFolder.filePath("second"));
     for (int i = 0; i < Hosts; ++i) {
       const QString lHost = HostName(i);
-      const QJsonObject lResult = ReadJson(FFolder.filePath("second/" + lHost + ".json"));
+      const QJsonObject lResult = ReadJson(FFolder.filePath("second/" + lHost + ".install-1.json"));
       QVERIFY2(lResult["exit_code"].toInt() == 0, qPrintable(lHost + "\n" + lSecond));
       QCOMPARE(lResult["changed"].toBool(), false);
-      QCOMPARE(lResult["found_update_count"].toInt(), 0);
+      QVERIFY(!QFileInfo::exists(FFolder.filePath("second/" + lHost + ".install-2.json")));
       QVERIFY2(lSecond.contains(QRegularExpression(
                    lHost + R"(\s*: ok=\d+\s+changed=0\s+unreachable=0\s+failed=0)")),
                qPrintable(lSecond));
