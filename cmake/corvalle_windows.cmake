@@ -7,7 +7,7 @@ set(CORVALLE_QT_WINDOWS "" CACHE PATH "The prefix of a Qt for Windows built with
 # Version resources and manifests, of the programs and of the tests' agent.
 enable_language(RC)
 if(NOT CORVALLE_QT_WINDOWS)
-  add_compile_options(-Wall -Wextra)
+  corvalle_warnings()
   add_subdirectory(wua/com)
   add_subdirectory(platform/win32)
   enable_testing()

@@ -35,7 +35,8 @@ corvalle_install_packages() {
 corvalle_build() {
   local folder=${1:-build}
   shift || true
-  cmake -S . -B "$folder" -G Ninja "$@"
+  # shellcheck disable=SC2086 # options, one word each
+  cmake -S . -B "$folder" -G Ninja ${CORVALLE_CMAKE_OPTIONS:-} "$@"
   cmake --build "$folder"
 }
 

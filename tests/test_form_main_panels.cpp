@@ -106,11 +106,13 @@ QJsonObject MachineFor(TSidePanelType aType) {
 }
 
 // Opens a panel of this type as the user does: installs an update that needs a restart, opens
-// an update's details, the donation link, the rules icon; the start-up prompt opens by itself.
+// an update's details, the donation link, the rules icon; the start-up prompts (a pending restart,
+// the administrator's rights) open by themselves.
 void OpenPanel(TWindow& aWindow, TSidePanelType aType) {
   TFormMain& lForm = aWindow.Form();
   switch (aType) {
   case sptRebootNoSearch:
+  case sptElevation:
     break;
   case sptReboot:
     QVERIFY(aWindow.Search());
