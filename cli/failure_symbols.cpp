@@ -76,7 +76,7 @@ bool IsAccessDenied(quint32 aCode) {
 }
 
 bool IsInstallationRunning(quint32 aCode) {
-  return aCode == 0x80070652 || aCode == 1618 || aCode == 0x80240009;
+  return aCode == 0x80070652 || aCode == 1618 || aCode == 0x80240009 || aCode == 0x80240016;
 }
 
 TFailure FailureOf(quint32 aCode) {

@@ -622,6 +622,37 @@ private slots:
     }
     QVERIFY(lUpdateLine);
   }
+
+  // One installation at a time on a machine, also across programs: a run that would install
+  // while another run installs is refused with 1618 and installs nothing.
+  void InstallationWhileAnotherRunsIsRefused() {
+    const TCliMachine lMachine(
+        {{"timing",
+          QJsonObject{{"timeScale", 1}, {"searchSeconds", 0}, {"installSecondsPerUpdate", 2}}}});
+    QProcess lFirst;
+    lMachine.Start(lFirst, {"install", "--all", "--json"});
+    QByteArray lErr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          lErr += lFirst.readAllStandardError();
+          return lErr.contains("installing:");
+        },
+        20000));
+    const TCliCall lSecond = lMachine.Run({"install", "--kb", "5000004", "--json"});
+    QVERIFY(lFirst.waitForFinished(60000));
+    QVERIFY2(lSecond.ExitCode == 1618 % 256, qPrintable(Describe(lSecond)));
+    QCOMPARE(lSecond.Json["exit_code"].toInt(), 1618);
+    QCOMPARE(lSecond.Json["errors"][0]["hresult"].toString(), QStringLiteral("0x80240016"));
+    const TCliCall lFirstCall = TCliMachine::Ended(lFirst);
+    QVERIFY2(lFirstCall.ExitCode == 0, qPrintable(Describe(lFirstCall)));
+    // The profile's two entries and one entry for each update the first run installed.
+    QStringList lHistory;
+    for (const QJsonValue lEntry : lMachine.Run({"history", "--json"}).Json["history"].toArray())
+      lHistory << lEntry["update_id"].toString();
+    lHistory.sort();
+    QCOMPARE(lHistory, QStringList({UpdateId(1), UpdateId(2), UpdateId(3), UpdateId(4), UpdateId(5),
+                                    "11111111-2222-3333-4444-555555555555"}));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestCliRun)
