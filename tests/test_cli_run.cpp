@@ -7,7 +7,10 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -367,22 +370,46 @@ private slots:
   void BadInput() {
     QFETCH(QStringList, arguments);
     const TCliMachine lMachine;
-    const TCliCall lCall = lMachine.Run(arguments);
+    // On a machine folder that isn't there: opening it would end the run with exit 4.
+    const TCliCall lCall = lMachine.Run(arguments, lMachine.Path("nowhere"));
     QCOMPARE(lCall.ExitCode, 2);
     QCOMPARE(lCall.Err.count('\n'), 1);
     QVERIFY(lCall.Out.isEmpty());
-    QVERIFY(!QFileInfo::exists(QDir(lMachine.Folder()).filePath("machine.db")));
   }
 
-  // The command line never makes a machine.
+  // The command line never makes a machine: a folder that is missing, can't be read or holds
+  // only a profile is refused with one line that names it and says why.
+  void MissingMachineIsAnError_data() {
+    QTest::addColumn<QString>("content"); // of the folder: "nothing" is no folder at all
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "nothing"
+                             << "no such machine folder";
+    QTest::newRow("unreadable") << "unreadable profile"
+                                << QString::fromLocal8Bit(std::strerror(EACCES));
+    QTest::newRow("profile only") << "profile"
+                                  << "corvalle-sim create";
+  }
   void MissingMachineIsAnError() {
+    QFETCH(QString, content);
+    QFETCH(QString, reason);
+    if (content.startsWith("unreadable") && ::geteuid() == 0)
+      QSKIP("root reads every folder");
     const TCliMachine lMachine;
     const QString lMissing = lMachine.Path("nowhere");
+    if (content.contains("profile")) {
+      QDir().mkpath(lMissing);
+      QFile::copy(lMachine.Folder() + "/profile.json", lMissing + "/profile.json");
+    }
+    if (content.startsWith("unreadable"))
+      QFile::setPermissions(lMissing, {});
     const TCliCall lCall = lMachine.Run({"search", "--json"}, lMissing);
+    QFile::setPermissions(lMissing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(lCall.ExitCode, 4);
     QCOMPARE(lCall.Err.count('\n'), 1);
     QVERIFY(lCall.Err.contains(lMissing));
-    QVERIFY(!QFileInfo::exists(lMissing));
+    QVERIFY2(lCall.Err.contains(reason), qPrintable(lCall.Err));
+    QCOMPARE(QFileInfo::exists(lMissing), content != "nothing");
+    QVERIFY(!QFileInfo::exists(lMissing + "/machine.db"));
     // A script still gets its document.
     QCOMPARE(lCall.Json["exit_code"].toInt(), 4);
     QVERIFY(lCall.Json["errors"][0]["message"].toString().contains(lMissing));
