@@ -87,8 +87,8 @@ private slots:
     sqlite3_close(lDatabase);
   }
 
-  // A datastore of the schema before this one gets what this one adds when it is opened, its
-  // content kept: the installation claim works on it.
+  // A datastore of version 1, made before the installation claim, gets the claim's table when it
+  // is opened, its content kept.
   void OlderSchemaIsBroughtUpToDate() {
     const QJsonObject lProfile = TMachineFixture::ReadData("small.json");
     TMachineFixture lFixture({}, "small.json", [](const QString& aFolder) {
@@ -98,7 +98,7 @@ private slots:
       QCOMPARE(sqlite3_exec(lDatabase, "DROP TABLE installation_claim", nullptr, nullptr, nullptr),
                SQLITE_OK);
       sqlite3_close(lDatabase);
-      SetUserVersion(lFile, sim::TDatastore::SchemaVersion - 1);
+      SetUserVersion(lFile, 1);
     });
     sim::TAgentStore lStore(sim::TMachine::Open(lFixture.Folder()));
     QVERIFY(lStore.ClaimInstallation("job"));

@@ -1059,7 +1059,7 @@ private slots:
       try {
         sim::TAgentStore lStore(sim::TMachine::Open(lFixture.Folder()));
         lTaken = lStore.ClaimInstallation("killed") ? 'y' : 'n';
-      } catch (...) {
+      } catch (...) { // the parent reads 'n'
       }
       if (::write(lPipe[1], &lTaken, 1) == 1 && lTaken == 'y')
         ::pause(); // until it is killed
@@ -1070,8 +1070,11 @@ private slots:
       ::waitpid(lChild, nullptr, 0);
     };
     auto lKillOnExit = qScopeGuard(lKill);
+    ::close(lPipe[1]); // a child that dies before it writes ends the read
     char lTaken = 0;
-    QCOMPARE(::read(lPipe[0], &lTaken, 1), ssize_t(1));
+    const ssize_t lRead = ::read(lPipe[0], &lTaken, 1);
+    ::close(lPipe[0]);
+    QCOMPARE(lRead, ssize_t(1));
     QCOMPARE(lTaken, 'y');
 
     const std::shared_ptr<IUpdateSession3> lSession = NewSession();
