@@ -3,6 +3,7 @@
 #include "agent_values.h"
 #include "system_errors.h"
 
+#include <QUuid>
 #include <QtGlobal>
 #include <chrono>
 
@@ -226,6 +227,19 @@ class TSimInstallationCompletedArgs : public IInstallationCompletedCallbackArgs 
 
 } // namespace
 
+// ---- TInstallationClaim -------------------------------------------------------------------------
+
+TInstallationClaim::TInstallationClaim(std::shared_ptr<TAgentStore> aStore)
+    : FStore(std::move(aStore)), FJob(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+  if (!FStore->ClaimInstallation(FJob))
+    throw EOleSysError(WU_E_INSTALL_NOT_ALLOWED);
+}
+
+// A claim that can't be given up here is stale once this process ends.
+TInstallationClaim::~TInstallationClaim() {
+  Attempt([&] { FStore->ReleaseInstallation(FJob); });
+}
+
 // ---- TJobCore -----------------------------------------------------------------------------------
 
 TJobCore::~TJobCore() {
@@ -343,7 +357,9 @@ TUpdateJobEngine::TUpdateJobEngine(TJobKind aKind, QList<std::shared_ptr<TSimUpd
                                    std::shared_ptr<TAgentStore> aStore,
                                    QString aClientApplicationId, const QVariant& aState)
     : FKind(aKind), FUpdates(std::move(aUpdates)), FStore(std::move(aStore)),
-      FClientApplicationId(std::move(aClientApplicationId)), FCore(aState) {
+      FClientApplicationId(std::move(aClientApplicationId)),
+      FClaim(aKind == jkDownload ? nullptr : std::make_unique<TInstallationClaim>(FStore)),
+      FCore(aState) {
   FProgress.Outcomes.resize(FUpdates.size());
   if (FKind == jkDownload)
     for (const std::shared_ptr<TSimUpdate>& lUpdate : FUpdates)
@@ -353,6 +369,8 @@ TUpdateJobEngine::TUpdateJobEngine(TJobKind aKind, QList<std::shared_ptr<TSimUpd
 void TUpdateJobEngine::Start(std::function<void()> aReport, std::function<void()> aComplete) {
   FCore.Start([this, lReport = std::move(aReport), lComplete = std::move(aComplete)] {
     Run([&] { FCore.Notify(lReport); });
+    // The machine is free again before the completion callback, which may start the next job.
+    FClaim.reset();
     {
       std::lock_guard lLock(FMutex);
       FResult = TJobResult::From(FProgress, FCore.AbortRequested());

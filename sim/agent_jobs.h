@@ -118,6 +118,22 @@ private:
   HRESULT FError = 0;
 };
 
+// The machine's installation claim, held by one installation or removal from its start until it
+// is destroyed.
+class TInstallationClaim {
+public:
+  // Fails with WU_E_INSTALL_NOT_ALLOWED while another installation or removal runs on the
+  // machine, in this process or another.
+  explicit TInstallationClaim(std::shared_ptr<TAgentStore> aStore);
+  ~TInstallationClaim();
+  TInstallationClaim(const TInstallationClaim&) = delete;
+  TInstallationClaim& operator=(const TInstallationClaim&) = delete;
+
+private:
+  std::shared_ptr<TAgentStore> FStore;
+  QString FJob;
+};
+
 // A download, installation or uninstallation of a list of updates, one after another, on the
 // job's own thread. The two job interfaces wrap it.
 enum TJobKind { jkDownload, jkInstall, jkUninstall };
@@ -161,6 +177,8 @@ private:
   QList<std::shared_ptr<TSimUpdate>> FUpdates;
   std::shared_ptr<TAgentStore> FStore;
   QString FClientApplicationId;
+  // An installation's or removal's, until its work is done.
+  std::unique_ptr<TInstallationClaim> FClaim;
   TJobCore FCore;
   std::mutex FMutex;
   TJobProgress FProgress;

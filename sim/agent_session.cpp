@@ -283,7 +283,8 @@ public:
   }
 
 private:
-  // One installation at a time, as the agent allows.
+  // One installation or removal at a time on the machine, as the agent allows: the job's engine
+  // holds the machine's claim while it works.
   std::shared_ptr<IInstallationJob> Begin(TJobKind aKind,
                                           IInstallationProgressChangedCallback* aOnProgress,
                                           IInstallationCompletedCallback* aOnCompleted,
@@ -291,11 +292,8 @@ private:
     if (!aOnProgress || !aOnCompleted)
       throw EOleSysError(E_INVALIDARG);
     this->Store().CheckServiceEnabled();
-    if (FRunning && !FRunning->Engine().Core().Completed())
-      throw EOleSysError(WU_E_INSTALL_NOT_ALLOWED);
     auto lJob = std::make_shared<TSimInstallationJob>(this->NewEngine(aKind, aState));
     lJob->Start(aOnProgress, aOnCompleted);
-    FRunning = lJob;
     return lJob;
   }
 
@@ -307,8 +305,6 @@ private:
       throw EOleSysError(E_INVALIDARG);
     return MakeInstallationResult(this->Faults(), lJob->Engine().End());
   }
-
-  std::shared_ptr<TSimInstallationJob> FRunning;
 };
 
 using TSimInstaller = TSimInstallerOf<IUpdateInstaller2>;

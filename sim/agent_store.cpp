@@ -7,6 +7,9 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace sim {
 
@@ -52,6 +55,11 @@ public:
 private:
   QHash<QString, QStringList> FLists;
 };
+
+// Whether a process aProcessId runs now, whoever's it is.
+bool ProcessRuns(qint64 aProcessId) {
+  return aProcessId > 0 && (::kill(pid_t(aProcessId), 0) == 0 || errno == EPERM);
+}
 
 // Runs aWork on the machine; a failure of its datastore becomes the agent's own error for it.
 void AsAgent(const std::function<void()>& aWork) {
@@ -158,6 +166,31 @@ void TAgentStore::AppendHistory(const QJsonObject& aEntry) {
         .Bind(1, aEntry.value("date").toString())
         .Bind(2, Compact(aEntry))
         .Run();
+  });
+}
+
+bool TAgentStore::ClaimInstallation(const QString& aJob) {
+  bool lTaken = false;
+  Change([&] {
+    {
+      TStatement lOwner = FMachine->Store().Prepare("SELECT process_id FROM installation_claim");
+      if (lOwner.Step() && ProcessRuns(lOwner.Integer(0)))
+        return;
+    }
+    FMachine->Store()
+        .Prepare("INSERT OR REPLACE INTO installation_claim(machine, process_id, job) "
+                 "VALUES (1, ?1, ?2)")
+        .Bind(1, qint64(::getpid()))
+        .Bind(2, aJob)
+        .Run();
+    lTaken = true;
+  });
+  return lTaken;
+}
+
+void TAgentStore::ReleaseInstallation(const QString& aJob) {
+  Change([&] {
+    FMachine->Store().Prepare("DELETE FROM installation_claim WHERE job = ?1").Bind(1, aJob).Run();
   });
 }
 

@@ -82,6 +82,13 @@ public:
   QList<QJsonObject> History() const;
   void AppendHistory(const QJsonObject& aEntry);
 
+  // The machine's one installation or removal at a time, across the processes that open it:
+  // aJob of this process takes the claim unless a process that still runs holds it (false then).
+  // The claim of a process that is gone, killed while it installed, is taken over.
+  bool ClaimInstallation(const QString& aJob);
+  // Gives aJob's claim up; a claim that another process took over stays with it.
+  void ReleaseInstallation(const QString& aJob);
+
   QList<QJsonObject> Services() const;
   void AddService(const QJsonObject& aService);
   void RemoveService(const QString& aServiceId);

@@ -2,13 +2,16 @@
 
 #include "machine_error.h"
 
+#include <iterator>
 #include <sqlite3.h>
 
 namespace sim {
 
 namespace {
 
-const char* const SchemaSql = R"sql(
+// What each schema version adds to the one before it: step i takes a datastore from version i to
+// i + 1. A datastore of an older version gets the steps it lacks when it is opened.
+const char* const SchemaSteps[] = {R"sql(
 CREATE TABLE facts(
   section TEXT PRIMARY KEY,
   document TEXT NOT NULL);
@@ -52,7 +55,14 @@ CREATE TABLE registry_values(
   type INTEGER NOT NULL,
   data BLOB NOT NULL,
   UNIQUE(key_path_key, name_key));
-)sql";
+)sql",
+                                   R"sql(
+CREATE TABLE installation_claim(
+  machine INTEGER PRIMARY KEY CHECK (machine = 1),
+  process_id INTEGER NOT NULL,
+  job TEXT NOT NULL);
+)sql"};
+static_assert(std::size(SchemaSteps) == TDatastore::SchemaVersion);
 
 } // namespace
 
@@ -129,8 +139,9 @@ TDatastore::TDatastore(const QString& aFilePath) : FFilePath(aFilePath) {
     Execute("PRAGMA foreign_keys = ON");
     Execute("PRAGMA journal_mode = WAL");
     Execute("PRAGMA synchronous = NORMAL");
-    Read([this] {
-      const int lStored = StoredVersion();
+    int lStored = 0;
+    Read([&] {
+      lStored = StoredVersion();
       if (lStored > SchemaVersion)
         throw EMachineError(
             QStringLiteral("%1: the datastore has schema version %2, newer than this program's %3; "
@@ -140,8 +151,10 @@ TDatastore::TDatastore(const QString& aFilePath) : FFilePath(aFilePath) {
                 .arg(SchemaVersion));
       if (lStored == 0)
         RequireNoTables();
-      FIsNew = lStored == 0;
     });
+    FIsNew = lStored == 0;
+    if (!FIsNew && lStored < SchemaVersion)
+      Transact("BEGIN IMMEDIATE", [this] { UpgradeSchema(); });
   } catch (const EMachineError& lError) {
     sqlite3_close(FDatabase);
     const QString lMessage = lError.Message();
@@ -169,12 +182,16 @@ void TDatastore::RequireNoTables() const {
     throw EMachineError(QStringLiteral("%1: holds tables but no schema version").arg(FFilePath));
 }
 
-// Another process may have made the machine since this one looked; its tables are not made twice.
-void TDatastore::CreateSchemaIfMissing() {
-  if (StoredVersion() != 0)
+// Adds the steps the stored version lacks: all of them to a new file. Another process may have
+// done so since this one looked; nothing is made twice.
+void TDatastore::UpgradeSchema() const {
+  const int lStored = StoredVersion();
+  if (lStored >= SchemaVersion)
     return;
-  RequireNoTables();
-  Execute(SchemaSql);
+  if (lStored == 0)
+    RequireNoTables();
+  for (int lStep = lStored; lStep < SchemaVersion; ++lStep)
+    Execute(SchemaSteps[lStep]);
   Execute(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion).toUtf8().constData());
 }
 
@@ -213,7 +230,7 @@ void TDatastore::Change(const std::function<void()>& aWork) {
   const bool lFirst = FIsNew && FDepth == 0;
   Transact("BEGIN IMMEDIATE", [&] {
     if (lFirst)
-      CreateSchemaIfMissing();
+      UpgradeSchema();
     aWork();
   });
   if (lFirst)

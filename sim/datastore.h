@@ -43,10 +43,11 @@ private:
 // access at a time, nested accesses join the outer transaction.
 class TDatastore {
 public:
-  static constexpr int SchemaVersion = 1;
+  static constexpr int SchemaVersion = 2;
 
-  // Opens (or creates) the datastore. Throws EMachineError naming the file when it can't be
-  // opened, isn't a datastore, or comes from a newer schema.
+  // Opens (or creates) the datastore; one of an older schema is brought up to this one. Throws
+  // EMachineError naming the file when it can't be opened, isn't a datastore, or comes from a
+  // newer schema.
   explicit TDatastore(const QString& aFilePath);
   ~TDatastore();
   TDatastore(const TDatastore&) = delete;
@@ -70,7 +71,7 @@ private:
   void Transact(const char* aBegin, const std::function<void()>& aWork) const;
   int StoredVersion() const;
   void RequireNoTables() const;
-  void CreateSchemaIfMissing();
+  void UpgradeSchema() const;
 
   QString FFilePath;
   sqlite3* FDatabase = nullptr;

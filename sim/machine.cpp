@@ -11,6 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace sim {
 
@@ -62,6 +65,20 @@ QString CategoryIds(const QJsonArray& aCategories) {
   return lIds.join(QLatin1Char(' '));
 }
 
+// Whether aFolder holds a file aFileName; a folder that isn't there holds none. A folder that
+// can't be looked into is not taken for one without a machine: it fails with the system's reason.
+bool Holds(const QString& aFolder, const QString& aFileName) {
+  const QByteArray lPath = QFile::encodeName(QDir(aFolder).filePath(aFileName));
+  struct stat lStatus;
+  if (::stat(lPath.constData(), &lStatus) == 0)
+    return true;
+  const int lError = errno;
+  if (lError == ENOENT || lError == ENOTDIR)
+    return false;
+  throw EMachineError(QStringLiteral("%1: the machine folder can't be read: %2")
+                          .arg(aFolder, QString::fromLocal8Bit(std::strerror(lError))));
+}
+
 } // namespace
 
 TMachine::TMachine(const QString& aFolder)
@@ -79,25 +96,28 @@ void TMachine::RequireWritableFolder(const QString& aFolder) {
 }
 
 std::unique_ptr<TMachine> TMachine::Create(const QString& aFolder, const QJsonObject& aProfile) {
-  const QDir lDir(aFolder);
-  if (lDir.exists(ProfileFileName) || lDir.exists(DatastoreFileName))
+  if (Holds(aFolder, ProfileFileName) || Holds(aFolder, DatastoreFileName))
     throw EMachineError(QStringLiteral("%1: already holds a machine").arg(aFolder));
   const QJsonObject lProfile = TMachineProfile::Normalize(aProfile, aFolder);
   RequireWritableFolder(aFolder);
-  WriteProfile(lDir.filePath(ProfileFileName), lProfile);
+  WriteProfile(QDir(aFolder).filePath(ProfileFileName), lProfile);
   return Open(aFolder);
+}
+
+bool TMachine::HoldsProfileOnly(const QString& aFolder) {
+  return Holds(aFolder, ProfileFileName) && !Holds(aFolder, DatastoreFileName);
 }
 
 std::unique_ptr<TMachine> TMachine::Open(const QString& aFolder) {
   const QDir lDir(aFolder);
-  if (!lDir.exists(ProfileFileName))
+  if (!Holds(aFolder, ProfileFileName))
     throw EMachineError(
         QStringLiteral("%1: holds no machine (no %2)").arg(aFolder, ProfileFileName));
   RequireWritableFolder(aFolder);
   // A datastore that is still to be made is made from a profile checked first, so a broken
   // profile leaves the folder as it was.
   std::optional<QJsonObject> lProfile;
-  if (!lDir.exists(DatastoreFileName))
+  if (!Holds(aFolder, DatastoreFileName))
     lProfile = TMachineProfile::Load(lDir.filePath(ProfileFileName));
   std::unique_ptr<TMachine> lMachine(new TMachine(aFolder));
   if (lMachine->FStore->IsNew())
@@ -110,7 +130,7 @@ std::unique_ptr<TMachine> TMachine::Open(const QString& aFolder) {
 
 std::unique_ptr<TMachine> TMachine::OpenOrCreate(const QString& aFolder,
                                                  const QJsonObject& aProfile) {
-  if (QDir(aFolder).exists(ProfileFileName))
+  if (Holds(aFolder, ProfileFileName))
     return Open(aFolder);
   return Create(aFolder, aProfile);
 }

@@ -23,7 +23,10 @@ public:
   // already holds a machine is refused.
   static std::unique_ptr<TMachine> Create(const QString& aFolder, const QJsonObject& aProfile);
   // Opens the machine in aFolder; a folder with a profile but no datastore yet is set up from it.
+  // A folder that can't be read fails with the system's reason.
   static std::unique_ptr<TMachine> Open(const QString& aFolder);
+  // Whether aFolder holds a profile whose datastore is still to be made: Open would make it.
+  static bool HoldsProfileOnly(const QString& aFolder);
   // Opens the machine, or makes it from aProfile when the folder holds none.
   static std::unique_ptr<TMachine> OpenOrCreate(const QString& aFolder,
                                                 const QJsonObject& aProfile);

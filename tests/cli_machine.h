@@ -17,19 +17,26 @@ struct TCliCall {
 };
 
 // A simulated machine in a folder of its own, made from a profile of tests/data with some fields
-// changed, that corvalle-cli runs against; the machine is opened by the program only. Its
-// downloads go to a host that refuses every connection unless another is set; its rules file is
-// one of its own (none until a run adds a rule).
+// changed, that corvalle-cli runs against. corvalle-sim makes it, as a person would; only the
+// program opens it. Its downloads go to a host that refuses every connection unless another is
+// set; its rules file is one of its own (none until a run adds a rule).
 class TCliMachine {
 public:
   explicit TCliMachine(const QJsonObject& aChanges = {},
                        const QString& aProfileName = QStringLiteral("window.json")) {
-    QDir().mkpath(Folder());
-    QFile lProfile(QDir(Folder()).filePath(QStringLiteral("profile.json")));
+    const QString lProfilePath = Path(QStringLiteral("machine-profile.json"));
+    QFile lProfile(lProfilePath);
     lProfile.open(QIODevice::WriteOnly);
     lProfile.write(
         QJsonDocument(TMachineFixture::Merge(TMachineFixture::ReadData(aProfileName), aChanges))
             .toJson());
+    lProfile.close();
+    QProcess lSim;
+    lSim.start(QStringLiteral(CORVALLE_SIM_TOOL), {"create", Folder(), "--profile", lProfilePath});
+    if (!lSim.waitForFinished(60000) || lSim.exitStatus() != QProcess::NormalExit ||
+        lSim.exitCode() != 0)
+      qFatal("corvalle-sim made no machine of %s: %s", qPrintable(aProfileName),
+             lSim.readAllStandardError().constData());
   }
 
   QString Folder() const { return FTemporary.filePath(QStringLiteral("machine")); }

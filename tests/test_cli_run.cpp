@@ -7,7 +7,10 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -479,28 +482,52 @@ private slots:
   void BadInput() {
     QFETCH(QStringList, arguments);
     const TCliMachine lMachine;
-    const TCliCall lCall = lMachine.Run(arguments);
+    // On a machine folder that isn't there: opening it would end the run with exit 4.
+    const TCliCall lCall = lMachine.Run(arguments, lMachine.Path("nowhere"));
     QCOMPARE(lCall.ExitCode, 2);
     QCOMPARE(lCall.Err.count('\n'), 1);
     QVERIFY(lCall.Out.isEmpty());
     // A script that asked for JSON gets its document all the same.
-    const TCliCall lJson = lMachine.Run(arguments << "--json");
+    const TCliCall lJson = lMachine.Run(arguments << "--json", lMachine.Path("nowhere"));
     QCOMPARE(lJson.ExitCode, 2);
     QCOMPARE(lJson.Json["errors"][0]["phase"].toString(), QStringLiteral("usage"));
     QCOMPARE(lJson.Json["failed"].toBool(), true);
     QCOMPARE(SchemaMismatch(lJson.Json, DocumentedSchema(), "usage"), QString());
-    QVERIFY(!QFileInfo::exists(QDir(lMachine.Folder()).filePath("machine.db")));
   }
 
-  // The command line never makes a machine.
+  // The command line never makes a machine: a folder that is missing, can't be read or holds
+  // only a profile is refused with one line that names it and says why.
+  void MissingMachineIsAnError_data() {
+    QTest::addColumn<QString>("content"); // of the folder: "nothing" is no folder at all
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "nothing"
+                             << "no such machine folder";
+    QTest::newRow("unreadable") << "unreadable profile"
+                                << QString::fromLocal8Bit(std::strerror(EACCES));
+    QTest::newRow("profile only") << "profile"
+                                  << "corvalle-sim create";
+  }
   void MissingMachineIsAnError() {
+    QFETCH(QString, content);
+    QFETCH(QString, reason);
+    if (content.startsWith("unreadable") && ::geteuid() == 0)
+      QSKIP("root reads every folder");
     const TCliMachine lMachine;
     const QString lMissing = lMachine.Path("nowhere");
+    if (content.contains("profile")) {
+      QDir().mkpath(lMissing);
+      QFile::copy(lMachine.Folder() + "/profile.json", lMissing + "/profile.json");
+    }
+    if (content.startsWith("unreadable"))
+      QFile::setPermissions(lMissing, {});
     const TCliCall lCall = lMachine.Run({"search", "--json"}, lMissing);
+    QFile::setPermissions(lMissing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(lCall.ExitCode, 4);
     QCOMPARE(lCall.Err.count('\n'), 1);
     QVERIFY(lCall.Err.contains(lMissing));
-    QVERIFY(!QFileInfo::exists(lMissing));
+    QVERIFY2(lCall.Err.contains(reason), qPrintable(lCall.Err));
+    QCOMPARE(QFileInfo::exists(lMissing), content != "nothing");
+    QVERIFY(!QFileInfo::exists(lMissing + "/machine.db"));
     // A script still gets its document.
     QCOMPARE(lCall.Json["exit_code"].toInt(), 4);
     QVERIFY(lCall.Json["errors"][0]["message"].toString().contains(lMissing));
@@ -761,6 +788,37 @@ private slots:
                                        QStringLiteral("00000001-0000-4000-8000-000000000000");
     }
     QVERIFY(lUpdateLine);
+  }
+
+  // One installation at a time on a machine, also across programs: a run that would install
+  // while another run installs is refused with 1618 and installs nothing.
+  void InstallationWhileAnotherRunsIsRefused() {
+    const TCliMachine lMachine(
+        {{"timing",
+          QJsonObject{{"timeScale", 1}, {"searchSeconds", 0}, {"installSecondsPerUpdate", 2}}}});
+    QProcess lFirst;
+    lMachine.Start(lFirst, {"install", "--all", "--json"});
+    QByteArray lErr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          lErr += lFirst.readAllStandardError();
+          return lErr.contains("installing:");
+        },
+        20000));
+    const TCliCall lSecond = lMachine.Run({"install", "--kb", "5000004", "--json"});
+    QVERIFY(lFirst.waitForFinished(60000));
+    QVERIFY2(lSecond.ExitCode == 1618 % 256, qPrintable(Describe(lSecond)));
+    QCOMPARE(lSecond.Json["exit_code"].toInt(), 1618);
+    QCOMPARE(lSecond.Json["errors"][0]["hresult"].toString(), QStringLiteral("0x80240016"));
+    const TCliCall lFirstCall = TCliMachine::Ended(lFirst);
+    QVERIFY2(lFirstCall.ExitCode == 0, qPrintable(Describe(lFirstCall)));
+    // The profile's two entries and one entry for each update the first run installed.
+    QStringList lHistory;
+    for (const QJsonValue lEntry : lMachine.Run({"history", "--json"}).Json["history"].toArray())
+      lHistory << lEntry["update_id"].toString();
+    lHistory.sort();
+    QCOMPARE(lHistory, QStringList({UpdateId(1), UpdateId(2), UpdateId(3), UpdateId(4), UpdateId(5),
+                                    "11111111-2222-3333-4444-555555555555"}));
   }
 };
 

@@ -1,4 +1,5 @@
 #include "machine_fixture.h"
+#include "sim/agent_store.h"
 #include "sim/machine_error.h"
 
 #include <QFile>
@@ -84,6 +85,25 @@ private slots:
     QCOMPARE(sqlite3_column_int(lQuery, 0), 99);
     sqlite3_finalize(lQuery);
     sqlite3_close(lDatabase);
+  }
+
+  // A datastore of version 1, made before the installation claim, gets the claim's table when it
+  // is opened, its content kept.
+  void OlderSchemaIsBroughtUpToDate() {
+    const QJsonObject lProfile = TMachineFixture::ReadData("small.json");
+    TMachineFixture lFixture({}, "small.json", [](const QString& aFolder) {
+      const QString lFile = aFolder + "/machine.db";
+      sqlite3* lDatabase = nullptr;
+      QCOMPARE(sqlite3_open(lFile.toUtf8().constData(), &lDatabase), SQLITE_OK);
+      QCOMPARE(sqlite3_exec(lDatabase, "DROP TABLE installation_claim", nullptr, nullptr, nullptr),
+               SQLITE_OK);
+      sqlite3_close(lDatabase);
+      SetUserVersion(lFile, 1);
+    });
+    sim::TAgentStore lStore(sim::TMachine::Open(lFixture.Folder()));
+    QVERIFY(lStore.ClaimInstallation("job"));
+    QVERIFY(!lStore.ClaimInstallation("another job"));
+    QCOMPARE(lStore.Catalogue().size(), lProfile.value("updates").toArray().size());
   }
 
   void BadFoldersAndFilesAreNamed() {

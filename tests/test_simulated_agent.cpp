@@ -1,5 +1,6 @@
 #include "machine_fixture.h"
 #include "sim/agent.h"
+#include "sim/agent_store.h"
 #include "sim/machine.h"
 #include "sim/offline_catalogue.h"
 
@@ -9,9 +10,12 @@
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <mutex>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -981,6 +985,112 @@ private slots:
     QTest::qWait(50);
     QCOMPARE(lRecorder.Reports().size(), lReports);
     QCOMPARE(lRecorder.Completions(), 0);
+  }
+
+  // ---- One installation at a time on the machine -----------------------------------------------
+
+  // Another program on the machine, with a connection of its own to the datastore, may neither
+  // install nor remove while an installation runs, but may download. Once the installation's work
+  // is done, it may install.
+  void OneInstallationAtATimeOnTheMachine() {
+    TMachineFixture lFixture(WithUpdates({{SecurityA, QJsonObject{{"downloaded", true}}}}),
+                             Profile);
+    const std::shared_ptr<IUpdateSession3> lSession = NewSession();
+    const std::shared_ptr<ISearchResult> lFound = Search(*lSession->CreateUpdateSearcher());
+    QVERIFY(lFound);
+    std::atomic<bool> lHeld{false}, lRelease{false};
+    TJobRecorder lRecorder;
+    lRecorder.FOnReport = [&](ISearchJob&, const TReport&) {
+      if (lHeld.exchange(true))
+        return;
+      while (!lRelease)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const auto lReleaseOnExit = qScopeGuard([&] {
+      lRelease = true;
+      WaitForCompletion(lRecorder);
+    });
+    const std::shared_ptr<IUpdateInstaller2> lInstaller = lSession->CreateUpdateInstaller();
+    lInstaller->SetUpdates(Pick(*lFound, {SecurityA}));
+    const std::shared_ptr<IInstallationJob> lJob =
+        lInstaller->BeginInstall(&lRecorder, &lRecorder, {});
+    QTRY_VERIFY_WITH_TIMEOUT(lHeld, 5000);
+
+    const auto lOther = QueryInterface<IUpdateSession3>(sim::TSimAgent::CreateObject(
+        sim::TMachine::Open(lFixture.Folder()), AgentClass::UpdateSession));
+    const std::shared_ptr<ISearchResult> lOtherFound =
+        Search(*lOther->CreateUpdateSearcher(), Everything);
+    QVERIFY(lOtherFound);
+    const std::shared_ptr<IUpdateCollection> lOtherUpdates = Pick(*lOtherFound, {SecurityB});
+    const std::shared_ptr<IUpdateInstaller2> lOtherInstaller = lOther->CreateUpdateInstaller();
+    TJobRecorder lRefused;
+    lOtherInstaller->SetUpdates(lOtherUpdates);
+    QCOMPARE(ErrorOf([&] { lOtherInstaller->BeginInstall(&lRefused, &lRefused, {}); }),
+             WU_E_INSTALL_NOT_ALLOWED);
+    lOtherInstaller->SetUpdates(Pick(*lOtherFound, {InstalledH}));
+    QCOMPARE(ErrorOf([&] { lOtherInstaller->BeginUninstall(&lRefused, &lRefused, {}); }),
+             WU_E_INSTALL_NOT_ALLOWED);
+    TJobRecorder lDownload;
+    const std::shared_ptr<IDownloadResult> lDownloaded =
+        Download(*lOther, lOtherUpdates, lDownload);
+    QVERIFY(lDownloaded);
+    QCOMPARE(lDownloaded->ResultCode(), orcSucceeded);
+
+    lRelease = true;
+    QVERIFY(WaitForCompletion(lRecorder));
+    QCOMPARE(lInstaller->EndInstall(lJob)->ResultCode(), orcSucceeded);
+    TJobRecorder lLater;
+    const std::shared_ptr<IInstallationResult> lInstalled = Install(*lOther, lOtherUpdates, lLater);
+    QVERIFY(lInstalled);
+    QCOMPARE(lInstalled->ResultCode(), orcSucceeded);
+  }
+
+  // The claim of a program that is gone, killed while it installed, is taken over; while that
+  // program runs, its claim holds.
+  void ClaimOfAProgramThatIsGoneIsTakenOver() {
+    TMachineFixture lFixture(WithUpdates({{SecurityA, QJsonObject{{"downloaded", true}}}}),
+                             Profile);
+    int lPipe[2];
+    QVERIFY(::pipe(lPipe) == 0);
+    const pid_t lChild = ::fork();
+    QVERIFY(lChild >= 0);
+    if (lChild == 0) {
+      char lTaken = 'n';
+      try {
+        sim::TAgentStore lStore(sim::TMachine::Open(lFixture.Folder()));
+        lTaken = lStore.ClaimInstallation("killed") ? 'y' : 'n';
+      } catch (...) { // the parent reads 'n'
+      }
+      if (::write(lPipe[1], &lTaken, 1) == 1 && lTaken == 'y')
+        ::pause(); // until it is killed
+      ::_exit(0);
+    }
+    const auto lKill = [&] {
+      ::kill(lChild, SIGKILL);
+      ::waitpid(lChild, nullptr, 0);
+    };
+    auto lKillOnExit = qScopeGuard(lKill);
+    ::close(lPipe[1]); // a child that dies before it writes ends the read
+    char lTaken = 0;
+    const ssize_t lRead = ::read(lPipe[0], &lTaken, 1);
+    ::close(lPipe[0]);
+    QCOMPARE(lRead, ssize_t(1));
+    QCOMPARE(lTaken, 'y');
+
+    const std::shared_ptr<IUpdateSession3> lSession = NewSession();
+    const std::shared_ptr<ISearchResult> lFound = Search(*lSession->CreateUpdateSearcher());
+    QVERIFY(lFound);
+    const std::shared_ptr<IUpdateCollection> lUpdates = Pick(*lFound, {SecurityA});
+    const std::shared_ptr<IUpdateInstaller2> lInstaller = lSession->CreateUpdateInstaller();
+    lInstaller->SetUpdates(lUpdates);
+    TJobRecorder lRecorder;
+    QCOMPARE(ErrorOf([&] { lInstaller->BeginInstall(&lRecorder, &lRecorder, {}); }),
+             WU_E_INSTALL_NOT_ALLOWED);
+    lKillOnExit.dismiss();
+    lKill();
+    const std::shared_ptr<IInstallationResult> lResult = Install(*lSession, lUpdates, lRecorder);
+    QVERIFY(lResult);
+    QCOMPARE(lResult->ResultCode(), orcSucceeded);
   }
 
   // ---- Effects persist ------------------------------------------------------------------------

@@ -69,6 +69,16 @@ OpenMachine(const std::function<std::unique_ptr<sim::TMachine>()>& aOpen) {
   }
 }
 
+// The window makes a machine from a folder's profile when it first opens it; a program that only
+// opens machines says how to make one.
+QString UnmadeMachineMessage(const QString& aFolder) {
+  return QStringLiteral("%1: holds a profile but no machine yet (no %2): start the window once on "
+                        "this folder, or make the machine in a new folder with corvalle-sim "
+                        "create FOLDER --profile %3")
+      .arg(aFolder, sim::TMachine::DatastoreFileName,
+           QDir(aFolder).filePath(sim::TMachine::ProfileFileName));
+}
+
 } // namespace
 
 std::unique_ptr<TSimulatedPlatform> TSimulatedPlatform::OpenDefault() {
@@ -79,9 +89,13 @@ std::unique_ptr<TSimulatedPlatform> TSimulatedPlatform::OpenDefault() {
 
 std::unique_ptr<TSimulatedPlatform> TSimulatedPlatform::OpenExisting() {
   const QString lFolder = NamedMachineFolder();
-  if (!QFileInfo(lFolder).isDir())
-    throw EPlatformError(QStringLiteral("%1: no such machine folder").arg(lFolder));
-  return OpenMachine([&] { return sim::TMachine::Open(lFolder); });
+  return OpenMachine([&] {
+    if (sim::TMachine::HoldsProfileOnly(lFolder)) // fails for a folder that can't be read
+      throw sim::EMachineError(UnmadeMachineMessage(lFolder));
+    if (!QFileInfo(lFolder).isDir())
+      throw sim::EMachineError(QStringLiteral("%1: no such machine folder").arg(lFolder));
+    return sim::TMachine::Open(lFolder);
+  });
 }
 
 quint32 TSimulatedPlatform::Launch(const QString& aCommandLine, bool aWait, quint32* aExitCode) {

@@ -23,8 +23,8 @@ public:
   // that holds no machine yet gets the demo machine. Throws EPlatformError when the machine
   // can't be opened or made.
   static std::unique_ptr<TSimulatedPlatform> OpenDefault();
-  // The same machine, but only when it is there already: a folder that is missing or holds no
-  // machine throws EPlatformError naming the folder.
+  // The same machine, but only when it is made already: a folder that is missing, can't be read,
+  // holds no machine or only its profile throws EPlatformError naming the folder.
   static std::unique_ptr<TSimulatedPlatform> OpenExisting();
   static QString DefaultMachineFolder();
 
