@@ -10,7 +10,7 @@
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/list_box.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 
 #include <QComboBox>
 #include <QLocale>

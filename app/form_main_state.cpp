@@ -12,7 +12,7 @@
 #include "ui/lists/item_templates.h"
 #include "ui/lists/list_box.h"
 #include "ui/lists/list_rows.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 
 #include <QComboBox>
 #include <QHash>

@@ -6,7 +6,7 @@
 
 #include "ui/controls/unit_controls.h"
 #include "ui/lists/list_box.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 #include "ui/panels/frame_side_panel.h"
 
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 #include "ui/controls/unit_icons.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_templates.h"
-#include "unit_functions_ui_rows.h"
+#include "update_and_history_rows.h"
 
 #include <QScopeGuard>
 

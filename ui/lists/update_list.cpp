@@ -1,7 +1,7 @@
 // The three update lists: their rows, their building and editing, the lookups by key, and the
 // services box.
 
-#include "unit_functions_ui_rows.h"
+#include "update_and_history_rows.h"
 
 #include "item_parts.h"
 #include "lang/unit_defines.h"

@@ -1,6 +1,6 @@
 // The status area of an update row: its look in each running state, and an operation's outcome.
 
-#include "unit_functions_ui_rows.h"
+#include "update_and_history_rows.h"
 
 #include "item_parts.h"
 #include "list_rows.h"
