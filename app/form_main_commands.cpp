@@ -5,8 +5,9 @@
 
 #include "form_main.h"
 
+#include "ui/controls/check_box_control.h"
 #include "ui/controls/control.h"
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/icon_control.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_templates.h"
 #include "ui/lists/list_box.h"

@@ -4,7 +4,7 @@
 // the addresses the rows open, and clicks on the parts of a shown row.
 
 #include "address_catcher.h"
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/control.h"
 #include "ui/lists/list_box.h"
 #include "ui/lists/list_host.h"
 #include "ui/lists/update_and_history_rows.h"

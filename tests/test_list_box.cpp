@@ -1,7 +1,8 @@
 // The list box: rows as the model, widgets only for the rows in view, batches, scrolling, and
 // how a part finds its row.
 
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/check_box_control.h"
+#include "ui/controls/progress_bar_control.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/item_templates.h"

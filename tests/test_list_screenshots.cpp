@@ -10,7 +10,6 @@
 #include "searched_machine.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/style_sheet.h"
-#include "ui/controls/unit_controls.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/item_templates.h"
 #include "ui/lists/list_box.h"

@@ -6,10 +6,11 @@
 #include "user_input.h"
 
 #include "lang/unit_language.h"
+#include "ui/controls/button_control.h"
 #include "ui/controls/dock_layout.h"
+#include "ui/controls/icon_control.h"
 #include "ui/controls/link_text.h"
 #include "ui/controls/selectable_text.h"
-#include "ui/controls/unit_controls.h"
 #include "ui/controls/wrapped_text.h"
 #include "ui/panels/frame_panel_donate.h"
 #include "ui/panels/frame_panel_information.h"

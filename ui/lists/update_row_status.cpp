@@ -5,7 +5,7 @@
 #include "item_parts.h"
 #include "list_rows.h"
 #include "ui/controls/icon_names.h"
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/progress_bar_control.h"
 #include "ui/lists/item_data_keys.h"
 
 namespace {
