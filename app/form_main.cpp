@@ -1,8 +1,8 @@
 #include "form_main.h"
 
 #include "engine/program_folders.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "platform/platform.h"
 #include "ui/controls/icon_control.h"
 #include "ui/controls/text_label.h"

@@ -3,8 +3,8 @@
 
 #include "form_main.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "ui/controls/button_control.h"
 #include "ui/controls/desktop_services.h"
 #include "ui/controls/dock_layout.h"

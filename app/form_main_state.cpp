@@ -2,8 +2,8 @@
 
 #include "form_main.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "ui/controls/button_control.h"
 #include "ui/controls/check_box_control.h"
 #include "ui/controls/icon_control.h"

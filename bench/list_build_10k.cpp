@@ -7,7 +7,7 @@
 #include "process_memory.h"
 
 #include "engine/unit_windows_update.h"
-#include "lang/unit_language_strings.h"
+#include "lang/built_in_texts.h"
 #include "platform/sim/simulated_platform.h"
 #include "sim/machine.h"
 #include "ui/lists/list_box.h"

@@ -3,7 +3,7 @@
 #include "catalogue_server.h"
 #include "form_main_window.h"
 
-#include "lang/unit_defines.h"
+#include "lang/text_keys.h"
 #include "sim/offline_catalogue.h"
 #include "sim/simulated_programs.h"
 #include "ui/controls/check_box_control.h"

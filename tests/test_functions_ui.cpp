@@ -1,6 +1,6 @@
 #include "engine/unit_windows_update.h"
-#include "lang/unit_language.h"
-#include "lang/unit_language_strings.h"
+#include "lang/built_in_texts.h"
+#include "lang/language_table.h"
 #include "machine_fixture.h"
 #include "texts/update_texts.h"
 #include "update_numbers.h"

@@ -3,9 +3,9 @@
 // of it with a filter typed and then a pseudo-update added; and the update history under its
 // month headers.
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
-#include "lang/unit_language_strings.h"
+#include "lang/built_in_texts.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "list_test_support.h"
 #include "searched_machine.h"
 #include "ui/controls/dock_layout.h"

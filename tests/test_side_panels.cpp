@@ -5,7 +5,7 @@
 #include "update_numbers.h"
 #include "user_input.h"
 
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
 #include "ui/controls/button_control.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/icon_control.h"

@@ -1,9 +1,9 @@
 // The update lists: building, adding and removing rows, pseudo-updates, lookups, the services box,
 // the filter, the group state and card shape, the row handlers and the status area.
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
-#include "lang/unit_language_strings.h"
+#include "lang/built_in_texts.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "list_test_support.h"
 #include "searched_machine.h"
 #include "texts/update_texts.h"

@@ -3,7 +3,7 @@
 #include "update_and_history_rows.h"
 
 #include "item_parts.h"
-#include "lang/unit_format.h"
+#include "lang/text_format.h"
 #include "list_item_view.h"
 #include "list_rows.h"
 #include "ui/controls/icon_names.h"

@@ -4,8 +4,8 @@
 #include "update_and_history_rows.h"
 
 #include "item_parts.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "list_rows.h"
 #include "ui/controls/icon_names.h"
 #include "ui/lists/item_data_keys.h"

@@ -1,7 +1,7 @@
 #include "frame_panel_rules.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "rules/rule_book.h"
 #include "ui/controls/button_control.h"
 #include "ui/controls/check_box_control.h"
