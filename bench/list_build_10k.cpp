@@ -6,7 +6,7 @@
 #include "listed_updates.h"
 #include "process_memory.h"
 
-#include "engine/unit_windows_update.h"
+#include "engine/agent_facade.h"
 #include "lang/built_in_texts.h"
 #include "platform/sim/simulated_platform.h"
 #include "sim/machine.h"

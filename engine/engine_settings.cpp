@@ -6,7 +6,7 @@
 
 #include "lang/language_table.h"
 #include "lang/text_keys.h"
-#include "policy/unit_windows_update_gpo.h"
+#include "policy/windows_update_policy.h"
 #include "texts/update_texts.h"
 
 namespace {

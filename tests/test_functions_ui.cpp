@@ -1,4 +1,4 @@
-#include "engine/unit_windows_update.h"
+#include "engine/agent_facade.h"
 #include "lang/built_in_texts.h"
 #include "lang/language_table.h"
 #include "machine_fixture.h"
