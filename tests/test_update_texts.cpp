@@ -61,7 +61,7 @@ void UpdateRow(const char* aName, int aNumber, TUpdateText aRoutine, const QStri
 } // namespace
 
 // Texts in English with the dates and numbers of the United States, unless a test says otherwise.
-class TestFunctionsUi : public QObject {
+class TestUpdateTexts : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TSearchedMachine> FShared;
@@ -436,5 +436,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestFunctionsUi)
-#include "test_functions_ui.moc"
+QTEST_MAIN(TestUpdateTexts)
+#include "test_update_texts.moc"
