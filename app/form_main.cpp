@@ -1,12 +1,13 @@
 #include "form_main.h"
 
 #include "engine/program_folders.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "platform/platform.h"
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/icon_control.h"
+#include "ui/controls/text_label.h"
 #include "ui/lists/list_box.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 #include "ui/panels/frame_side_panel.h"
 
 #include <QApplication>

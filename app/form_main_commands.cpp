@@ -5,13 +5,14 @@
 
 #include "form_main.h"
 
+#include "ui/controls/check_box_control.h"
 #include "ui/controls/control.h"
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/icon_control.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_templates.h"
 #include "ui/lists/list_box.h"
 #include "ui/lists/list_rows.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 #include "ui/panels/side_panel_type.h"
 
 #include <algorithm>

@@ -3,15 +3,17 @@
 
 #include "form_main.h"
 
+#include "lang/language_table.h"
 #include "lang/project_info.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/text_keys.h"
+#include "ui/controls/button_control.h"
+#include "ui/controls/check_box_control.h"
 #include "ui/controls/dock_layout.h"
+#include "ui/controls/icon_control.h"
+#include "ui/controls/icon_loader.h"
 #include "ui/controls/icon_names.h"
 #include "ui/controls/link_text.h"
 #include "ui/controls/style_sheet.h"
-#include "ui/controls/unit_controls.h"
-#include "ui/controls/unit_icons.h"
 #include "ui/lists/list_box.h"
 
 #include <QAbstractItemView>

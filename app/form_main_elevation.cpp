@@ -4,8 +4,8 @@
 
 #include "form_main.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "platform/platform.h"
 #include "platform/platform_errors.h"
 #include "texts/update_texts.h"

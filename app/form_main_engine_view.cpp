@@ -3,14 +3,16 @@
 
 #include "form_main.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "rules/rule_book.h"
 #include "texts/update_texts.h"
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/check_box_control.h"
+#include "ui/controls/icon_control.h"
+#include "ui/controls/progress_bar_control.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/list_box.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 
 #include <QComboBox>
 #include <QLocale>

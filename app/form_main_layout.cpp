@@ -5,11 +5,14 @@
 #include "splitter.h"
 #include "ui/controls/window_look.h"
 
+#include "ui/controls/button_control.h"
+#include "ui/controls/check_box_control.h"
 #include "ui/controls/control_looks.h"
 #include "ui/controls/dock_layout.h"
+#include "ui/controls/icon_control.h"
 #include "ui/controls/link_text.h"
+#include "ui/controls/progress_bar_control.h"
 #include "ui/controls/style_sheet.h"
-#include "ui/controls/unit_controls.h"
 #include "ui/lists/list_box.h"
 
 #include <QComboBox>

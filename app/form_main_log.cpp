@@ -3,7 +3,7 @@
 
 #include "form_main.h"
 
-#include "lang/unit_format.h"
+#include "lang/text_format.h"
 #include "ui/controls/scroll_bar_margins.h"
 
 #include <QEvent>

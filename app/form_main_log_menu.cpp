@@ -3,10 +3,10 @@
 
 #include "form_main.h"
 
+#include "lang/language_table.h"
 #include "lang/project_info.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_format.h"
-#include "lang/unit_language.h"
+#include "lang/text_format.h"
+#include "lang/text_keys.h"
 
 #include <QDate>
 #include <QDir>

@@ -3,8 +3,8 @@
 
 #include "form_main.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "rules/rule_book.h"
 #include "texts/update_texts.h"
 #include "ui/lists/item_data_keys.h"

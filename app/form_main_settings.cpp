@@ -3,7 +3,7 @@
 
 #include "form_main.h"
 
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/check_box_control.h"
 
 #include <QComboBox>
 

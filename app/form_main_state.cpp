@@ -2,17 +2,20 @@
 
 #include "form_main.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
+#include "ui/controls/button_control.h"
+#include "ui/controls/check_box_control.h"
+#include "ui/controls/icon_control.h"
+#include "ui/controls/icon_loader.h"
 #include "ui/controls/icon_names.h"
-#include "ui/controls/unit_controls.h"
-#include "ui/controls/unit_icons.h"
+#include "ui/controls/progress_bar_control.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/item_templates.h"
 #include "ui/lists/list_box.h"
 #include "ui/lists/list_rows.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 
 #include <QComboBox>
 #include <QHash>

@@ -3,9 +3,9 @@
 #include "form_main.h"
 #include "lang/project_info.h"
 
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/button_control.h"
 #include "ui/lists/list_box.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 #include "ui/lists/web_address.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "program_units.h"
 
 #include "engine/worker_task.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
 
 void FinalizeUnits() {
   TWorkerTask::WaitForAll();

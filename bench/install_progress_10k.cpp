@@ -10,10 +10,9 @@
 #include "app/program_units.h"
 #include "platform/sim/simulated_platform.h"
 #include "sim/machine.h"
-#include "ui/controls/unit_controls.h"
 #include "ui/lists/item_templates.h"
 #include "ui/lists/list_box.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,14 +6,14 @@
 #include "listed_updates.h"
 #include "process_memory.h"
 
-#include "engine/unit_windows_update.h"
-#include "lang/unit_language_strings.h"
+#include "engine/agent_facade.h"
+#include "lang/built_in_texts.h"
 #include "platform/sim/simulated_platform.h"
 #include "sim/machine.h"
 #include "ui/lists/list_box.h"
 #include "ui/lists/list_item_view.h"
 #include "ui/lists/list_rows.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -4,8 +4,8 @@
 #include "cli/cli_rules.h"
 
 #include "cli/cli_result.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "rules/rule_book.h"
 #include "rules/rule_json.h"
 

@@ -5,8 +5,8 @@
 #include "cli/cli_rules.h"
 #include "cli/cli_run.h"
 #include "engine/worker_task.h"
+#include "lang/language_table.h"
 #include "lang/project_info.h"
-#include "lang/unit_language.h"
 #ifdef CORVALLE_SIMULATED_MACHINE
 #include "platform/sim/simulated_platform.h"
 #endif

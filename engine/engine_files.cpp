@@ -4,9 +4,9 @@
 
 #include "update_engine.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_format.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_format.h"
+#include "lang/text_keys.h"
 #include "texts/update_texts.h"
 
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "update_engine.h"
 
 #include "engine/install_steps.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "texts/update_texts.h"
 
 void TUpdateEngine::Install(const TUpdateIds& aIds) {

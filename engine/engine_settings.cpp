@@ -4,9 +4,9 @@
 
 #include "update_engine.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
-#include "policy/unit_windows_update_gpo.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
+#include "policy/windows_update_policy.h"
 #include "texts/update_texts.h"
 
 namespace {

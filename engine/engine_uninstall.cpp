@@ -7,9 +7,9 @@
 #include "worker_task.h"
 
 #include "engine/run_and_wait.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_format.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_format.h"
+#include "lang/text_keys.h"
 #include "platform/platform.h"
 #include "texts/update_texts.h"
 

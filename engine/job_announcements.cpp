@@ -1,8 +1,8 @@
 #include "job_announcements.h"
 
 #include "engine/engine_log.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "texts/update_texts.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "worker_task.h"
 
 #include "engine/program_folders.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
 #include "platform/platform.h"
 #include "texts/update_texts.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "download/file_downloader.h"
+#include "engine/agent_facade.h"
 #include "engine/engine_log.h"
 #include "engine/job_announcements.h"
-#include "engine/unit_windows_update.h"
 #include "engine/update_progress.h"
 #include "rules/rule_book.h"
 #include "rules/rule_matcher.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "download/file_downloader.h"
-#include "engine/unit_windows_update.h"
+#include "engine/agent_facade.h"
 
 #include <QDateTime>
 #include <optional>

@@ -3,8 +3,8 @@
 
 #include "rules/rule_json.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "rules/update_rule.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 
 #include <QRegularExpression>
 

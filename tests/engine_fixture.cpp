@@ -2,7 +2,7 @@
 
 #include "engine/program_folders.h"
 #include "engine/worker_task.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -4,9 +4,11 @@
 #include "update_numbers.h"
 #include "user_input.h"
 
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/button_control.h"
+#include "ui/controls/check_box_control.h"
+#include "ui/controls/icon_control.h"
 #include "ui/lists/list_box.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 #include "ui/panels/frame_side_panel.h"
 
 #include <QJsonArray>

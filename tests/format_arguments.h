@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lang/unit_format.h"
+#include "lang/text_format.h"
 
 #include <QVariantList>
 

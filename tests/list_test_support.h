@@ -4,10 +4,10 @@
 // the addresses the rows open, and clicks on the parts of a shown row.
 
 #include "address_catcher.h"
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/control.h"
 #include "ui/lists/list_box.h"
 #include "ui/lists/list_host.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 
 #include <QTest>
 

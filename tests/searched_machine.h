@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/unit_windows_update.h"
+#include "engine/agent_facade.h"
 #include "machine_fixture.h"
 
 #include <QTest>

@@ -2,12 +2,15 @@
 // build/screenshots/icons.png and build/screenshots/controls.png.
 
 #include "test_support.h"
+#include "ui/controls/button_control.h"
+#include "ui/controls/check_box_control.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/float_animation.h"
+#include "ui/controls/icon_control.h"
+#include "ui/controls/icon_loader.h"
 #include "ui/controls/icon_names.h"
+#include "ui/controls/progress_bar_control.h"
 #include "ui/controls/style_sheet.h"
-#include "ui/controls/unit_controls.h"
-#include "ui/controls/unit_icons.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,9 +1,13 @@
+#include "ui/controls/button_control.h"
+#include "ui/controls/check_box_control.h"
+#include "ui/controls/control_factory.h"
 #include "ui/controls/effects.h"
 #include "ui/controls/float_animation.h"
+#include "ui/controls/icon_control.h"
+#include "ui/controls/icon_loader.h"
 #include "ui/controls/icon_names.h"
+#include "ui/controls/progress_bar_control.h"
 #include "ui/controls/shapes.h"
-#include "ui/controls/unit_controls.h"
-#include "ui/controls/unit_icons.h"
 
 #include <QTest>
 #include <memory>

@@ -6,8 +6,8 @@
 
 #include "engine/engine_log.h"
 #include "engine/job_announcements.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // as the facade's tests over the simulated agent expect them.
 
 #include "core_agent_fakes.h"
-#include "engine/unit_windows_update.h"
+#include "engine/agent_facade.h"
 #include "fake_windows_system.h"
 #include "platform/win32/windows_platform.h"
 

@@ -5,9 +5,11 @@
 #include "user_input.h"
 
 #include "lang/project_version.h"
+#include "ui/controls/button_control.h"
+#include "ui/controls/check_box_control.h"
 #include "ui/controls/effects.h"
+#include "ui/controls/icon_control.h"
 #include "ui/controls/selectable_text.h"
-#include "ui/controls/unit_controls.h"
 #include "ui/lists/item_templates.h"
 #include "ui/lists/item_text.h"
 #include "ui/lists/list_box.h"

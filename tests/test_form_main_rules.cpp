@@ -8,7 +8,7 @@
 #include "rules/rule_book.h"
 #include "ui/controls/wrapped_text.h"
 #include "ui/lists/list_rows.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 #include "ui/panels/frame_panel_rules.h"
 
 #include <QFile>

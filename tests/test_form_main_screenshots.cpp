@@ -20,9 +20,12 @@
 
 #include "rules/rule_book.h"
 #include "sim/simulated_programs.h"
+#include "ui/controls/button_control.h"
+#include "ui/controls/check_box_control.h"
 #include "ui/controls/float_animation.h"
+#include "ui/controls/icon_control.h"
 #include "ui/controls/link_text.h"
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/progress_bar_control.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/item_templates.h"
 #include "ui/panels/frame_panel_rules.h"

@@ -3,7 +3,7 @@
 
 #include "form_main_window.h"
 
-#include "policy/unit_windows_update_gpo.h"
+#include "policy/windows_update_policy.h"
 #include "ui/controls/control.h"
 #include "ui/lists/item_templates.h"
 

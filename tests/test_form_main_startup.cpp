@@ -3,7 +3,8 @@
 
 #include "form_main_fixture.h"
 
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/button_control.h"
+#include "ui/controls/check_box_control.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -1,12 +1,12 @@
 // The update history list: month headers, the rows of the entries, the filter on them and the
 // support link.
 
-#include "lang/unit_language.h"
-#include "lang/unit_language_strings.h"
+#include "lang/built_in_texts.h"
+#include "lang/language_table.h"
 #include "list_test_support.h"
 #include "searched_machine.h"
+#include "ui/controls/icon_loader.h"
 #include "ui/controls/icon_names.h"
-#include "ui/controls/unit_icons.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/item_templates.h"

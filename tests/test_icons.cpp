@@ -1,8 +1,8 @@
 #include "test_support.h"
+#include "ui/controls/icon_loader.h"
 #include "ui/controls/icon_names.h"
 #include "ui/controls/icon_renderer.h"
 #include "ui/controls/style_sheet.h"
-#include "ui/controls/unit_icons.h"
 
 #include <QComboBox>
 #include <QDir>

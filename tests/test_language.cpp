@@ -1,6 +1,6 @@
 #include "format_arguments.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 
 #include <QDir>
 #include <QStringEncoder>

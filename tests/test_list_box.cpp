@@ -1,12 +1,13 @@
 // The list box: rows as the model, widgets only for the rows in view, batches, scrolling, and
 // how a part finds its row.
 
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/check_box_control.h"
+#include "ui/controls/progress_bar_control.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/item_templates.h"
 #include "ui/lists/list_box.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 
 #include <QScrollBar>
 #include <QTest>

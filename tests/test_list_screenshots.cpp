@@ -3,18 +3,17 @@
 // of it with a filter typed and then a pseudo-update added; and the update history under its
 // month headers.
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
-#include "lang/unit_language_strings.h"
+#include "lang/built_in_texts.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "list_test_support.h"
 #include "searched_machine.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/style_sheet.h"
-#include "ui/controls/unit_controls.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/item_templates.h"
 #include "ui/lists/list_box.h"
-#include "ui/lists/unit_functions_ui_rows.h"
+#include "ui/lists/update_and_history_rows.h"
 
 #include <QDir>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 // The rules library: what a rule matches of the demo machine's catalogue, the problems of a rule,
 // the rules file (kept, refused, damaged) and the rule proposed for an update.
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "rules/rule_book.h"
 #include "rules/rule_json.h"
 #include "rules/rule_matcher.h"

@@ -1,15 +1,16 @@
 // The update lists: building, adding and removing rows, pseudo-updates, lookups, the services box,
 // the filter, the group state and card shape, the row handlers and the status area.
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
-#include "lang/unit_language_strings.h"
+#include "lang/built_in_texts.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "list_test_support.h"
 #include "searched_machine.h"
 #include "texts/update_texts.h"
 #include "ui/controls/card_rectangle.h"
+#include "ui/controls/icon_loader.h"
 #include "ui/controls/icon_names.h"
-#include "ui/controls/unit_icons.h"
+#include "ui/controls/progress_bar_control.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_parts.h"
 #include "ui/lists/item_templates.h"

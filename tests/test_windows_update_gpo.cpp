@@ -1,5 +1,5 @@
 #include "machine_fixture.h"
-#include "policy/unit_windows_update_gpo.h"
+#include "policy/windows_update_policy.h"
 #include "sim/registry_hive.h"
 
 #include <QJsonArray>

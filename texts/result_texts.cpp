@@ -2,8 +2,8 @@
 
 #include "update_texts.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "platform/platform.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "combo_box_arrow.h"
 
+#include "icon_loader.h"
 #include "icon_names.h"
 #include "icon_renderer.h"
-#include "unit_icons.h"
 #include "window_look.h"
 
 #include <QComboBox>

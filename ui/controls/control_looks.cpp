@@ -1,6 +1,7 @@
 #include "control_looks.h"
 
-#include "unit_controls.h"
+#include "button_control.h"
+#include "check_box_control.h"
 #include "window_look.h"
 
 namespace Look {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The names of the program's icons, as LoadIconPath (unit_icons.h) finds them.
+// The names of the program's icons, as LoadIconPath (icon_loader.h) finds them.
 
 #include "lang/named_constant.h"
 

@@ -6,8 +6,10 @@
 #include "list_item_view.h"
 #include "texts/update_texts.h"
 #include "ui/controls/card_rectangle.h"
+#include "ui/controls/check_box_control.h"
+#include "ui/controls/icon_control.h"
+#include "ui/controls/progress_bar_control.h"
 #include "ui/controls/shapes.h"
-#include "ui/controls/unit_controls.h"
 
 #include <QtMath>
 #include <functional>

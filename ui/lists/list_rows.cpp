@@ -2,10 +2,10 @@
 
 #include "item_parts.h"
 #include "ui/controls/control.h"
-#include "ui/controls/unit_icons.h"
+#include "ui/controls/icon_loader.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_templates.h"
-#include "unit_functions_ui_rows.h"
+#include "update_and_history_rows.h"
 
 #include <QScopeGuard>
 

@@ -1,7 +1,7 @@
 #include "web_address.h"
 
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "list_rows.h"
 #include "ui/controls/desktop_services.h"
 

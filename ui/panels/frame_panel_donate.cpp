@@ -1,7 +1,7 @@
 #include "frame_panel_donate.h"
 
+#include "lang/language_table.h"
 #include "lang/project_info.h"
-#include "lang/unit_language.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/link_text.h"
 #include "ui/controls/window_look.h"

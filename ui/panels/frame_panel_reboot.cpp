@@ -1,9 +1,9 @@
 #include "frame_panel_reboot.h"
 #include "side_panel_type.h"
 
+#include "ui/controls/button_control.h"
 #include "ui/controls/control_looks.h"
 #include "ui/controls/dock_layout.h"
-#include "ui/controls/unit_controls.h"
 #include "ui/controls/window_look.h"
 
 #include <QGridLayout>

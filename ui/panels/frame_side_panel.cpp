@@ -3,8 +3,9 @@
 #include "ui/controls/card_rectangle.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/float_animation.h"
+#include "ui/controls/icon_control.h"
 #include "ui/controls/shapes.h"
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/text_label.h"
 #include "ui/controls/window_look.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "unit_format.h"
+#include "text_format.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "unit_windows_update_gpo.h"
+#include "windows_update_policy.h"
 
 #include "platform/platform.h"
 #include "platform/platform_errors.h"

@@ -1,6 +1,6 @@
 // The filter, the group state and the card shape of the lists.
 
-#include "unit_functions_ui_rows.h"
+#include "update_and_history_rows.h"
 
 #include "item_parts.h"
 #include "list_rows.h"

@@ -1,6 +1,6 @@
-#include "engine/unit_windows_update.h"
-#include "lang/unit_language.h"
-#include "lang/unit_language_strings.h"
+#include "engine/agent_facade.h"
+#include "lang/built_in_texts.h"
+#include "lang/language_table.h"
 #include "machine_fixture.h"
 #include "texts/update_texts.h"
 #include "update_numbers.h"
@@ -61,7 +61,7 @@ void UpdateRow(const char* aName, int aNumber, TUpdateText aRoutine, const QStri
 } // namespace
 
 // Texts in English with the dates and numbers of the United States, unless a test says otherwise.
-class TestFunctionsUi : public QObject {
+class TestUpdateTexts : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TSearchedMachine> FShared;
@@ -436,5 +436,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestFunctionsUi)
-#include "test_functions_ui.moc"
+QTEST_MAIN(TestUpdateTexts)
+#include "test_update_texts.moc"

@@ -1,7 +1,7 @@
-#include "unit_language.h"
+#include "language_table.h"
 
-#include "unit_language_file.h"
-#include "unit_language_strings.h"
+#include "built_in_texts.h"
+#include "language_file.h"
 
 #include <QDir>
 #include <QFile>

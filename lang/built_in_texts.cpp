@@ -1,7 +1,7 @@
-#include "unit_language_strings.h"
+#include "built_in_texts.h"
 
-#include "unit_defines.h"
-#include "unit_language.h"
+#include "language_table.h"
+#include "text_keys.h"
 
 #include <span>
 

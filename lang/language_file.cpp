@@ -1,4 +1,4 @@
-#include "unit_language_file.h"
+#include "language_file.h"
 
 #include <QFile>
 #include <QRegularExpression>

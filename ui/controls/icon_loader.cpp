@@ -1,4 +1,4 @@
-#include "unit_icons.h"
+#include "icon_loader.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "engine/unit_windows_update.h"
+#include "engine/agent_facade.h"
 
 #include "platform/platform.h"
 

@@ -1,11 +1,11 @@
 // The status area of an update row: its look in each running state, and an operation's outcome.
 
-#include "unit_functions_ui_rows.h"
+#include "update_and_history_rows.h"
 
 #include "item_parts.h"
 #include "list_rows.h"
 #include "ui/controls/icon_names.h"
-#include "ui/controls/unit_controls.h"
+#include "ui/controls/progress_bar_control.h"
 #include "ui/lists/item_data_keys.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The click handlers bound into the rows' parts, and how a part finds its row.
 
-#include "unit_functions_ui_rows.h"
+#include "update_and_history_rows.h"
 
 #include "item_parts.h"
-#include "lang/unit_format.h"
+#include "lang/text_format.h"
 #include "list_item_view.h"
 #include "list_rows.h"
 #include "ui/controls/icon_names.h"

@@ -1,6 +1,6 @@
 // The update history list: the agent's history entries under one header per month.
 
-#include "unit_functions_ui_rows.h"
+#include "update_and_history_rows.h"
 
 #include "item_parts.h"
 #include "list_rows.h"

@@ -1,11 +1,11 @@
 // The three update lists: their rows, their building and editing, the lookups by key, and the
 // services box.
 
-#include "unit_functions_ui_rows.h"
+#include "update_and_history_rows.h"
 
 #include "item_parts.h"
-#include "lang/unit_defines.h"
-#include "lang/unit_language.h"
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
 #include "list_rows.h"
 #include "ui/controls/icon_names.h"
 #include "ui/lists/item_data_keys.h"

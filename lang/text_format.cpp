@@ -1,4 +1,4 @@
-#include "unit_format.h"
+#include "text_format.h"
 
 namespace {
 
