@@ -6,17 +6,23 @@ struct TBenchmark {
   double (*Run)();
 };
 
-// sim_search_50k.cpp
+// sim_search.cpp
 double SimSearch50kMs();
 double SimSearch50kPeakRssMb();
+double SimSearch100kMs();
 
-// list_build_10k.cpp
+// list_build.cpp
 double ListBuild10kMs();
 double ListBuild10kRatio();
 double FilterKeystroke10kMs();
 double FilterNarrowing10kMs();
 double List10kRssMb();
 double ListBytesPerRow();
+double ListEmptyRssMb();
+double ListBuild100kMs();
+double FilterKeystroke100kMs();
+double FilterNarrowing100kMs();
+double List100kRssMb();
 
 // install_progress_10k.cpp
 double InstallProgress10kMs();

@@ -32,7 +32,7 @@ constexpr int InstalledCount = 41;
 constexpr int WaitLimitMs = 120000;
 
 QJsonObject Profile() {
-  QJsonObject lProfile = ListedUpdatesProfile();
+  QJsonObject lProfile = ListedUpdatesProfile(10000);
   lProfile.insert("timing", QJsonObject{{"searchSeconds", 0}, {"installSecondsPerUpdate", 0.05}});
   return lProfile;
 }

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int UpdateCount = 10000;
 constexpr int CategoryCount = 40;
 
 QString Guid(int aKind, int aNumber) {
@@ -23,9 +22,9 @@ QJsonObject Category(int aNumber) {
 } // namespace
 
 // Updates spread over the categories in turn.
-QJsonObject ListedUpdatesProfile() {
+QJsonObject ListedUpdatesProfile(int aCount) {
   QJsonArray lUpdates;
-  for (int i = 0; i < UpdateCount; ++i) {
+  for (int i = 0; i < aCount; ++i) {
     const QString lKb = QString::number(5000000 + i);
     lUpdates.append(QJsonObject{
         {"id", Guid(0xa, i)},
@@ -43,7 +42,7 @@ QJsonObject ListedUpdatesProfile() {
         {"downloaded", i % 10 == 0}});
   }
   return {{"formatVersion", 1},
-          {"name", "Benchmark: 10,000 updates to list"},
+          {"name", QStringLiteral("Benchmark: %1 updates to list").arg(aCount)},
           {"timing", QJsonObject{{"searchSeconds", 0}}},
           {"services", QJsonArray{QJsonObject{{"id", "9482f4b4-e343-43b6-b170-9a65bc822c77"},
                                               {"name", "Windows Update"},

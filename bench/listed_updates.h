@@ -2,6 +2,6 @@
 
 #include <QJsonObject>
 
-// A machine whose Windows Update list holds 10,000 updates in 40 categories: none installed or
+// A machine whose Windows Update list holds aCount updates in 40 categories: none installed or
 // hidden, every tenth one downloaded already. No search delay.
-QJsonObject ListedUpdatesProfile();
+QJsonObject ListedUpdatesProfile(int aCount);

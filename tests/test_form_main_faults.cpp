@@ -4,6 +4,7 @@
 // on, the log names the failure's code, and the window takes the next command.
 
 #include "form_main_window.h"
+#include "test_shard.h"
 
 #include "sim/simulated_programs.h"
 #include "ui/lists/item_parts.h"
@@ -178,6 +179,7 @@ private slots:
   void EveryAgentFailureLeavesTheWindowUsable_data() {
     QTest::addColumn<int>("command");
     QTest::addColumn<QString>("member");
+    TTestShard lShard;
     for (int i = 0; i < Commands().size(); ++i) {
       const TCommand& lCommand = Commands()[i];
       TWindow lWindow(lCommand.Machine);
@@ -191,7 +193,8 @@ private slots:
                qPrintable(lCommand.Name + ": " + lMembers.join(' ')));
       std::sort(lMembers.begin(), lMembers.end());
       for (const QString& lMember : lMembers)
-        QTest::addRow("%s: %s", qPrintable(lCommand.Name), qPrintable(lMember)) << i << lMember;
+        if (lShard.TakesNextRow())
+          QTest::addRow("%s: %s", qPrintable(lCommand.Name), qPrintable(lMember)) << i << lMember;
     }
   }
 
@@ -225,8 +228,10 @@ private slots:
     QVERIFY(Settled(lWindow));
     QStringList lMembers = lFaults->TakeNotedCalls().values();
     std::sort(lMembers.begin(), lMembers.end());
+    TTestShard lShard;
     for (const QString& lMember : lMembers)
-      QTest::addRow("%s", qPrintable(lMember)) << lMember;
+      if (lShard.TakesNextRow())
+        QTest::addRow("%s", qPrintable(lMember)) << lMember;
   }
 
   void EveryAgentFailureAtStartIsTold() {

@@ -1,5 +1,5 @@
-// sim_search_50k: one search of the simulated agent over a catalogue of 50,000 updates, as the
-// program runs it, and the memory the process needed for it.
+// sim_search: one search of the simulated agent over a catalogue of 50,000 updates, and of
+// 100,000, as the program runs it, and the memory the process needed for it.
 
 #include "benchmark.h"
 #include "process_memory.h"
@@ -16,12 +16,11 @@
 #include <cstdio>
 #include <future>
 #include <iterator>
+#include <map>
 #include <random>
 #include <stdexcept>
 
 namespace {
-
-constexpr int UpdateCount = 50000;
 
 // The criteria the program searches with: everything it lists, in one search.
 const QString ProgramCriteria = QStringLiteral(
@@ -235,7 +234,7 @@ QJsonArray TCatalogueMaker::Cves() {
   return lCves;
 }
 
-QJsonObject Profile() {
+QJsonObject Profile(int aCount) {
   const QJsonArray lServices{QJsonObject{{"id", WindowsUpdate},
                                          {"name", "Windows Update"},
                                          {"setupPrefix", "wu"},
@@ -245,10 +244,10 @@ QJsonObject Profile() {
                                          {"setupPrefix", "ss"},
                                          {"isManaged", true}}};
   return QJsonObject{{"formatVersion", 1},
-                     {"name", "Benchmark: 50,000 updates"},
+                     {"name", QStringLiteral("Benchmark: %1 updates").arg(aCount)},
                      {"timing", QJsonObject{{"searchSeconds", 0}}},
                      {"services", lServices},
-                     {"updates", TCatalogueMaker().Updates(UpdateCount)}};
+                     {"updates", TCatalogueMaker().Updates(aCount)}};
 }
 
 // Tells the waiting benchmark that the agent's thread has finished the search.
@@ -290,13 +289,13 @@ std::shared_ptr<IUpdateSearcher3> Searcher() {
   return lSession->CreateUpdateSearcher();
 }
 
-void Describe(IUpdateCollection& aUpdates, qsizetype aLength) {
-  std::fprintf(stderr, "sim_search_50k: %d of %d updates found, %lld characters read\n",
-               aUpdates.Count(), UpdateCount, static_cast<long long>(aLength));
+void Describe(IUpdateCollection& aUpdates, int aCount, qsizetype aLength) {
+  std::fprintf(stderr, "sim_search: %d of %d updates found, %lld characters read\n",
+               aUpdates.Count(), aCount, static_cast<long long>(aLength));
 }
 
 // One search from BeginSearch to the last title read.
-TSearchRun Search() {
+TSearchRun Search(int aCount) {
   const std::shared_ptr<IUpdateSearcher3> lSearcher = Searcher();
   TSearchCompletion lCompletion;
   const auto lStart = std::chrono::steady_clock::now();
@@ -308,44 +307,50 @@ TSearchRun Search() {
   const std::chrono::duration<double, std::milli> lSpent =
       std::chrono::steady_clock::now() - lStart;
   lJob->CleanUp();
-  Describe(*lUpdates, lLength);
+  Describe(*lUpdates, aCount, lLength);
   return TSearchRun{lSpent.count(), ProcessMemory::PeakResidentMb()};
 }
 
 // Making a machine of this size holds its whole profile in memory several times over; the
 // program never does that (it opens a machine that exists), so that memory is given back and
 // the peak starts after it.
-void InstallMachine(const QString& aFolder) {
-  SetPlatform(std::make_unique<TSimulatedPlatform>(sim::TMachine::Create(aFolder, Profile())));
+void InstallMachine(const QString& aFolder, int aCount) {
+  SetPlatform(
+      std::make_unique<TSimulatedPlatform>(sim::TMachine::Create(aFolder, Profile(aCount))));
   if (!ProcessMemory::RestartPeak())
     std::fprintf(
-        stderr,
-        "sim_search_50k: the memory peak can't be restarted; it includes making the machine\n");
+        stderr, "sim_search: the memory peak can't be restarted; it includes making the machine\n");
 }
 
-TSearchRun RunOnce() {
+TSearchRun RunOnce(int aCount) {
   QTemporaryDir lFolder;
   if (!lFolder.isValid())
     throw std::runtime_error("no temporary folder");
-  InstallMachine(lFolder.filePath("machine"));
-  const TSearchRun lRun = Search();
+  InstallMachine(lFolder.filePath("machine"), aCount);
+  const TSearchRun lRun = Search(aCount);
   // The machine's datastore closes before its folder goes.
   SetPlatform(nullptr);
   return lRun;
 }
 
-// Both lines come from the same search: it runs once, whichever line asks first.
-const TSearchRun& SearchRun() {
-  static const TSearchRun lRun = RunOnce();
-  return lRun;
+// The lines of a size come from the same search: it runs once, whichever line asks first.
+const TSearchRun& SearchRun(int aCount) {
+  static std::map<int, TSearchRun> sRuns;
+  if (!sRuns.count(aCount))
+    sRuns[aCount] = RunOnce(aCount);
+  return sRuns[aCount];
 }
 
 } // namespace
 
 double SimSearch50kMs() {
-  return SearchRun().Ms;
+  return SearchRun(50000).Ms;
 }
 
 double SimSearch50kPeakRssMb() {
-  return SearchRun().PeakRssMb;
+  return SearchRun(50000).PeakRssMb;
+}
+
+double SimSearch100kMs() {
+  return SearchRun(100000).Ms;
 }

@@ -1,6 +1,7 @@
-// list_build_10k: the Windows Update list of 10,000 updates in 40 categories, as a search's result
-// fills it: how long building it takes, how much faster that is than giving every row a widget
-// tree of its own, how long one filter keystroke takes on it, and the process's memory with it.
+// list_build: the Windows Update list of 10,000 updates in 40 categories, and of 100,000, as a
+// search's result fills it: how long building it takes, how much faster that is than giving
+// every row a widget tree of its own (10,000 only), how long one filter keystroke takes on it,
+// and the process's memory with it.
 
 #include "benchmark.h"
 #include "listed_updates.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -34,6 +36,8 @@ constexpr int Runs = 5;
 // Widgets post events as they are made, and every event posted is compared with all those still
 // waiting; the baseline lets them be handled every so many rows rather than pile up.
 constexpr int BaselineRowsPerTurn = 100;
+// A widget tree for every one of more rows than this would take minutes and gigabytes.
+constexpr int BaselineLimit = 10000;
 
 template <class TWork> double Milliseconds(TWork aWork) {
   const auto lStart = std::chrono::steady_clock::now();
@@ -97,24 +101,35 @@ double SlowestKeystrokeMs(TListBox& aList, const std::vector<const char*>& aTypi
   return *std::max_element(lKeystrokes.begin(), lKeystrokes.end());
 }
 
+double BaselineMs(const std::shared_ptr<IUpdateCollection>& aUpdates) {
+  QListWidget lBaseline;
+  lBaseline.resize(ListSize);
+  lBaseline.show();
+  std::vector<std::unique_ptr<TListBoxItem>> lRows;
+  return Milliseconds([&] { BuildBaseline(lBaseline, aUpdates, lRows); });
+}
+
 struct TListRun {
   double BuildMs = 0;
   double BaselineMs = 0;
   double KeystrokeMs = 0;
   double NarrowingMs = 0;
   double ResidentMb = 0;
+  // The process before the list is built.
+  double EmptyMb = 0;
   double BytesPerRow = 0;
 };
 
-TListRun RunOnce() {
+TListRun RunOnce(int aCount) {
   QTemporaryDir lFolder;
   if (!lFolder.isValid())
     throw std::runtime_error("no temporary folder");
   AddDefaultTexts();
   SetPlatform(std::make_unique<TSimulatedPlatform>(
-      sim::TMachine::Create(lFolder.filePath("machine"), ListedUpdatesProfile())));
+      sim::TMachine::Create(lFolder.filePath("machine"), ListedUpdatesProfile(aCount))));
   ProcessMemory::RestartPeak();
   TListRun lRun;
+  lRun.EmptyMb = ProcessMemory::PeakResidentMb();
   {
     TWindowsUpdate lFacade;
     const std::shared_ptr<IUpdateCollection> lUpdates = SearchedUpdates(lFacade);
@@ -139,55 +154,76 @@ TListRun RunOnce() {
           std::min(lRun.BuildMs, Milliseconds([&] { BuildUpdateList(&lList, lUpdates); }));
     }
     lRun.ResidentMb = ProcessMemory::PeakResidentMb();
-    std::fprintf(stderr, "list_build_10k: %d rows, %d of them updates\n", lList.Count(),
+    std::fprintf(stderr, "list_build: %d rows, %d of them updates\n", lList.Count(),
                  GetUpdateCount(&lList));
 
     // Typing "kb50" letter by letter and clearing it again, which every row matches: the
     // slowest keystroke counts.
     lRun.KeystrokeMs = SlowestKeystrokeMs(lList, {"k", "kb", "kb5", "kb50", ""});
-    // "kb5001" leaves 1,000 rows of 10,000, and clearing it shows them all again: the rows in
-    // view change, and are drawn again.
+    // "kb5001" leaves 1,000 rows of the "kb500" ones, and clearing it shows them all again: the
+    // rows in view change, and are drawn again.
     ApplyFilter(&lList, QStringLiteral("kb500"));
     lRun.NarrowingMs = SlowestKeystrokeMs(lList, {"kb5001", ""});
-
-    QListWidget lBaseline;
-    lBaseline.resize(ListSize);
-    lBaseline.show();
-    std::vector<std::unique_ptr<TListBoxItem>> lRows;
-    lRun.BaselineMs = Milliseconds([&] { BuildBaseline(lBaseline, lUpdates, lRows); });
+    if (aCount <= BaselineLimit)
+      lRun.BaselineMs = BaselineMs(lUpdates);
   }
   SetPlatform(nullptr);
   return lRun;
 }
 
-// The list's lines all come from the same run: it runs once, whichever line asks first.
-const TListRun& ListRun() {
-  static const TListRun lRun = RunOnce();
-  return lRun;
+// The lines of a size all come from the same run: it runs once, whichever line asks first.
+const TListRun& ListRun(int aCount) {
+  static std::map<int, TListRun> sRuns;
+  if (!sRuns.count(aCount))
+    sRuns[aCount] = RunOnce(aCount);
+  return sRuns[aCount];
 }
+
+constexpr int Small = 10000;
+constexpr int Large = 100000;
 
 } // namespace
 
 double ListBuild10kMs() {
-  return ListRun().BuildMs;
+  return ListRun(Small).BuildMs;
 }
 
 double ListBuild10kRatio() {
-  return ListRun().BaselineMs / ListRun().BuildMs;
+  return ListRun(Small).BaselineMs / ListRun(Small).BuildMs;
 }
 
 double FilterKeystroke10kMs() {
-  return ListRun().KeystrokeMs;
+  return ListRun(Small).KeystrokeMs;
 }
 
 double FilterNarrowing10kMs() {
-  return ListRun().NarrowingMs;
+  return ListRun(Small).NarrowingMs;
 }
 
 double List10kRssMb() {
-  return ListRun().ResidentMb;
+  return ListRun(Small).ResidentMb;
 }
 
 double ListBytesPerRow() {
-  return ListRun().BytesPerRow;
+  return ListRun(Small).BytesPerRow;
+}
+
+double ListEmptyRssMb() {
+  return ListRun(Small).EmptyMb;
+}
+
+double ListBuild100kMs() {
+  return ListRun(Large).BuildMs;
+}
+
+double FilterKeystroke100kMs() {
+  return ListRun(Large).KeystrokeMs;
+}
+
+double FilterNarrowing100kMs() {
+  return ListRun(Large).NarrowingMs;
+}
+
+double List100kRssMb() {
+  return ListRun(Large).ResidentMb;
 }
