@@ -61,7 +61,8 @@ TCheckBox_* SettingCheckBox(QWidget* aParent, const char* aName, qreal aTopMargi
 
 QComboBox* ComboBox(QWidget* aParent, const char* aName) {
   auto* lComboBox = Place<QComboBox>(aParent, aName, alTop, {0, 22});
-  lComboBox->setFocusPolicy(Qt::NoFocus);
+  // Tab reaches the box; a click leaves the focus where it was.
+  lComboBox->setFocusPolicy(Qt::TabFocus);
   SetStyleLookup(lComboBox, QStringLiteral("combobox_style"));
   return lComboBox;
 }
@@ -97,6 +98,7 @@ void TFormMain::CreateComponents() {
   CreateLeftPanel();
   CreateDataArea();
   AssignEvents();
+  SetTabOrder();
   // The window opens with no control focused, rather than with a caret in the filter box.
   setFocusPolicy(Qt::ClickFocus);
   setFocus();
