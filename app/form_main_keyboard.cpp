@@ -8,7 +8,6 @@
 #include "ui/lists/list_box.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,15 +18,6 @@ namespace {
 void ClickByKey(TControl* aControl) {
   if (aControl->isVisible() && aControl->isEnabled() && aControl->OnClick())
     aControl->OnClick()(aControl);
-}
-
-// A control that takes the key for itself keeps it, as it keeps it from a shortcut: a text field
-// its Ctrl+A for all of its text. It is asked the way shortcuts ask it.
-bool KeepsKeyItself(QObject* aReceiver, const QKeyEvent* aEvent) {
-  QKeyEvent lOverride(QEvent::ShortcutOverride, aEvent->key(), aEvent->modifiers(), aEvent->text());
-  lOverride.ignore();
-  QCoreApplication::sendEvent(aReceiver, &lOverride);
-  return lOverride.isAccepted();
 }
 
 QString WithKeys(const QString& aHint, QKeyCombination aKeys) {
@@ -73,7 +63,6 @@ void TFormMain::SetTabOrder() {
                                CheckBoxOfflineMode,
                                ComboBoxWindowsUpdateGPO,
                                MemoLog};
-  MemoLog->setFocusPolicy(Qt::FocusPolicy(MemoLog->focusPolicy() | Qt::TabFocus));
   for (qsizetype i = 1; i < lOrder.size(); ++i)
     setTabOrder(lOrder[i - 1], lOrder[i]);
 }
@@ -83,19 +72,17 @@ void TFormMain::ShowShortcutsInHints() {
     lShortcut.Control->setToolTip(WithKeys(lShortcut.Control->toolTip(), lShortcut.Keys));
 }
 
-// A key pressed in the window that is one of its shortcuts runs it. Answers whether it was one.
+// A key that reached the window is one its focused control left, as a text field leaves F5 but
+// keeps Ctrl+A for its text: one of the window's shortcuts runs. Answers whether it was one.
 bool TFormMain::KeyPressed(QObject* aReceiver, QKeyEvent* aEvent) {
-  const auto* lReceiver = qobject_cast<QWidget*>(aReceiver);
-  if (!lReceiver || lReceiver->window() != this)
+  if (aReceiver != this)
     return false;
   const QKeyCombination lKeys(aEvent->modifiers() & ~Qt::KeypadModifier, Qt::Key(aEvent->key()));
   for (const TShortcut& lShortcut : Shortcuts()) {
-    if (lShortcut.Keys != lKeys)
-      continue;
-    if (KeepsKeyItself(aReceiver, aEvent))
-      return false;
-    (this->*lShortcut.Run)();
-    return true;
+    if (lShortcut.Keys == lKeys) {
+      (this->*lShortcut.Run)();
+      return true;
+    }
   }
   return false;
 }

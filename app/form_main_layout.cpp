@@ -175,6 +175,9 @@ void TFormMain::CreateDataArea() {
   CreateTopPanel();
   MemoLog = Place<QPlainTextEdit>(LayoutData, "MemoLog", alBottom, {0, 84});
   MemoLog->setReadOnly(true);
+  // Tab reaches the log too, where the keys select its text as its menu's Select all does.
+  MemoLog->setFocusPolicy(Qt::FocusPolicy(MemoLog->focusPolicy() | Qt::TabFocus));
+  MemoLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
   MemoLog->setContextMenuPolicy(Qt::CustomContextMenu);
   // Where the two thin scroll bars meet stays empty, like the rest of the log's background.

@@ -272,8 +272,9 @@ private slots:
              QStringList({"Searching for updates...", "Searching for updates... Succeeded"}));
   }
 
-  // Ctrl+F puts the focus in the filter box, where Ctrl+A selects its text; in the list Ctrl+A
-  // ticks every row as "Select all" does. The hints name the keys.
+  // Ctrl+F puts the focus in the filter box, where Ctrl+A selects its text, as it selects the
+  // log's; in the list Ctrl+A ticks every row as "Select all" does, and again leaves them ticked.
+  // The hints name the keys.
   void TheWindowsShortcuts() {
     TKeyboardWindow lWindow;
     TFormMain& lForm = lWindow.Form();
@@ -283,6 +284,11 @@ private slots:
     QTest::keyClicks(lForm.EditFilter, "Update");
     lWindow.Press(Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(lForm.EditFilter->selectedText(), "Update");
+    QVERIFY(lWindow.Ticked(lForm.ListBoxWindowsUpdate).isEmpty());
+    UserTabTo(lForm.MemoLog);
+    lWindow.Press(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(lForm.MemoLog->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'),
+             lForm.MemoLog->toPlainText());
     QVERIFY(lWindow.Ticked(lForm.ListBoxWindowsUpdate).isEmpty());
 
     UserTabTo(lForm.ListBoxWindowsUpdate);

@@ -136,6 +136,7 @@ public:
   QString EmptyTextShown() const;
 
 signals:
+  // The current row changed: by a key, by SetCurrentIndex, or as rows came and went.
   void CurrentIndexChanged(int aIndex);
 
 protected:
@@ -154,10 +155,11 @@ private:
   bool MoveByKey(const QKeyEvent* aEvent);
   // The keys that work on the current row as the mouse does; answers whether aEvent was one.
   bool ActOnRowByKey(const QKeyEvent* aEvent);
-  // The shown row aSteps shown rows away from aIndex (forward or back), the last one on the way
-  // when there are fewer; aIndex itself when none is.
-  int ShownRowFrom(int aIndex, int aSteps) const;
-  // The shown rows that fill about a page from aIndex, forward or back.
+  // The next shown row after aIndex going forward (aDirection 1) or back (-1); aIndex itself when
+  // none is.
+  int NextShownRow(int aIndex, int aDirection) const;
+  // The farthest shown row from aIndex, forward or back, that the rows on the way still fit a
+  // page with.
   int PageFrom(int aIndex, int aDirection) const;
   // Sets the current row without scrolling, as rows come and go.
   void ChangeCurrentIndex(int aIndex);

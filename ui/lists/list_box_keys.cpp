@@ -44,16 +44,16 @@ bool TListBox::MoveByKey(const QKeyEvent* aEvent) {
   int lTarget;
   switch (aEvent->key()) {
   case Qt::Key_Up:
-    lTarget = ShownRowFrom(FCurrentIndex, -1);
+    lTarget = NextShownRow(FCurrentIndex, -1);
     break;
   case Qt::Key_Down:
-    lTarget = ShownRowFrom(FCurrentIndex, 1);
+    lTarget = NextShownRow(FCurrentIndex, 1);
     break;
   case Qt::Key_Home:
-    lTarget = ShownRowFrom(-1, 1);
+    lTarget = NextShownRow(-1, 1);
     break;
   case Qt::Key_End:
-    lTarget = ShownRowFrom(Count(), -1);
+    lTarget = NextShownRow(Count(), -1);
     break;
   case Qt::Key_PageUp:
     lTarget = PageFrom(FCurrentIndex, -1);
@@ -101,23 +101,18 @@ bool TListBox::ActOnRowByKey(const QKeyEvent* aEvent) {
   }
 }
 
-int TListBox::ShownRowFrom(int aIndex, int aSteps) const {
-  const int lStep = aSteps < 0 ? -1 : 1;
-  int lFound = aIndex;
-  int lLeft = std::abs(aSteps);
-  for (int i = aIndex + lStep; lLeft > 0 && i >= 0 && i < Count(); i += lStep) {
-    if (IsRowShown(i)) {
-      lFound = i;
-      --lLeft;
-    }
+int TListBox::NextShownRow(int aIndex, int aDirection) const {
+  for (int i = aIndex + aDirection; i >= 0 && i < Count(); i += aDirection) {
+    if (IsRowShown(i))
+      return i;
   }
-  return lFound;
+  return aIndex;
 }
 
 int TListBox::PageFrom(int aIndex, int aDirection) const {
   const qreal lPage = viewport()->height();
   qreal lPassed = 0;
-  int lFound = ShownRowFrom(aIndex, aDirection);
+  int lFound = NextShownRow(aIndex, aDirection);
   for (int i = lFound; i >= 0 && i < Count(); i += aDirection) {
     if (!IsRowShown(i))
       continue;
@@ -136,7 +131,7 @@ void TListBox::focusInEvent(QFocusEvent* aEvent) {
   QAbstractScrollArea::focusInEvent(aEvent);
   FKeyboardFocus = TFocusMark::IsKeyboardReason(aEvent->reason());
   if (!IsRowShown(FCurrentIndex))
-    SetCurrentIndex(ShownRowFrom(-1, 1));
+    SetCurrentIndex(NextShownRow(-1, 1));
   ShowFocusMark();
 }
 
