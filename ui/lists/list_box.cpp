@@ -410,11 +410,14 @@ void TListBox::ScrollIntoView(int aIndex) {
   const int lTop = int(F->FTops[size_t(aIndex)]);
   const int lBottom = int(std::ceil(F->FTops[size_t(aIndex)] + lItem->Height()));
   QScrollBar* lBar = verticalScrollBar();
+  const int lViewTop = lTop < lBar->value() ? lTop
+                       : lBottom > lBar->value() + viewport()->height()
+                           ? lBottom - viewport()->height()
+                           : lBar->value();
+  if (lViewTop == lBar->value())
+    return;
   F->FScroll->stop();
-  if (lTop < lBar->value())
-    lBar->setValue(lTop);
-  else if (lBottom > lBar->value() + viewport()->height())
-    lBar->setValue(lBottom - viewport()->height());
+  lBar->setValue(lViewTop);
 }
 
 bool TListBox::ClickPart(int aIndex, const QString& aPartName) {

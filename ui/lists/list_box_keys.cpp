@@ -125,13 +125,15 @@ int TListBox::PageFrom(int aIndex, int aDirection) const {
   return lFound;
 }
 
-// The focus that comes by a key shows the mark, on the row that was current or on the first row
-// shown.
+// The focus that comes by a key shows the mark, on the row that was current or else on the first
+// row shown in view.
 void TListBox::focusInEvent(QFocusEvent* aEvent) {
   QAbstractScrollArea::focusInEvent(aEvent);
   FKeyboardFocus = TFocusMark::IsKeyboardReason(aEvent->reason());
-  if (!IsRowShown(FCurrentIndex))
-    SetCurrentIndex(NextShownRow(-1, 1));
+  if (!IsRowShown(FCurrentIndex)) {
+    const TListBoxItem* lTop = ItemAt(QPoint(0, 0));
+    SetCurrentIndex(NextShownRow(lTop ? lTop->Index() - 1 : -1, 1));
+  }
   ShowFocusMark();
 }
 
