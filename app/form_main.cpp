@@ -108,6 +108,8 @@ void TFormMain::FormDestroy() {
 }
 
 bool TFormMain::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (aEvent->type() == QEvent::KeyPress && KeyPressed(aWatched, static_cast<QKeyEvent*>(aEvent)))
+    return true;
   if (aEvent->type() == QEvent::KeyRelease &&
       KeyReleased(aWatched, static_cast<QKeyEvent*>(aEvent)))
     return true;

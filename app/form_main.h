@@ -132,6 +132,20 @@ private:
   void FormDestroy();
   bool KeyReleased(QObject* aReceiver, QKeyEvent* aEvent);
   bool FormKeyUp(int aKey, Qt::KeyboardModifiers aShift);
+  // The window's keyboard (form_main_keyboard.cpp): the order Tab goes in, and the shortcuts,
+  // each belonging to a control whose hint names its keys.
+  struct TShortcut {
+    QKeyCombination Keys;
+    QWidget* Control;
+    void (TFormMain::*Run)();
+  };
+  QList<TShortcut> Shortcuts();
+  void SetTabOrder();
+  void ShowShortcutsInHints();
+  bool KeyPressed(QObject* aReceiver, QKeyEvent* aEvent);
+  void ClickSearch();
+  void FocusFilter();
+  void SelectAll();
   void ExportLanguageTemplate();
   void ClearFilter();
   TFrameSidePanel* OpenSidePanel() const;

@@ -72,6 +72,7 @@ void TFormMain::InitializeControls() {
   UpdateButtonCounters();
   ButtonHistory->SetTextCount(QStringLiteral("0"));
   InitializeHints();
+  ShowShortcutsInHints();
   EditFilter->setPlaceholderText(Lang(txt_Prompt_Filter));
   // The about line names this program and its version; the version link leads to its home page.
   SetFittedText(TextAuthor, ProjectInfo::Name);

@@ -61,7 +61,8 @@ TCheckBox_* SettingCheckBox(QWidget* aParent, const char* aName, qreal aTopMargi
 
 QComboBox* ComboBox(QWidget* aParent, const char* aName) {
   auto* lComboBox = Place<QComboBox>(aParent, aName, alTop, {0, 22});
-  lComboBox->setFocusPolicy(Qt::NoFocus);
+  // Tab reaches the box; a click leaves the focus where it was.
+  lComboBox->setFocusPolicy(Qt::TabFocus);
   SetStyleLookup(lComboBox, QStringLiteral("combobox_style"));
   return lComboBox;
 }
@@ -97,6 +98,7 @@ void TFormMain::CreateComponents() {
   CreateLeftPanel();
   CreateDataArea();
   AssignEvents();
+  SetTabOrder();
   // The window opens with no control focused, rather than with a caret in the filter box.
   setFocusPolicy(Qt::ClickFocus);
   setFocus();
@@ -173,6 +175,9 @@ void TFormMain::CreateDataArea() {
   CreateTopPanel();
   MemoLog = Place<QPlainTextEdit>(LayoutData, "MemoLog", alBottom, {0, 84});
   MemoLog->setReadOnly(true);
+  // Tab reaches the log too, where the keys select its text as its menu's Select all does.
+  MemoLog->setFocusPolicy(Qt::FocusPolicy(MemoLog->focusPolicy() | Qt::TabFocus));
+  MemoLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
   MemoLog->setContextMenuPolicy(Qt::CustomContextMenu);
   // Where the two thin scroll bars meet stays empty, like the rest of the log's background.

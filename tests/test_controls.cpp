@@ -3,6 +3,7 @@
 #include "ui/controls/control_factory.h"
 #include "ui/controls/effects.h"
 #include "ui/controls/float_animation.h"
+#include "ui/controls/focus_mark.h"
 #include "ui/controls/icon_control.h"
 #include "ui/controls/icon_loader.h"
 #include "ui/controls/icon_names.h"
@@ -383,6 +384,50 @@ private slots:
   }
 
   // ---- All four ----
+
+  // Tab reaches a control that has a click handler, unless it is a row's part; Enter and Space
+  // click it as the mouse does, with no other modifier than the keypad's.
+  void KeysClickWhatHasAClickHandler() {
+    THosted<TIcon_> lIcon;
+    QCOMPARE(lIcon.Control->focusPolicy(), Qt::NoFocus);
+    int lClicks = 0;
+    lIcon.Control->SetOnClick([&lClicks](QObject*) { ++lClicks; });
+    QCOMPARE(lIcon.Control->focusPolicy(), Qt::TabFocus);
+    QTest::keyClick(lIcon.Control, Qt::Key_Return);
+    QTest::keyClick(lIcon.Control, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(lIcon.Control, Qt::Key_Space);
+    QCOMPARE(lClicks, 3);
+    QTest::keyClick(lIcon.Control, Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(lIcon.Control, Qt::Key_A);
+    QCOMPARE(lClicks, 3);
+    lIcon.Control->SetTabStop(false);
+    QCOMPARE(lIcon.Control->focusPolicy(), Qt::NoFocus);
+  }
+
+  // The mark shows while the focus that came by a key stays; a click gives no focus.
+  void TheFocusMarkShowsForTheKeyboardOnly() {
+    THosted<TIcon_> lIcon;
+    auto* lOther = new TIcon_(lIcon.Host.get());
+    lIcon.Control->SetOnClick([](QObject*) {});
+    lOther->SetOnClick([](QObject*) {});
+    lOther->show();
+    lIcon.Host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(lIcon.Host.get()));
+    const auto lMarkShown = [&lIcon] {
+      const auto* lMark = lIcon.Control->findChild<TFocusMark*>();
+      return lMark && lMark->isVisible();
+    };
+    lOther->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(lIcon.Control, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(lOther->hasFocus());
+    lIcon.Control->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!lMarkShown());
+    lOther->setFocus(Qt::TabFocusReason);
+    lIcon.Control->setFocus(Qt::TabFocusReason);
+    QVERIFY(lMarkShown());
+    lOther->setFocus(Qt::TabFocusReason);
+    QVERIFY(!lMarkShown());
+  }
 
   void ControlsAreMadeByClassName_data() {
     QTest::addColumn<QString>("className");

@@ -330,7 +330,7 @@ private slots:
                              << "Automatic updates";
     QTest::newRow("hint search") << "IconSearch"
                                  << "toolTip"
-                                 << "Check for updates";
+                                 << "Check for updates (F5)";
     QTest::newRow("hint download") << "IconDownload"
                                    << "toolTip"
                                    << "Download only";

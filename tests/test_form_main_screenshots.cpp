@@ -6,7 +6,9 @@
 // agent), install-progress.png and install-done.png (three updates installed: mid-job, and the
 // log once the job ended), self-update.png (the agent's installer downloading), uninstall.png (two
 // updates removed by wusa.exe), main-ru.png (the window of a Russian user after a search),
-// empty-filter.png (a filter that matches no row), reboot-panel.png (the
+// empty-filter.png (a filter that matches no row), focus-icon.png, focus-row.png and
+// focus-setting.png (the keyboard's focus mark on the search icon, on an update's row and on a
+// setting's check box), reboot-panel.png (the
 // reboot prompt over the veiled window), update-info.png and update-info-end.png (the details of a
 // driver update with a long description and several download addresses, top and end),
 // info-long.png (a 200-character support address and a description with markup characters, shown
@@ -216,6 +218,23 @@ private slots:
     UserType(lForm.EditFilter, "KB0000000");
     QVERIFY(!lForm.ListBoxWindowsUpdate->EmptyTextShown().isEmpty());
     Save(lForm, "empty-filter.png");
+  }
+
+  void FocusMark() {
+    TFormMainFixture lFixture(Quick, DemoProfile);
+    TFormMain& lForm = lFixture.Form();
+    lForm.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&lForm));
+    UserClick(lForm.IconSearch);
+    QTRY_VERIFY_WITH_TIMEOUT(lForm.LayoutStatus->isHidden(), 10000);
+    UserTabTo(lForm.IconSearch);
+    Save(lForm, "focus-icon.png");
+    UserTabTo(lForm.ListBoxWindowsUpdate);
+    UserPress(&lForm, Qt::Key_Down);
+    UserPress(&lForm, Qt::Key_Down);
+    Save(lForm, "focus-row.png");
+    UserTabTo(lForm.CheckBoxIncludeDrivers);
+    Save(lForm, "focus-setting.png");
   }
 
   void Installation() {

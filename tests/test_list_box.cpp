@@ -1,5 +1,5 @@
-// The list box: rows as the model, widgets only for the rows in view, batches, scrolling, and
-// how a part finds its row.
+// The list box: rows as the model, widgets only for the rows in view, batches, scrolling, how a
+// part finds its row, and the current row that the keys move.
 
 #include "ui/controls/check_box_control.h"
 #include "ui/controls/progress_bar_control.h"
@@ -10,6 +10,7 @@
 #include "ui/lists/update_and_history_rows.h"
 
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -157,6 +158,68 @@ private slots:
     QTRY_COMPARE(lList->verticalScrollBar()->value(), 120);
     lList->ScrollToTop();
     QCOMPARE(lList->verticalScrollBar()->value(), 0);
+  }
+
+  // The current row stays on its row as rows come and go before it; a removed current row hands
+  // it to the row that takes its place, the last row to the one before. Each change is told.
+  void TheCurrentRowFollowsItsRow() {
+    std::unique_ptr<TListBox> lList = ListOf(4);
+    QSignalSpy lChanges(lList.get(), &TListBox::CurrentIndexChanged);
+    lList->SetCurrentIndex(2);
+    lList->InsertItem(0, Row(QStringLiteral("new")));
+    QCOMPARE(lList->ItemByIndex(lList->CurrentIndex())->TagString(), QStringLiteral("2"));
+    lList->RemoveItem(0);
+    lList->InsertItem(4, Row(QStringLiteral("after")));
+    lList->RemoveItem(2);
+    QCOMPARE(lList->ItemByIndex(lList->CurrentIndex())->TagString(), QStringLiteral("3"));
+    lList->RemoveItem(3);
+    lList->RemoveItem(2);
+    QCOMPARE(lList->ItemByIndex(lList->CurrentIndex())->TagString(), QStringLiteral("1"));
+    lList->Clear();
+    QCOMPARE(lList->CurrentIndex(), -1);
+    QList<int> lTold;
+    for (const QList<QVariant>& lChange : std::as_const(lChanges))
+      lTold << lChange.first().toInt();
+    QCOMPARE(lTold, QList<int>({2, 3, 2, 1, -1}));
+  }
+
+  // The keys pass over rows that are hidden or filtered out, and scroll the current row into
+  // view.
+  void TheKeysMoveOverTheRowsShown_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("current");
+    QTest::newRow("down past hidden and filtered") << QList<int>{Qt::Key_Down} << 3;
+    QTest::newRow("up back") << QList<int>{Qt::Key_Down, Qt::Key_Up} << 0;
+    QTest::newRow("up at the top") << QList<int>{Qt::Key_Up} << 0;
+    QTest::newRow("end") << QList<int>{Qt::Key_End} << 99;
+    QTest::newRow("down at the end") << QList<int>{Qt::Key_End, Qt::Key_Down} << 99;
+    QTest::newRow("home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+  }
+
+  void TheKeysMoveOverTheRowsShown() {
+    QFETCH(QList<int>, keys);
+    QFETCH(int, current);
+    std::unique_ptr<TListBox> lList = ListOf(100);
+    lList->ItemByIndex(1)->SetVisible(false);
+    lList->ItemByIndex(2)->SetIsFiltered(true);
+    lList->SetCurrentIndex(0);
+    for (const int lKey : keys)
+      QTest::keyClick(lList.get(), Qt::Key(lKey));
+    QCOMPARE(lList->CurrentIndex(), current);
+    const QWidget* lRow = lList->ItemWidget(lList->ItemByIndex(current));
+    QVERIFY(lRow && lList->viewport()->rect().contains(lRow->geometry()));
+  }
+
+  // Page Down and Page Up move by the whole rows the view holds, and the row stays in view.
+  void PageKeysMoveByAPage() {
+    std::unique_ptr<TListBox> lList = ListOf(100);
+    const int lRowsInView = lList->viewport()->height() / 60;
+    lList->SetCurrentIndex(10);
+    QTest::keyClick(lList.get(), Qt::Key_PageDown);
+    QCOMPARE(lList->CurrentIndex(), 10 + lRowsInView);
+    QTest::keyClick(lList.get(), Qt::Key_PageUp);
+    QCOMPARE(lList->CurrentIndex(), 10);
+    QCOMPARE(lList->verticalScrollBar()->value(), 10 * 60);
   }
 };
 

@@ -148,3 +148,22 @@ inline void UserNameFile(QFileDialog* aDialog, const QString& aPath) {
   }
   QFAIL("the dialog has no button that accepts");
 }
+
+// Presses a key as the keyboard does: it goes to the control of the window that has the focus,
+// or to the window while none has it.
+inline void UserPress(QWidget* aWindow, Qt::Key aKey,
+                      Qt::KeyboardModifiers aModifiers = Qt::NoModifier) {
+  QWidget* lFocus = aWindow->focusWidget();
+  QTest::keyClick(lFocus ? lFocus : aWindow, aKey, aModifiers);
+}
+
+// Presses Tab until the control has the focus; fails when Tab has gone round the window without
+// reaching it.
+inline void UserTabTo(QWidget* aControl) {
+  QVERIFY2(aControl, "no such control");
+  QWidget* lWindow = aControl->window();
+  for (int lPresses = 0; lPresses < 100 && lWindow->focusWidget() != aControl; ++lPresses)
+    UserPress(lWindow, Qt::Key_Tab);
+  QVERIFY2(lWindow->focusWidget() == aControl,
+           qPrintable("Tab does not reach " + aControl->objectName()));
+}

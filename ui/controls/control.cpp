@@ -1,7 +1,9 @@
 #include "control.h"
+#include "focus_mark.h"
 #include "text_label.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -9,6 +11,21 @@ TControl::TControl(QWidget* aParent) : QWidget(aParent) {}
 
 void TControl::SetPosition(const QPointF& aPosition) {
   Dock()->SetBounds(QRectF(aPosition, Dock()->Bounds().size()));
+}
+
+void TControl::SetOnClick(const TNotifyEvent& aOnClick) {
+  FOnClick = aOnClick;
+  UpdateFocusPolicy();
+}
+
+void TControl::SetTabStop(bool aTabStop) {
+  FTabStop = aTabStop;
+  UpdateFocusPolicy();
+}
+
+// Tab reaches what can be clicked; the mouse gives no focus, so a click looks as it always did.
+void TControl::UpdateFocusPolicy() {
+  setFocusPolicy(FTabStop && FOnClick ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void TControl::SetShowHint(bool aShowHint) {
@@ -94,4 +111,36 @@ void TControl::mousePressEvent(QMouseEvent* aEvent) {
 void TControl::mouseReleaseEvent(QMouseEvent* aEvent) {
   if (FClicks.Release(*this, aEvent) && FOnClick)
     FOnClick(this);
+}
+
+// Enter and Space click the focused control. A disabled control gets no keys.
+void TControl::keyPressEvent(QKeyEvent* aEvent) {
+  const bool lClickKey = aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter ||
+                         aEvent->key() == Qt::Key_Space;
+  if (!lClickKey || !FOnClick || (aEvent->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(aEvent);
+    return;
+  }
+  FOnClick(this);
+}
+
+void TControl::focusInEvent(QFocusEvent* aEvent) {
+  QWidget::focusInEvent(aEvent);
+  if (!TFocusMark::IsKeyboardReason(aEvent->reason()))
+    return;
+  if (!FFocusMark)
+    FFocusMark = new TFocusMark(this);
+  FFocusMark->ShowAt(rect());
+}
+
+void TControl::focusOutEvent(QFocusEvent* aEvent) {
+  QWidget::focusOutEvent(aEvent);
+  if (FFocusMark)
+    FFocusMark->hide();
+}
+
+void TControl::resizeEvent(QResizeEvent* aEvent) {
+  QWidget::resizeEvent(aEvent);
+  if (FFocusMark && FFocusMark->isVisible())
+    FFocusMark->ShowAt(rect());
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QHelpEvent;
+class TFocusMark;
 
 // An event slot: the handler gets the control that raised the event.
 using TNotifyEvent = std::function<void(QObject* aSender)>;
@@ -18,7 +19,8 @@ int Tag(const QObject* aObject);
 void SetTag(QObject* aObject, int aTag);
 
 // What the program's own controls share: their place as properties of their TDock, a click
-// event, hover tracking and hints. Every property can be set by name at run time.
+// event that the mouse and the keyboard (Enter, Space) raise, hover tracking, hints and the
+// keyboard's focus mark. Every property can be set by name at run time.
 class TControl : public QWidget {
   Q_OBJECT
   Q_PROPERTY(TDock::TAlignLayout Align READ Align WRITE SetAlign)
@@ -35,6 +37,7 @@ class TControl : public QWidget {
   Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
   Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
   Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)
+  Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
 
 public:
   explicit TControl(QWidget* aParent);
@@ -64,7 +67,11 @@ public:
   bool ParentShowHint() const { return FParentShowHint; }
   void SetParentShowHint(bool aParentShowHint) { FParentShowHint = aParentShowHint; }
   const TNotifyEvent& OnClick() const { return FOnClick; }
-  void SetOnClick(const TNotifyEvent& aOnClick) { FOnClick = aOnClick; }
+  void SetOnClick(const TNotifyEvent& aOnClick);
+  // A control with a click handler is reached by Tab unless this is false (the parts of a list's
+  // rows, which the list's own keys reach).
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool aTabStop);
 
   bool IsMouseOver() const { return FIsMouseOver; }
   QSize sizeHint() const override;
@@ -87,8 +94,13 @@ protected:
   void leaveEvent(QEvent* aEvent) override;
   void mousePressEvent(QMouseEvent* aEvent) override;
   void mouseReleaseEvent(QMouseEvent* aEvent) override;
+  void keyPressEvent(QKeyEvent* aEvent) override;
+  void focusInEvent(QFocusEvent* aEvent) override;
+  void focusOutEvent(QFocusEvent* aEvent) override;
+  void resizeEvent(QResizeEvent* aEvent) override;
 
 private:
+  void UpdateFocusPolicy();
   bool HintsShown() const;
   bool ShowWholeTextOfPart(const QHelpEvent* aEvent);
 
@@ -97,4 +109,6 @@ private:
   TClickTracker FClicks;
   bool FShowHint = true;
   bool FParentShowHint = true;
+  bool FTabStop = true;
+  TFocusMark* FFocusMark = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "list_box.h"
 
 #include "list_item_view.h"
+#include "ui/controls/control.h"
+#include "ui/controls/focus_mark.h"
 
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -275,6 +277,7 @@ void TListBox::TPrivate::ShowRowsInView() {
     if (lInView.contains(lItems[i].get()))
       Show(lItems[i].get(), FTops[i] - lTop);
   }
+  Q->ShowFocusMark();
 }
 
 void TListBox::TPrivate::Show(TListBoxItem* aItem, qreal aTop) {
@@ -301,9 +304,11 @@ void TListBox::TPrivate::Release(const TListBoxItem* aItem) {
 }
 
 TListBox::TListBox(QWidget* aParent)
-    : QAbstractScrollArea(aParent), F(std::make_unique<TPrivate>(this)) {
+    : QAbstractScrollArea(aParent), FFocusMark(new TFocusMark(viewport())),
+      F(std::make_unique<TPrivate>(this)) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches the list; a click on a row leaves the focus where it was.
+  setFocusPolicy(Qt::TabFocus);
 }
 
 // The rows go before the widgets that show them.
@@ -318,7 +323,10 @@ TListBoxItem* TListBox::ItemByIndex(int aIndex) const {
 TListBoxItem* TListBox::InsertItem(int aIndex, std::unique_ptr<TListBoxItem> aItem) {
   TListBoxItem* lItem = aItem.get();
   lItem->FListBox = this;
-  FItems.insert(FItems.begin() + std::clamp(aIndex, 0, Count()), std::move(aItem));
+  const int lIndex = std::clamp(aIndex, 0, Count());
+  FItems.insert(FItems.begin() + lIndex, std::move(aItem));
+  if (FCurrentIndex >= lIndex)
+    ChangeCurrentIndex(FCurrentIndex + 1);
   F->InvalidateLayout();
   return lItem;
 }
@@ -328,6 +336,8 @@ void TListBox::RemoveItem(int aIndex) {
     return;
   F->Release(FItems[size_t(aIndex)].get());
   FItems.erase(FItems.begin() + aIndex);
+  if (FCurrentIndex > aIndex || FCurrentIndex >= Count())
+    ChangeCurrentIndex(FCurrentIndex - 1);
   F->InvalidateLayout();
 }
 
@@ -335,6 +345,7 @@ void TListBox::Clear() {
   for (const auto& lItem : FItems)
     F->Release(lItem.get());
   FItems.clear();
+  ChangeCurrentIndex(-1);
   F->InvalidateLayout();
 }
 
@@ -369,6 +380,60 @@ TListBoxItem* TListBox::ItemAt(const QPoint& aPoint) const {
     if (i.value()->isVisible() && i.value()->geometry().contains(aPoint))
       return const_cast<TListBoxItem*>(i.key());
   return nullptr;
+}
+
+void TListBox::SetCurrentIndex(int aIndex) {
+  if (aIndex < -1 || aIndex >= Count())
+    return;
+  ChangeCurrentIndex(aIndex);
+  ScrollIntoView(aIndex);
+  ShowFocusMark();
+}
+
+void TListBox::ChangeCurrentIndex(int aIndex) {
+  if (aIndex == FCurrentIndex)
+    return;
+  FCurrentIndex = aIndex;
+  emit CurrentIndexChanged(aIndex);
+}
+
+bool TListBox::IsRowShown(int aIndex) const {
+  const TListBoxItem* lItem = ItemByIndex(aIndex);
+  return lItem && lItem->Visible() && lItem->Height() > 0 && !lItem->IsFiltered();
+}
+
+void TListBox::ScrollIntoView(int aIndex) {
+  F->EnsureLayout();
+  const TListBoxItem* lItem = ItemByIndex(aIndex);
+  if (!lItem || !F->FLayoutValid)
+    return;
+  const int lTop = int(F->FTops[size_t(aIndex)]);
+  const int lBottom = int(std::ceil(F->FTops[size_t(aIndex)] + lItem->Height()));
+  QScrollBar* lBar = verticalScrollBar();
+  const int lViewTop = lTop < lBar->value() ? lTop
+                       : lBottom > lBar->value() + viewport()->height()
+                           ? lBottom - viewport()->height()
+                           : lBar->value();
+  if (lViewTop == lBar->value())
+    return;
+  F->FScroll->stop();
+  lBar->setValue(lViewTop);
+}
+
+bool TListBox::ClickPart(int aIndex, const QString& aPartName) {
+  ScrollIntoView(aIndex);
+  const auto* lView = qobject_cast<TListItemView*>(ItemWidget(ItemByIndex(aIndex)));
+  auto* lPart = lView ? qobject_cast<TControl*>(lView->Part(aPartName)) : nullptr;
+  if (!lPart || !lPart->isVisible() || !lPart->isEnabled() || !lPart->OnClick())
+    return false;
+  lPart->OnClick()(lPart);
+  return true;
+}
+
+// From the rows in view as they were last shown: the mark lays nothing out.
+void TListBox::ShowFocusMark() {
+  const QWidget* lRow = FKeyboardFocus ? F->FShown.value(ItemByIndex(FCurrentIndex)) : nullptr;
+  FFocusMark->ShowAt(lRow && lRow->isVisible() ? lRow->geometry() : QRect());
 }
 
 void TListBox::ItemChanged(TListBoxItem* aItem, bool aLayout) {

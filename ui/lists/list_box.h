@@ -7,9 +7,10 @@
 // a name without a dot is a plain value kept on the row ("item_status"). Reading a value gives
 // back what was written; a name never written reads as an invalid QVariant (false, 0 or empty).
 //
-// TListBox shows the rows. It scales to many thousands of rows: only the rows in view get widgets,
-// which are recycled while scrolling and bound to their row by applying its part.property values
-// to the named parts of the row's template.
+// TListBox shows the rows. It has a current row, which the keyboard moves over the rows shown
+// and works on as the mouse works on a row (list_box_keys.cpp). It scales to many thousands of
+// rows: only the rows in view get widgets, which are recycled while scrolling and bound to their
+// row by applying its part.property values to the named parts of the row's template.
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -20,7 +21,9 @@
 #include <utility>
 #include <vector>
 
+class TFocusMark;
 class TListBox;
+class QKeyEvent;
 
 class TListBoxItem {
 public:
@@ -114,13 +117,32 @@ public:
   // Called by a row when it changed: aLayout when its size, visibility or margin changed.
   void ItemChanged(TListBoxItem* aItem, bool aLayout);
 
+  // The row the keyboard works on, or -1. It follows its row as rows come and go before it; a
+  // row that goes hands it to the row that takes its place.
+  int CurrentIndex() const { return FCurrentIndex; }
+  void SetCurrentIndex(int aIndex);
+  // The row is shown and not left out by the filter: the keyboard can make it current.
+  bool IsRowShown(int aIndex) const;
+  // Scrolls the list as little as it takes to show the whole row.
+  void ScrollIntoView(int aIndex);
+  // Clicks the named part of the row (scrolled into view) as the mouse does; false when the row
+  // has no such part that is shown, enabled and has a click handler.
+  bool ClickPart(int aIndex, const QString& aPartName);
+
   // What the list says in its empty area while it shows no row: why it is empty.
   const QString& EmptyText() const { return FEmptyText; }
   void SetEmptyText(const QString& aText);
   // The empty text when the list shows it, that is when no row is shown; else nothing.
   QString EmptyTextShown() const;
 
+signals:
+  // The current row changed: by a key, by SetCurrentIndex, or as rows came and went.
+  void CurrentIndexChanged(int aIndex);
+
 protected:
+  void keyPressEvent(QKeyEvent* aEvent) override;
+  void focusInEvent(QFocusEvent* aEvent) override;
+  void focusOutEvent(QFocusEvent* aEvent) override;
   void paintEvent(QPaintEvent* aEvent) override;
   void resizeEvent(QResizeEvent* aEvent) override;
   void scrollContentsBy(int aDx, int aDy) override;
@@ -129,9 +151,26 @@ protected:
 private:
   friend class TListBoxItem;
   void ValueChanged(TListBoxItem* aItem, const QString& aName, const QVariant& aValue);
+  // The keys that move the current row; answers whether aEvent was one.
+  bool MoveByKey(const QKeyEvent* aEvent);
+  // The keys that work on the current row as the mouse does; answers whether aEvent was one.
+  bool ActOnRowByKey(const QKeyEvent* aEvent);
+  // The next shown row after aIndex going forward (aDirection 1) or back (-1); aIndex itself when
+  // none is.
+  int NextShownRow(int aIndex, int aDirection) const;
+  // The farthest shown row from aIndex, forward or back, that the rows on the way still fit a
+  // page with.
+  int PageFrom(int aIndex, int aDirection) const;
+  // Sets the current row without scrolling, as rows come and go.
+  void ChangeCurrentIndex(int aIndex);
+  // Puts the focus mark over the current row while the keyboard gave the list its focus.
+  void ShowFocusMark();
 
   std::vector<std::unique_ptr<TListBoxItem>> FItems;
   QString FEmptyText;
+  int FCurrentIndex = -1;
+  bool FKeyboardFocus = false;
+  TFocusMark* FFocusMark;
   struct TPrivate;
   std::unique_ptr<TPrivate> F;
 };

@@ -3,6 +3,7 @@
 #include "item_templates.h"
 #include "list_box.h"
 #include "part_property.h"
+#include "ui/controls/control.h"
 
 TListItemView::TListItemView(const QString& aStyleLookup, QWidget* aParent)
     : QWidget(aParent), FStyleLookup(aStyleLookup) {
@@ -12,8 +13,11 @@ TListItemView::TListItemView(const QString& aStyleLookup, QWidget* aParent)
   BuildItemTemplate(aStyleLookup, this);
 }
 
+// The list's keys reach the parts of its rows; Tab passes over them.
 void TListItemView::AddPart(const QString& aName, QObject* aPart) {
   aPart->setObjectName(aName);
+  if (auto* lControl = qobject_cast<TControl*>(aPart))
+    lControl->SetTabStop(false);
   FParts.insert(aName, aPart);
 }
 
