@@ -1,6 +1,7 @@
 #include "list_box.h"
 
 #include "list_item_view.h"
+#include "ui/accessibility/accessible_events.h"
 
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -381,6 +382,7 @@ void TListBox::ItemChanged(TListBoxItem* aItem, bool aLayout) {
 void TListBox::ValueChanged(TListBoxItem* aItem, const QString& aName, const QVariant& aValue) {
   if (TListItemView* lView = F->FShown.value(aItem))
     lView->Apply(aName, aValue);
+  AnnounceRowChange(this, aItem, aName);
 }
 
 void TListBox::SetEmptyText(const QString& aText) {

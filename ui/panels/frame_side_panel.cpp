@@ -1,5 +1,6 @@
 #include "frame_side_panel.h"
 
+#include "ui/accessibility/accessible_events.h"
 #include "ui/controls/card_rectangle.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/float_animation.h"
@@ -158,6 +159,7 @@ void TFrameSidePanel::IconHideClick(QObject* aSender) {
 void TFrameSidePanel::SlideFinished() {
   if (!FIsClosing) {
     FIsShowed = true;
+    AnnouncePanel(this);
     if (FOnShow)
       FOnShow(this);
     return;
