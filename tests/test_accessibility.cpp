@@ -238,6 +238,22 @@ private slots:
     QVERIFY(!lRow->state().checkable);
   }
 
+  // A side panel is a dialog named by its title, whose close icon is a button that closes it.
+  void PanelIsADialogThatCloses() {
+    TWindow lWindow;
+    TFormMain& lForm = lWindow.Form();
+    UserClick(lForm.IconRules);
+    QVERIFY(QTest::qWaitFor([&] { return !ShownPanels(lForm).isEmpty(); }, WaitLimit));
+    TFrameSidePanel* lPanel = ShownPanels(lForm).last();
+    QCOMPARE(Accessible(lPanel)->role(), QAccessible::Dialog);
+    QCOMPARE(Accessible(lPanel)->text(QAccessible::Name), "Rules");
+    QAccessibleInterface* lClose = Accessible(lPanel->IconHide);
+    QCOMPARE(lClose->role(), QAccessible::Button);
+    QCOMPARE(lClose->text(QAccessible::Name), "Close");
+    lClose->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(QTest::qWaitFor([&] { return ShownPanels(lForm).isEmpty(); }, WaitLimit));
+  }
+
   void LogIsReadOnlyText() {
     TWindow lWindow;
     QAccessibleInterface* lLog = Accessible(lWindow.Form().MemoLog);

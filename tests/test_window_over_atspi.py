@@ -15,6 +15,19 @@ import sys
 import tempfile
 import time
 
+
+
+def use_this_sessions_bus():
+    """Points libatspi at this D-Bus session's accessibility bus. It looks on the X display first,
+    where a run beside this one on the same display may have left its own bus."""
+    address = subprocess.run(
+        ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
+         "/org/a11y/bus", "org.a11y.Bus.GetAddress"], capture_output=True, text=True).stdout
+    if address.strip():
+        os.environ["AT_SPI_BUS_ADDRESS"] = address.strip()
+
+
+use_this_sessions_bus()
 try:
     import pyatspi
 except ImportError:
@@ -83,7 +96,10 @@ def main():
         machine = os.path.join(folder, "machine")
         subprocess.run([corvalle_sim, "create", machine], check=True, capture_output=True)
         titles = titles_to_install(corvalle_sim, machine)
-        environment = dict(os.environ, CORVALLE_MACHINE=machine,
+        # The program finds the bus through the session, as a program on a desktop does.
+        environment = {name: value for name, value in os.environ.items()
+                       if name != "AT_SPI_BUS_ADDRESS"}
+        environment.update(CORVALLE_MACHINE=machine,
                            CORVALLE_DOWNLOAD_HOST="127.0.0.1:1",
                            CORVALLE_RULES=os.path.join(folder, "rules.json"),
                            XDG_CONFIG_HOME=os.path.join(folder, "config"))

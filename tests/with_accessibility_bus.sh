@@ -11,9 +11,14 @@ fi
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1600x900x24" "$0" "$@"
 fi
-export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# The launcher makes the bus's socket in the runtime folder: one of the run's own, so that runs
+# side by side have a bus each.
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 # The bus must be there before the program starts: Qt looks for it once, at start.
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
   "$0" --launch-immediately &
   bus_up() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
