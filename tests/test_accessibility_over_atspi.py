@@ -3,7 +3,7 @@
 corvalle-sim, the search button is found by its name and pressed through its action, then the
 search's updates are found in the Windows Update list by their titles.
 
-Usage: test_window_over_atspi.py CORVALLE CORVALLE_SIM
+Usage: test_accessibility_over_atspi.py CORVALLE CORVALLE_SIM
 Run on an accessibility bus (tests/with_accessibility_bus.sh). Exits 77 (skipped) without
 pyatspi.
 """
