@@ -4,6 +4,7 @@
 #include "lang/language_table.h"
 #include "lang/text_keys.h"
 #include "platform/platform.h"
+#include "ui/accessibility/accessible_factory.h"
 #include "ui/controls/icon_control.h"
 #include "ui/controls/text_label.h"
 #include "ui/lists/list_box.h"
@@ -35,6 +36,7 @@ bool HasSidePanel(const QWidget* aLayoutForm) {
 TFormMain::TFormMain(const QStringList& aArguments, QWidget* aParent)
     : QWidget(aParent), FArguments(aArguments),
       FStartOptions(TStartOptions::FromArguments(aArguments)) {
+  InstallAccessibleFactory();
   setMinimumSize(MinimumClientSize);
   resize(ClientSize);
   CreateComponents();

@@ -86,6 +86,10 @@ void TFormMain::InitializeNavigation() {
   SetButton(ButtonInstalled, icon_installing_updates, txt_Button_Installed);
   SetButton(ButtonHidden, icon_mark_view_as_hidden, txt_Button_Hidden);
   SetButton(ButtonHistory, icon_time_machine, txt_Button_History);
+  ListBoxWindowsUpdate->setAccessibleName(ButtonWindowsUpdate->Text());
+  ListBoxInstalled->setAccessibleName(ButtonInstalled->Text());
+  ListBoxHidden->setAccessibleName(ButtonHidden->Text());
+  ListBoxHistory->setAccessibleName(ButtonHistory->Text());
   IconSearch->SetIconData(LoadIconPath(icon_synchronize));
   IconDownload->SetIconData(LoadIconPath(icon_downloading_updates));
   IconInstall->SetIconData(LoadIconPath(icon_installing_updates));

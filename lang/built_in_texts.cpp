@@ -300,6 +300,8 @@ std::span<const TBuiltInText> BuiltInTexts() {
        QStringLiteral("От имени администратора")},
       {txt_Log_StartElevated, QStringLiteral("Starting as administrator..."),
        QStringLiteral("Запуск от имени администратора...")},
+      {},
+      {txt_Hint_ClosePanel, QStringLiteral("Close"), QStringLiteral("Закрыть")},
   };
   return lTexts;
 }

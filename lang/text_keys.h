@@ -160,3 +160,5 @@ CORVALLE_DEFINE(txt_Title_NotElevated);
 CORVALLE_DEFINE(txt_Description_NotElevated);
 CORVALLE_DEFINE(txt_Button_StartElevated);
 CORVALLE_DEFINE(txt_Log_StartElevated);
+// The side panels' close icon, as its hint and as assistive technology names it
+CORVALLE_DEFINE(txt_Hint_ClosePanel);

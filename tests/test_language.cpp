@@ -104,7 +104,7 @@ private slots:
     StartAs(QLocale::English);
     QCOMPARE(TLanguage::LangCode(), "en");
     const QStringList lKeys = DefaultKeys();
-    QCOMPARE(lKeys.size(), 140);
+    QCOMPARE(lKeys.size(), 141);
     QCOMPARE(QSet<QString>(lKeys.begin(), lKeys.end()).size(), lKeys.size());
     QStringList lEmptyInEnglish, lEmptyInRussian, lSameInBoth;
     for (const QString& lKey : lKeys) {
@@ -276,14 +276,14 @@ private slots:
     QVERIFY(TLanguage::ExportDefault(lPath));
     QCOMPARE(lPath, Folder("languages/ru.lng"));
     const QStringList lLines = WrittenLines(lPath);
-    QCOMPARE(lLines.size(), 150);
-    QCOMPARE(lLines.count("="), 10);
+    QCOMPARE(lLines.size(), 152);
+    QCOMPARE(lLines.count("="), 11);
     QCOMPARE(lLines.first(), "txt_Creator=");
     QCOMPARE(lLines.at(1), "=");
     // The first keys keep their lines, so that older language files still line up; newer keys
     // follow them.
     QCOMPARE(lLines.at(75), "txt_UninstallationProcessItem=Uninstalling \"%s\"...");
-    QCOMPARE(lLines.last(), "txt_Log_StartElevated=Starting as administrator...");
+    QCOMPARE(lLines.last(), "txt_Hint_ClosePanel=Close");
 
     // The second export moves the file aside, replacing an older backup.
     WriteFile(lPath, "edited");

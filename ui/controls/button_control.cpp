@@ -6,6 +6,7 @@
 #include "icon_control.h"
 #include "shapes.h"
 
+#include <QAccessible>
 #include <QtMath>
 
 namespace {
@@ -143,9 +144,12 @@ QString TButton_::TextCount() const {
   return FTextCount->text();
 }
 
+// The counter is part of the button's accessible name ("Installed, 5").
 void TButton_::SetTextCount(const QString& aText) {
   FTextCount->setText(aText);
   FitCount();
+  QAccessibleEvent lNameChanged(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&lNameChanged);
 }
 
 TTextSettings TButton_::TextCountSettings() const {

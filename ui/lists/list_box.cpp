@@ -1,6 +1,7 @@
 #include "list_box.h"
 
 #include "list_item_view.h"
+#include "ui/accessibility/accessible_events.h"
 #include "ui/controls/control.h"
 #include "ui/controls/focus_mark.h"
 
@@ -395,6 +396,7 @@ void TListBox::ChangeCurrentIndex(int aIndex) {
     return;
   FCurrentIndex = aIndex;
   emit CurrentIndexChanged(aIndex);
+  AnnounceCurrentRow(this);
 }
 
 bool TListBox::IsRowShown(int aIndex) const {
@@ -446,6 +448,7 @@ void TListBox::ItemChanged(TListBoxItem* aItem, bool aLayout) {
 void TListBox::ValueChanged(TListBoxItem* aItem, const QString& aName, const QVariant& aValue) {
   if (TListItemView* lView = F->FShown.value(aItem))
     lView->Apply(aName, aValue);
+  AnnounceRowChange(this, aItem, aName);
 }
 
 void TListBox::SetEmptyText(const QString& aText) {

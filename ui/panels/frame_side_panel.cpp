@@ -1,5 +1,8 @@
 #include "frame_side_panel.h"
 
+#include "lang/language_table.h"
+#include "lang/text_keys.h"
+#include "ui/accessibility/accessible_events.h"
 #include "ui/controls/card_rectangle.h"
 #include "ui/controls/dock_layout.h"
 #include "ui/controls/float_animation.h"
@@ -89,6 +92,7 @@ void TFrameSidePanel::CreateHeader() {
                                       TCardRectangle::sRight);
   IconHide = HeaderIcon(LayoutHeader, "IconHide", alRight);
   IconHide->SetOnClick([this](QObject* aSender) { IconHideClick(aSender); });
+  IconHide->setToolTip(TLanguage::GetLangValue(txt_Hint_ClosePanel));
   Icon = HeaderIcon(LayoutHeader, "Icon", alLeft);
   TextHeaderTitle = Place<TText>(LayoutHeader, "TextHeaderTitle", alClient, {}, {14, 0, 14, 0});
   TextHeaderTitle->SetTextSettings(Look::Text(TextHeaderTitle->TextSettings(), Look::PanelFontSize,
@@ -158,6 +162,7 @@ void TFrameSidePanel::IconHideClick(QObject* aSender) {
 void TFrameSidePanel::SlideFinished() {
   if (!FIsClosing) {
     FIsShowed = true;
+    AnnouncePanel(this);
     if (FOnShow)
       FOnShow(this);
     return;
