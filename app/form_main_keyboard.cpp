@@ -5,6 +5,7 @@
 #include "ui/controls/button_control.h"
 #include "ui/controls/check_box_control.h"
 #include "ui/controls/icon_control.h"
+#include "ui/controls/shortcut_hint.h"
 #include "ui/lists/list_box.h"
 
 #include <QComboBox>
@@ -18,11 +19,6 @@ namespace {
 void ClickByKey(TControl* aControl) {
   if (aControl->isVisible() && aControl->isEnabled() && aControl->OnClick())
     aControl->OnClick()(aControl);
-}
-
-QString WithKeys(const QString& aHint, QKeyCombination aKeys) {
-  const QString lKeys = QKeySequence(aKeys).toString(QKeySequence::NativeText);
-  return aHint.isEmpty() ? lKeys : QStringLiteral("%1 (%2)").arg(aHint, lKeys);
 }
 
 } // namespace
@@ -69,7 +65,7 @@ void TFormMain::SetTabOrder() {
 
 void TFormMain::ShowShortcutsInHints() {
   for (const TShortcut& lShortcut : Shortcuts())
-    lShortcut.Control->setToolTip(WithKeys(lShortcut.Control->toolTip(), lShortcut.Keys));
+    SetShortcutHint(lShortcut.Control, lShortcut.Keys);
 }
 
 // A key that reached the window is one its focused control left, as a text field leaves F5 but

@@ -146,6 +146,9 @@ private slots:
     QCOMPARE(lButton->role(), QAccessible::Button);
     QCOMPARE(lButton->text(QAccessible::Name), name);
     QCOMPARE(lButton->text(QAccessible::Description), description);
+    // The search's shortcut is told as its keys, apart from its name.
+    QCOMPARE(lButton->text(QAccessible::Accelerator),
+             control == "IconSearch" ? QStringLiteral("F5") : QString());
     QCOMPARE(lButton->state().disabled, !enabled);
     QCOMPARE(lButton->actionInterface()->actionNames().contains(
                  QAccessibleActionInterface::pressAction()),

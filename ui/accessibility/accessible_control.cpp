@@ -2,6 +2,7 @@
 
 #include "ui/controls/button_control.h"
 #include "ui/controls/control.h"
+#include "ui/controls/shortcut_hint.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -43,7 +44,7 @@ QString TAccessibleControl::Name() const {
     return Control()->accessibleName();
   if (const auto* lButton = qobject_cast<const TButton_*>(Control()))
     return ButtonName(lButton);
-  return HintName(Control()->toolTip());
+  return HintName(HintWithoutShortcut(Control()));
 }
 
 QString TAccessibleControl::text(QAccessible::Text aText) const {
@@ -51,7 +52,9 @@ QString TAccessibleControl::text(QAccessible::Text aText) const {
   case QAccessible::Name:
     return Name();
   case QAccessible::Description:
-    return Control()->toolTip();
+    return HintWithoutShortcut(Control());
+  case QAccessible::Accelerator:
+    return ShortcutText(Control());
   default:
     return QAccessibleWidget::text(aText);
   }
