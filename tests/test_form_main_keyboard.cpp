@@ -132,6 +132,17 @@ private slots:
     QVERIFY(FocusMarkShown(Button(lForm, "ButtonHidden")));
   }
 
+  // A list that has the focus before its rows come (the search still running) gives the first of
+  // them the focus.
+  void RowsThatComeToAFocusedListGetACurrentRow() {
+    TKeyboardWindow lWindow;
+    TListBox* lList = lWindow.Form().ListBoxWindowsUpdate;
+    UserTabTo(lList);
+    QCOMPARE(lList->CurrentIndex(), -1);
+    QVERIFY(lWindow.SearchByKey());
+    QCOMPARE(lWindow.CurrentRow(lList), "[Security Updates]");
+  }
+
   // Down moves the current row over the rows shown, Space ticks it as its check box does; on a
   // header Space ticks the group, Left folds it and Right unfolds it, and Up and Down pass over
   // the folded rows. Home and End reach the ends.

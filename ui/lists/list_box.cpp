@@ -243,6 +243,9 @@ void TListBox::TPrivate::Relayout() {
   lBar->setRange(0, qMax(0, int(std::ceil(lY)) - lPage));
   if (lBar->value() == lOldValue)
     ShowRowsInView();
+  // Rows that came while the list had the focus (a search's result) give it a current row.
+  if (Q->hasFocus())
+    Q->EnsureCurrentRow();
 }
 
 void TListBox::TPrivate::ShowRowsInView() {

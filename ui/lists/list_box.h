@@ -158,6 +158,7 @@ private:
   // The next shown row after aIndex going forward (aDirection 1) or back (-1); aIndex itself when
   // none is.
   int NextShownRow(int aIndex, int aDirection) const;
+  void EnsureCurrentRow();
   // The farthest shown row from aIndex, forward or back, that the rows on the way still fit a
   // page with.
   int PageFrom(int aIndex, int aDirection) const;

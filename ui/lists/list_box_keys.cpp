@@ -130,11 +130,16 @@ int TListBox::PageFrom(int aIndex, int aDirection) const {
 void TListBox::focusInEvent(QFocusEvent* aEvent) {
   QAbstractScrollArea::focusInEvent(aEvent);
   FKeyboardFocus = TFocusMark::IsKeyboardReason(aEvent->reason());
-  if (!IsRowShown(FCurrentIndex)) {
-    const TListBoxItem* lTop = ItemAt(QPoint(0, 0));
-    SetCurrentIndex(NextShownRow(lTop ? lTop->Index() - 1 : -1, 1));
-  }
+  EnsureCurrentRow();
   ShowFocusMark();
+}
+
+// A list with the focus has a current row among those shown: the first in view unless it has one.
+void TListBox::EnsureCurrentRow() {
+  if (IsRowShown(FCurrentIndex))
+    return;
+  const TListBoxItem* lTop = ItemAt(QPoint(0, 0));
+  SetCurrentIndex(NextShownRow(lTop ? lTop->Index() - 1 : -1, 1));
 }
 
 void TListBox::focusOutEvent(QFocusEvent* aEvent) {
