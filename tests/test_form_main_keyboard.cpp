@@ -2,6 +2,7 @@
 // window's shortcuts.
 
 #include "form_main_window.h"
+#include "ui/lists/item_parts.h"
 
 #include "ui/controls/focus_mark.h"
 #include "ui/controls/selectable_text.h"
@@ -60,7 +61,7 @@ public:
 private:
   static QString Name(const TListBoxItem& aItem) {
     if (aItem.StyleLookup() == item_update_group_style)
-      return "[" + aItem.Data(QStringLiteral("text_title.text")).toString() + "]";
+      return "[" + aItem.Data(ItemPart::TitleText).toString() + "]";
     return QString(QChar('A' + aItem.TagString().left(8).toInt() - 1));
   }
 };
