@@ -68,6 +68,13 @@ private slots:
     QCOMPARE(lParts.size(), 2);
     QCOMPARE(lParts[0].first, ItemPart::ProgressValue);
     QCOMPARE(lParts[1].first, ItemPart::ProgressStyle);
+    // The same name's text in another place, as another file's literal may be where the linker
+    // doesn't merge literals (under the sanitizers, on Windows), reads the same value.
+    static const char16_t sElsewhere[] = u"text_title.text";
+    const QString lSameName = QString::fromRawData(reinterpret_cast<const QChar*>(sElsewhere),
+                                                   qsizetype(std::size(sElsewhere) - 1));
+    lRow.SetData(ItemPart::TitleText, QStringLiteral("Title"));
+    QCOMPARE(lRow.Data(lSameName).toString(), QStringLiteral("Title"));
   }
 
   // Ten thousand rows, a handful of widgets; each widget shows the row it is bound to.

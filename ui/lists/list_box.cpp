@@ -32,7 +32,8 @@ public:
   // -1 for a name no row has been given.
   int Find(const QString& aName) const {
     if (IsLiteral(aName))
-      return FLiterals.value(aName.constData(), -1);
+      if (const int lNumber = FLiterals.value(aName.constData(), -1); lNumber >= 0)
+        return lNumber;
     return FNumbers.value(aName, -1);
   }
   quint16 Number(const QString& aName) {
@@ -53,7 +54,8 @@ public:
 
 private:
   // The names the program writes are literals, whose text stays where it is for good: they are
-  // found by where their text is, without reading it.
+  // found by where their text is, without reading it. The same text may stand in another place
+  // (another file's literal, where the linker doesn't merge them): that is found by its text.
   static bool IsLiteral(const QString& aName) { return !aName.data_ptr().isMutable(); }
 
   QHash<QString, int> FNumbers;
