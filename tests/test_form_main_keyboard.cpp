@@ -36,6 +36,16 @@ public:
            LogMessages().last().endsWith(QStringLiteral(" Succeeded"));
   }
 
+  // Searched, the list reached by Tab and its first update, under its group's header, made
+  // current.
+  bool FirstUpdateCurrent() {
+    if (!SearchByKey())
+      return false;
+    UserTabTo(Form().ListBoxWindowsUpdate);
+    Press(Qt::Key_Down);
+    return true;
+  }
+
   void Press(Qt::Key aKey, Qt::KeyboardModifiers aModifiers = Qt::NoModifier) {
     UserPress(&Form(), aKey, aModifiers);
   }
@@ -189,9 +199,7 @@ private slots:
   void EnterShowsTheInformationAndEscapeClosesIt() {
     TKeyboardWindow lWindow;
     TFormMain& lForm = lWindow.Form();
-    QVERIFY(lWindow.SearchByKey());
-    UserTabTo(lForm.ListBoxWindowsUpdate);
-    lWindow.Press(Qt::Key_Down);
+    QVERIFY(lWindow.FirstUpdateCurrent());
     lWindow.Press(Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(ShownPanels(lForm).size(), 1, WaitLimit);
     QCOMPARE(Tag(ShownPanels(lForm).first()), int(sptUpdateInfo));
@@ -214,10 +222,7 @@ private slots:
     QFETCH(int, key);
     QFETCH(int, modifiers);
     TKeyboardWindow lWindow;
-    TFormMain& lForm = lWindow.Form();
-    QVERIFY(lWindow.SearchByKey());
-    UserTabTo(lForm.ListBoxWindowsUpdate);
-    lWindow.Press(Qt::Key_Down);
+    QVERIFY(lWindow.FirstUpdateCurrent());
     QString lOpened;
     WhenShown<QMenu>([&lOpened](QMenu* aMenu) {
       lOpened = aMenu->objectName();
@@ -231,9 +236,7 @@ private slots:
   void InstallsFromTheKeyboard() {
     TKeyboardWindow lWindow;
     TFormMain& lForm = lWindow.Form();
-    QVERIFY(lWindow.SearchByKey());
-    UserTabTo(lForm.ListBoxWindowsUpdate);
-    lWindow.Press(Qt::Key_Down);
+    QVERIFY(lWindow.FirstUpdateCurrent());
     lWindow.Press(Qt::Key_Down);
     lWindow.Press(Qt::Key_Space);
     UserTabTo(lForm.IconInstall);
@@ -246,9 +249,7 @@ private slots:
   void HidesAndUnhidesByKeys() {
     TKeyboardWindow lWindow;
     TFormMain& lForm = lWindow.Form();
-    QVERIFY(lWindow.SearchByKey());
-    UserTabTo(lForm.ListBoxWindowsUpdate);
-    lWindow.Press(Qt::Key_Down);
+    QVERIFY(lWindow.FirstUpdateCurrent());
     lWindow.Press(Qt::Key_Space);
     UserTabTo(lForm.IconShowHide);
     lWindow.Press(Qt::Key_Space);

@@ -273,6 +273,31 @@ bool WaitForCompletion(TJobRecorder& aRecorder) {
   return QTest::qWaitFor([&] { return aRecorder.Completions() > 0; }, 10000);
 }
 
+// Holds the recorder's job at its first progress report until released; it is released at the
+// latest when the hold goes, so that no job stays held past a test.
+class TJobHold {
+public:
+  explicit TJobHold(TJobRecorder& aRecorder) : FRecorder(aRecorder) {
+    aRecorder.FOnReport = [this](ISearchJob&, const TReport&) {
+      if (FHeld.exchange(true))
+        return;
+      while (!FReleased)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+  }
+  ~TJobHold() {
+    Release();
+    WaitForCompletion(FRecorder);
+  }
+  bool Held() const { return FHeld; }
+  void Release() { FReleased = true; }
+
+private:
+  TJobRecorder& FRecorder;
+  std::atomic<bool> FHeld{false};
+  std::atomic<bool> FReleased{false};
+};
+
 std::shared_ptr<IDownloadResult> Download(IUpdateSession3& aSession,
                                           const std::shared_ptr<IUpdateCollection>& aUpdates,
                                           TJobRecorder& aRecorder) {
@@ -842,19 +867,8 @@ private slots:
     const std::shared_ptr<ISearchResult> lFound = Search(*lSession->CreateUpdateSearcher());
     QVERIFY(lFound);
     const std::shared_ptr<IUpdateCollection> lUpdates = Pick(*lFound, {SecurityA});
-    std::atomic<bool> lHeld{false}, lRelease{false};
     TJobRecorder lRecorder, lOther;
-    lRecorder.FOnReport = [&](ISearchJob&, const TReport&) {
-      if (lHeld.exchange(true))
-        return;
-      while (!lRelease)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
-    // Whatever happens below, the job must not stay held past this test.
-    const auto lReleaseOnExit = qScopeGuard([&] {
-      lRelease = true;
-      WaitForCompletion(lRecorder);
-    });
+    TJobHold lHold(lRecorder);
 
     std::shared_ptr<ISearchJob> lJob;
     std::function<HRESULT()> lEnd;
@@ -865,7 +879,7 @@ private slots:
           lInstaller->BeginInstall(&lRecorder, &lRecorder, {});
       lJob = lInstallJob;
       lEnd = [=] { return ErrorOf([&] { lInstaller->EndInstall(lInstallJob); }); };
-      QTRY_VERIFY_WITH_TIMEOUT(lHeld, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(lHold.Held(), 5000);
       QCOMPARE(ErrorOf([&] { lInstaller->BeginInstall(&lOther, &lOther, {}); }),
                WU_E_INSTALL_NOT_ALLOWED);
     } else {
@@ -875,13 +889,13 @@ private slots:
           lDownloader->BeginDownload(&lRecorder, &lRecorder, {});
       lJob = lDownloadJob;
       lEnd = [=] { return ErrorOf([&] { lDownloader->EndDownload(lDownloadJob); }); };
-      QTRY_VERIFY_WITH_TIMEOUT(lHeld, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(lHold.Held(), 5000);
     }
     QCOMPARE(lEnd(), WU_E_INVALID_OPERATION);
     QVERIFY(!lJob->IsCompleted());
     QCOMPARE(lRecorder.Completions(), 0);
 
-    lRelease = true;
+    lHold.Release();
     QVERIFY(WaitForCompletion(lRecorder));
     QVERIFY(lJob->IsCompleted());
     QCOMPARE(lEnd(), HRESULT(0));
@@ -998,23 +1012,13 @@ private slots:
     const std::shared_ptr<IUpdateSession3> lSession = NewSession();
     const std::shared_ptr<ISearchResult> lFound = Search(*lSession->CreateUpdateSearcher());
     QVERIFY(lFound);
-    std::atomic<bool> lHeld{false}, lRelease{false};
     TJobRecorder lRecorder;
-    lRecorder.FOnReport = [&](ISearchJob&, const TReport&) {
-      if (lHeld.exchange(true))
-        return;
-      while (!lRelease)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
-    const auto lReleaseOnExit = qScopeGuard([&] {
-      lRelease = true;
-      WaitForCompletion(lRecorder);
-    });
+    TJobHold lHold(lRecorder);
     const std::shared_ptr<IUpdateInstaller2> lInstaller = lSession->CreateUpdateInstaller();
     lInstaller->SetUpdates(Pick(*lFound, {SecurityA}));
     const std::shared_ptr<IInstallationJob> lJob =
         lInstaller->BeginInstall(&lRecorder, &lRecorder, {});
-    QTRY_VERIFY_WITH_TIMEOUT(lHeld, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(lHold.Held(), 5000);
 
     const auto lOther = QueryInterface<IUpdateSession3>(sim::TSimAgent::CreateObject(
         sim::TMachine::Open(lFixture.Folder()), AgentClass::UpdateSession));
@@ -1036,7 +1040,7 @@ private slots:
     QVERIFY(lDownloaded);
     QCOMPARE(lDownloaded->ResultCode(), orcSucceeded);
 
-    lRelease = true;
+    lHold.Release();
     QVERIFY(WaitForCompletion(lRecorder));
     QCOMPARE(lInstaller->EndInstall(lJob)->ResultCode(), orcSucceeded);
     TJobRecorder lLater;
