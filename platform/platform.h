@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform_registry.h"
+#include "task_scheduler.h"
 #include "wua/WUApiLib_TLB.h"
 
 #include <QLocale>
@@ -66,6 +67,13 @@ public:
   // Starts this program again with aArguments and an administrator's rights, without waiting;
   // on Windows the system asks the user first (ERROR_CANCELLED when they decline).
   virtual quint32 StartElevated(const QStringList& aArguments) = 0;
+
+  // The system's task scheduler, through which the command line runs its work as the system
+  // account.
+  virtual TTaskScheduler& TaskScheduler() = 0;
+  // Makes aPath (and its missing parents) a folder that only the system account and
+  // administrators can open, what is made in it later included.
+  virtual quint32 MakePrivateFolder(const QString& aPath) = 0;
 
   // The user's locale: the same on every system, so answered by Qt.
   virtual QLocale UserLocale();

@@ -92,3 +92,12 @@ quint32 TWindowsPlatform::StartElevated(const QStringList& aArguments) {
     lArguments.push_back(lArgument.toStdWString());
   return FSystem->StartElevated(lArguments);
 }
+
+// Placeholders until the Task Scheduler's COM interfaces are reached.
+TTaskScheduler& TWindowsPlatform::TaskScheduler() {
+  throw EPlatformError(QStringLiteral("no task scheduler yet"));
+}
+
+quint32 TWindowsPlatform::MakePrivateFolder(const QString&) {
+  return ERROR_NOT_SUPPORTED;
+}

@@ -39,6 +39,8 @@ public:
   quint32 RestartSystem(quint32 aReason) override;
   bool IsElevated() override;
   quint32 StartElevated(const QStringList& aArguments) override;
+  TTaskScheduler& TaskScheduler() override;
+  quint32 MakePrivateFolder(const QString& aPath) override;
 
 private:
   std::unique_ptr<win32::TSystem> FSystem;
