@@ -9,6 +9,7 @@ constexpr quint32 ERROR_ACCESS_DENIED = 5;
 constexpr quint32 ERROR_NOT_SUPPORTED = 50;
 constexpr quint32 ERROR_INVALID_PARAMETER = 87;
 constexpr quint32 ERROR_REGISTRY_CORRUPT = 1015;
+constexpr quint32 ERROR_SERVICE_NOT_ACTIVE = 1062;
 constexpr quint32 ERROR_KEY_DELETED = 1018;
 constexpr quint32 ERROR_NOT_ALL_ASSIGNED = 1300;
 constexpr quint32 ERROR_CANCELLED = 1223;

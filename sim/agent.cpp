@@ -17,6 +17,7 @@ public:
   }
   void EnableService() override {
     Enter("EnableService");
+    FStore->CheckLocalCaller();
     FStore->CheckAdministrator();
     if (!FStore->FactFlag("agent", "serviceCanBeEnabled"))
       throw EOleSysError(HRESULT_SERVICE_DISABLED);
@@ -70,8 +71,10 @@ std::shared_ptr<IAgentObject> TSimAgent::CreateObject(const std::shared_ptr<TMac
     return MakeSession(lStore);
   if (aClassName == AgentClass::AutoUpdate)
     return std::make_shared<TSimAutomaticUpdates>(lStore);
-  if (aClassName == AgentClass::SystemInfo)
+  if (aClassName == AgentClass::SystemInfo) {
+    lStore->CheckLocalCaller();
     return std::make_shared<TSimSystemInformation>(lStore);
+  }
   if (aClassName == AgentClass::AgentInfo)
     return std::make_shared<TSimAgentInfo>(lStore);
   if (aClassName == AgentClass::UpdateColl)

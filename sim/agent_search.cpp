@@ -156,6 +156,7 @@ public:
                                           ISearchCompletedCallback* aOnCompleted,
                                           const QVariant& aState) override {
     Enter("BeginSearch");
+    Store().CheckLocalCaller();
     Store().CheckServiceEnabled();
     if (!aOnCompleted)
       throw EOleSysError(E_INVALIDARG);

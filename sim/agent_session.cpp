@@ -72,6 +72,7 @@ public:
   std::shared_ptr<IUpdateServiceRegistration> AddService2(const QString& aServiceID, int aFlags,
                                                           const QString&) override {
     Enter("AddService2");
+    Store().CheckLocalCaller();
     if (aServiceID.toLower() != MicrosoftUpdateServiceId)
       throw EOleSysError(WU_E_UNKNOWN_SERVICE);
     const bool lDefault = (aFlags & asfRegisterServiceWithAU) != 0;
@@ -336,10 +337,12 @@ public:
   }
   std::shared_ptr<IUpdateDownloader> CreateUpdateDownloader() override {
     Enter("CreateUpdateDownloader");
+    Store().CheckLocalCaller();
     return std::make_shared<TSimDownloader>(FContext);
   }
   std::shared_ptr<IUpdateInstaller2> CreateUpdateInstaller() override {
     Enter("CreateUpdateInstaller");
+    Store().CheckLocalCaller();
     const QJsonObject lOs = Store().Fact("os").toObject();
     if (lOs.value("major").toInt() * 100 + lOs.value("minor").toInt() >= 602)
       return std::make_shared<TSimInstaller4>(FContext);

@@ -1,14 +1,14 @@
 #include "agent_store.h"
 
+#include "caller_logon.h"
 #include "machine.h"
 #include "machine_error.h"
+#include "processes.h"
 #include "system_errors.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <cerrno>
-#include <csignal>
 #include <unistd.h>
 
 namespace sim {
@@ -56,11 +56,6 @@ private:
   QHash<QString, QStringList> FLists;
 };
 
-// Whether a process aProcessId runs now, whoever's it is.
-bool ProcessRuns(qint64 aProcessId) {
-  return aProcessId > 0 && (::kill(pid_t(aProcessId), 0) == 0 || errno == EPERM);
-}
-
 // Runs aWork on the machine; a failure of its datastore becomes the agent's own error for it.
 void AsAgent(const std::function<void()>& aWork) {
   try {
@@ -88,8 +83,15 @@ void TAgentStore::CheckServiceEnabled() const {
     throw EOleSysError(HRESULT_SERVICE_DISABLED);
 }
 
+void TAgentStore::CheckLocalCaller() const {
+  if (CallerLogon() == TLogon::Remote)
+    throw EOleSysError(E_ACCESSDENIED);
+}
+
 void TAgentStore::CheckAdministrator() const {
-  if (!FactFlag("os", "elevated"))
+  bool lElevated = false;
+  AsAgent([&] { lElevated = FMachine->CallerIsElevated(); });
+  if (!lElevated)
     throw EOleSysError(E_ACCESSDENIED);
 }
 

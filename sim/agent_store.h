@@ -73,6 +73,9 @@ public:
   void CheckServiceEnabled() const;
   // What only administrators may do fails for a program running without administrative rights.
   void CheckAdministrator() const;
+  // What the agent keeps from remote callers (searching, downloading, installing, hiding, the
+  // restart's state) fails for a process of a network logon.
+  void CheckLocalCaller() const;
 
   QList<TCatalogueEntry> Catalogue() const;
   void SetState(const QString& aUpdateId, TUpdateStateField aField, bool aValue);

@@ -207,8 +207,10 @@ std::shared_ptr<IUpdateIdentity> TSimUpdate::Identity() {
 // Only administrators may hide updates; even they can't hide one the agent marks mandatory.
 void TSimUpdate::SetIsHidden(bool aValue) {
   Enter("put_IsHidden");
-  if (FStore)
+  if (FStore) {
+    FStore->CheckLocalCaller();
     FStore->CheckAdministrator();
+  }
   if (aValue && ListedValues().IsMandatory)
     throw EOleSysError(WU_E_INVALID_OPERATION);
   ChangeState(usfHidden, aValue);
@@ -216,8 +218,10 @@ void TSimUpdate::SetIsHidden(bool aValue) {
 
 void TSimUpdate::AcceptEula() {
   Enter("AcceptEula");
-  if (FStore)
+  if (FStore) {
+    FStore->CheckLocalCaller();
     FStore->CheckAdministrator();
+  }
   ChangeState(usfEulaAccepted, true);
 }
 

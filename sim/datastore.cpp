@@ -61,6 +61,16 @@ CREATE TABLE installation_claim(
   machine INTEGER PRIMARY KEY CHECK (machine = 1),
   process_id INTEGER NOT NULL,
   job TEXT NOT NULL);
+)sql",
+                                   R"sql(
+CREATE TABLE scheduled_tasks(
+  name TEXT PRIMARY KEY,
+  program TEXT NOT NULL,
+  arguments TEXT NOT NULL,
+  working_folder TEXT NOT NULL,
+  state TEXT NOT NULL,
+  last_result INTEGER,
+  process_id INTEGER);
 )sql"};
 static_assert(std::size(SchemaSteps) == TDatastore::SchemaVersion);
 

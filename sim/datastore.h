@@ -43,7 +43,7 @@ private:
 // access at a time, nested accesses join the outer transaction.
 class TDatastore {
 public:
-  static constexpr int SchemaVersion = 2;
+  static constexpr int SchemaVersion = 3;
 
   // Opens (or creates) the datastore; one of an older schema is brought up to this one. Throws
   // EMachineError naming the file when it can't be opened, isn't a datastore, or comes from a

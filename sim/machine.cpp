@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include "caller_logon.h"
 #include "machine_error.h"
 #include "machine_profile.h"
 #include "simulated_programs.h"
@@ -114,6 +115,7 @@ std::unique_ptr<TMachine> TMachine::Open(const QString& aFolder) {
     throw EMachineError(
         QStringLiteral("%1: holds no machine (no %2)").arg(aFolder, ProfileFileName));
   RequireWritableFolder(aFolder);
+  CallerLogon(); // a logon the variable can't name fails here, rather than in the agent's calls
   // A datastore that is still to be made is made from a profile checked first, so a broken
   // profile leaves the folder as it was.
   std::optional<QJsonObject> lProfile;
@@ -275,6 +277,10 @@ QJsonObject TMachine::State() const {
     lState.insert("registry", FRegistry.ToJson());
   });
   return lState;
+}
+
+bool TMachine::CallerIsElevated() const {
+  return CallerLogon() == TLogon::System || FactField("os", "elevated").toBool();
 }
 
 QString TMachine::SystemFolder() const {

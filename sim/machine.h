@@ -48,6 +48,10 @@ public:
   // Puts the machine back to its profile; a profile that fails its check changes nothing.
   void Reset();
 
+  // Whether the process runs with an administrator's rights: the profile's "os.elevated", and
+  // always as the system account.
+  bool CallerIsElevated() const;
+
   // The machine's system folder (a real folder that holds wusa.exe when the machine has one).
   QString SystemFolder() const;
 

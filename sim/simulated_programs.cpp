@@ -1,5 +1,6 @@
 #include "simulated_programs.h"
 
+#include "caller_logon.h"
 #include "machine.h"
 #include "machine_error.h"
 #include "system_errors.h"
@@ -34,6 +35,9 @@ bool IsUnattendedSwitch(const QString& aArgument) {
 // The Windows update standalone installer; only its removal of an update is simulated:
 // wusa.exe /uninstall /kb:NNN [/quiet] [/norestart]
 quint32 RunWusa(TMachine& aMachine, const QStringList& aArguments) {
+  // Windows keeps the standalone installer from a network logon too.
+  if (CallerLogon() == TLogon::Remote)
+    return ERROR_ACCESS_DENIED;
   QString lKb;
   bool lUninstall = false;
   for (const QString& lArgument : aArguments) {

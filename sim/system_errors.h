@@ -22,6 +22,10 @@ constexpr quint32 ERROR_SUCCESS_REBOOT_REQUIRED = 3010;
 constexpr quint32 TRUST_E_NOSIGNATURE = 0x800B0100;
 constexpr quint32 TRUST_E_BAD_DIGEST = 0x80096010;
 constexpr quint32 TRUST_E_SUBJECT_NOT_TRUSTED = 0x800B0004;
+// The task scheduler's last result of a run whose program couldn't be started, and of one that
+// Stop ended (SCHED_S_TASK_TERMINATED).
+constexpr quint32 HRESULT_FILE_NOT_FOUND = 0x80070002;
+constexpr quint32 SCHED_S_TASK_TERMINATED = 0x00041306;
 constexpr quint32 WU_S_ALREADY_UNINSTALLED = 0x00240007;
 constexpr quint32 WU_E_UH_DOESNOTSUPPORTACTION = 0x80242004;
 // A data store error not covered by another of the agent's data store codes: what the update

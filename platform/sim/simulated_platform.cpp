@@ -46,7 +46,8 @@ void EndProgram() {
 } // namespace
 
 TSimulatedPlatform::TSimulatedPlatform(std::shared_ptr<sim::TMachine> aMachine)
-    : FMachine(std::move(aMachine)), FRegistry(*FMachine), FRestartHandler(EndProgram) {}
+    : FMachine(std::move(aMachine)), FRegistry(*FMachine), FTaskScheduler(FMachine),
+      FRestartHandler(EndProgram) {}
 
 QString TSimulatedPlatform::DefaultMachineFolder() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
@@ -208,7 +209,7 @@ QString TSimulatedPlatform::SystemMessage(quint32 aCode) {
 quint32 TSimulatedPlatform::EnableShutdownPrivilege() {
   return SimulatedAnswer(ERROR_REGISTRY_CORRUPT, [&] {
     // Only an elevated process holds the privilege it could enable.
-    if (!FMachine->FactField("os", "elevated").toBool())
+    if (!FMachine->CallerIsElevated())
       return ERROR_NOT_ALL_ASSIGNED;
     FShutdownPrivilegeEnabled = true;
     return ERROR_SUCCESS;
@@ -216,7 +217,7 @@ quint32 TSimulatedPlatform::EnableShutdownPrivilege() {
 }
 
 bool TSimulatedPlatform::IsElevated() {
-  return SimulatedAnswer(false, [&] { return FMachine->FactField("os", "elevated").toBool(); });
+  return SimulatedAnswer(false, [&] { return FMachine->CallerIsElevated(); });
 }
 
 // The simulated machine's rights are a fact of its profile, the same for every program on it:
@@ -237,4 +238,14 @@ quint32 TSimulatedPlatform::RestartSystem(quint32 aReason) {
   if (FRestartHandler)
     FRestartHandler();
   return ERROR_SUCCESS;
+}
+
+// The simulated machine's accounts are the one user it runs as: the folder is that user's alone.
+quint32 TSimulatedPlatform::MakePrivateFolder(const QString& aPath) {
+  if (!QDir().mkpath(aPath))
+    return ERROR_ACCESS_DENIED;
+  return QFile::setPermissions(aPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner)
+             ? ERROR_SUCCESS
+             : ERROR_ACCESS_DENIED;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "simulated_registry.h"
+#include "simulated_task_scheduler.h"
 
 #include <functional>
 #include <memory>
@@ -48,12 +49,15 @@ public:
   bool IsElevated() override;
   quint32 StartElevated(const QStringList& aArguments) override;
   quint32 RestartSystem(quint32 aReason) override;
+  TTaskScheduler& TaskScheduler() override { return FTaskScheduler; }
+  quint32 MakePrivateFolder(const QString& aPath) override;
 
 private:
   quint32 Launch(const QString& aCommandLine, bool aWait, quint32* aExitCode);
 
   std::shared_ptr<sim::TMachine> FMachine;
   TSimulatedRegistry FRegistry;
+  TSimulatedTaskScheduler FTaskScheduler;
   bool FShutdownPrivilegeEnabled = false;
   std::function<void()> FRestartHandler;
 };

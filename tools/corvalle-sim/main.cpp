@@ -3,6 +3,7 @@
 #include "sim/machine_error.h"
 #include "sim/machine_profile.h"
 #include "sim/offline_catalogue.h"
+#include "sim/scheduled_tasks.h"
 #include "sim/simulated_programs.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,10 @@ const char* const Usage =
     "                                                  write a simulated agent installer that "
     "exits with N (0),\n"
     "                                                  signed by the agent's maker unless "
-    "--unsigned\n";
+    "--unsigned\n"
+    "       corvalle-sim run-task DIR NAME             the machine's task scheduler: run the "
+    "queued task NAME\n"
+    "                                                  as the system account, to its end\n";
 
 // An exit code as the command line gives it: digits only, within 32 bits.
 std::optional<quint32> ExitCode(const QString& aText) {
@@ -92,6 +96,10 @@ int Run(const QStringList& aArguments) {
     sim::TOfflineCatalogue::Write(*sim::TMachine::Open(lFolder), aArguments[2]);
     std::fprintf(stderr, "corvalle-sim: wrote the offline catalogue of %s to %s\n",
                  qPrintable(lFolder), qPrintable(aArguments[2]));
+    return 0;
+  }
+  if (lCommand == "run-task" && aArguments.size() == 3) {
+    sim::TScheduledTasks(*sim::TMachine::Open(lFolder)).RunQueued(aArguments[2]);
     return 0;
   }
   if (lCommand == "installer")
