@@ -54,11 +54,17 @@ const char* const CommonHelp =
     "  --quiet                 nothing on stderr unless the run fails\n"
     "  --log FILE              append the run's log lines to FILE as JSON lines\n"
     "  --ignore-rules          search without the rules of the rules file\n"
+    "  --rules-file FILE       the rules file of this run (instead of CORVALLE_RULES)\n"
+    "  --via-task              run the work as a scheduled task of the system account, for a\n"
+    "                          remote shell (WinRM, SSH) the update agent refuses; needs an\n"
+    "                          administrator's rights\n"
+    "  --task-timeout SECONDS  stop the task's work after this long (default 14400)\n"
     "Exit codes:\n"
     "  0 success, nothing pending      1 --check found something to do\n"
     "  2 usage or argument error       3 some updates failed\n"
     "  4 the operation failed, or was interrupted (Ctrl+C, SIGTERM)\n"
     "  5 access denied                 1618 another installation is running\n"
+    "  1460 --via-task: the task did not end within --task-timeout\n"
     "  1641 --reboot if-required restarted before all was installed: run again after it\n"
     "  3010 success, a restart is needed\n"
     "  Where exit statuses have 8 bits (Linux) the code modulo 256 (3010 -> 194, 1641 -> 105,\n"
@@ -104,6 +110,9 @@ const QStringList& ValueOptions() {
                                   "--source",
                                   "--reboot",
                                   "--log",
+                                  "--rules-file",
+                                  "--task-timeout",
+                                  "--task-folder",
                                   "--automatic-updates",
                                   "--drivers",
                                   "--microsoft-update",
@@ -159,6 +168,14 @@ void AddPattern(std::optional<QRegularExpression>& aInto, const QString& aOption
                 : lPattern;
 }
 
+int Seconds(const QString& aOption, const QString& aValue) {
+  bool lNumber = false;
+  const int lSeconds = aValue.toInt(&lNumber);
+  if (!lNumber || lSeconds < 1)
+    throw ECliUsage(QStringLiteral("%1: \"%2\" is not a number of seconds").arg(aOption, aValue));
+  return lSeconds;
+}
+
 int Days(const QString& aOption, const QString& aValue) {
   bool lNumber = false;
   const int lDays = aValue.toInt(&lNumber);
@@ -207,6 +224,7 @@ bool ReadFlag(TCliOptions& aOptions, const QString& aName) {
                                         {"--installed", &aOptions.Installed},
                                         {"--hidden", &aOptions.Hidden},
                                         {"--ignore-rules", &aOptions.IgnoreRules},
+                                        {"--via-task", &aOptions.ViaTask},
                                         {"--match-drivers", &aOptions.Rule.Drivers},
                                         {"--match-optional", &aOptions.Rule.Optional},
                                         {"--keep-out", &aOptions.KeepOut},
@@ -243,6 +261,12 @@ void ReadValue(TCliOptions& aOptions, const QString& aName, const QString& aValu
     aOptions.RebootIfRequired = aValue == QLatin1String("if-required");
   } else if (aName == QLatin1String("--log"))
     aOptions.LogFile = aValue;
+  else if (aName == QLatin1String("--rules-file"))
+    aOptions.RulesFile = QFileInfo(aValue).absoluteFilePath();
+  else if (aName == QLatin1String("--task-timeout"))
+    aOptions.TaskTimeoutSeconds = Seconds(aName, aValue);
+  else if (aName == QLatin1String("--task-folder"))
+    aOptions.TaskFolder = aValue;
   else if (aName == QLatin1String("--automatic-updates")) {
     const int lIndex = AutomaticUpdatesNames().indexOf(aValue);
     if (lIndex < 0)
@@ -282,6 +306,10 @@ void CheckFitsVerb(const TCliOptions& aOptions) {
   if (aOptions.IgnoreRules && !aOptions.Searches())
     throw ECliUsage(QStringLiteral("%1: --ignore-rules belongs to the verbs that search")
                         .arg(aOptions.VerbName));
+  if (aOptions.TaskTimeoutSeconds && !aOptions.ViaTask)
+    throw ECliUsage(QStringLiteral("--task-timeout belongs to --via-task"));
+  if (aOptions.ViaTask && !aOptions.TaskFolder.isEmpty())
+    throw ECliUsage(QStringLiteral("--via-task: a task's run can't start a task of its own"));
   const TUpdateRule& lRule = aOptions.Rule;
   const bool lRuleOnly = lRule.Drivers || lRule.Optional || lRule.ReleasedWithinDays > 0 ||
                          aOptions.KeepOut || aOptions.Disabled;
@@ -313,10 +341,10 @@ void CheckRulesVerb(const TCliOptions& aOptions) {
                            lSelection.NoDrivers || lSelection.SkipOptional ||
                            aOptions.Source != TSourceKind::Default || aOptions.IncludeSuperseded ||
                            aOptions.RebootIfRequired || aOptions.Check || aOptions.AcceptLicences ||
-                           !aOptions.LogFile.isEmpty();
+                           !aOptions.LogFile.isEmpty() || aOptions.ViaTask;
   if (lRunOptions)
     throw ECliUsage(QStringLiteral("rules: only the criteria of a rule, --keep-out, --disabled, "
-                                   "--json and --quiet belong to it"));
+                                   "--rules-file, --json and --quiet belong to it"));
 }
 
 // A log that can't be written is refused before the run, which would lose it otherwise.
@@ -341,6 +369,10 @@ void MakeRule(TCliOptions& aOptions) {
 }
 
 } // namespace
+
+bool TakesValue(const QString& aName) {
+  return ValueOptions().contains(aName);
+}
 
 bool IsVerbName(const QString& aName) {
   return Verbs().count(aName) > 0;

@@ -28,6 +28,8 @@ enum class TSourceKind { Default, WindowsUpdate, MicrosoftUpdate, Catalogue };
 // Everything a command line asks for, checked: a value that can't be used is refused before
 // anything runs.
 struct TCliOptions {
+  static constexpr int DefaultTaskTimeoutSeconds = 4 * 60 * 60;
+
   TCliVerb Verb = TCliVerb::Search;
   QString VerbName;
   TSelection Selection;
@@ -43,6 +45,15 @@ struct TCliOptions {
   bool Installed = false;
   bool Hidden = false;
   QString LogFile;
+  // The rules file of this run, in place of CORVALLE_RULES and the user's own.
+  QString RulesFile;
+  // The run's work goes to a scheduled task of the system account, which has to finish within
+  // TaskTimeoutSeconds (DefaultTaskTimeoutSeconds when not given).
+  bool ViaTask = false;
+  std::optional<int> TaskTimeoutSeconds;
+  // The run is such a task's: it writes what it prints and its result into this folder, which
+  // its caller shares, and stops when the caller asks there.
+  QString TaskFolder;
   // The settings verb's changes; the automatic-updates choice by the engine's index.
   std::optional<int> AutomaticUpdates;
   std::optional<bool> Drivers;
@@ -72,6 +83,9 @@ class ECliUsage : public std::runtime_error {
 public:
   explicit ECliUsage(const QString& aMessage) : std::runtime_error(aMessage.toStdString()) {}
 };
+
+// aName is the name of an option that takes a value.
+bool TakesValue(const QString& aName);
 
 // aName is the name of a verb.
 bool IsVerbName(const QString& aName);

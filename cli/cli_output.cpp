@@ -246,3 +246,20 @@ bool TCliOutput::AppendLogFile(const QString& aPath) const {
   }
   return true;
 }
+
+int EndBeforeRun(const QString& aVerb, bool aJson, bool aCheck, int aExitCode,
+                 const TRunError& aError) {
+  std::fprintf(stderr, "corvalle-cli: %s\n", qPrintable(aError.Failure.Message));
+  if (aJson) {
+    const QDateTime lNow = QDateTime::currentDateTimeUtc();
+    TCliResult lResult{.Verb = aVerb,
+                       .Check = aCheck,
+                       .Started = lNow,
+                       .Finished = lNow,
+                       .ExitCode = aExitCode,
+                       .SourceKind = QStringLiteral("default")};
+    lResult.Errors.push_back(aError);
+    std::printf("%s", QJsonDocument(ResultToJson(lResult)).toJson().constData());
+  }
+  return aExitCode;
+}

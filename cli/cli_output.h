@@ -50,3 +50,9 @@ private:
   int FShownLines = 0;
   bool FProgressShown = false;
 };
+
+// A run that ends before it starts (a command line that can't be used, a machine that can't be
+// opened, a task that can't be run): one line on stderr, and under --json the document a script
+// reads. Gives aExitCode.
+int EndBeforeRun(const QString& aVerb, bool aJson, bool aCheck, int aExitCode,
+                 const TRunError& aError);

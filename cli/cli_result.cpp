@@ -51,6 +51,13 @@ QJsonValue OrNull(const QString& aText) {
   return aText.isEmpty() ? QJsonValue() : QJsonValue(aText);
 }
 
+QJsonObject RunErrorToJson(const TRunError& aError) {
+  QJsonObject lJson{{"phase", aError.Phase}};
+  Merge(lJson, FailureJson(aError.Failure, ""));
+  lJson.insert("message", lJson.take("msg"));
+  return lJson;
+}
+
 QJsonObject ResultToJson(const TCliResult& aResult) {
   QJsonObject lUpdates;
   for (const TUpdateReport& lReport : aResult.Updates) {
@@ -68,12 +75,8 @@ QJsonObject ResultToJson(const TCliResult& aResult) {
                     {"kb", QJsonArray::fromStringList(lReport.Facts.Kbs)},
                     {"filtered_reasons", QJsonArray::fromStringList(lReport.Reasons)}});
   QJsonArray lErrors;
-  for (const TRunError& lError : aResult.Errors) {
-    QJsonObject lJson{{"phase", lError.Phase}};
-    Merge(lJson, FailureJson(lError.Failure, ""));
-    lJson.insert("message", lJson.take("msg"));
-    lErrors.append(lJson);
-  }
+  for (const TRunError& lError : aResult.Errors)
+    lErrors.append(RunErrorToJson(lError));
   QJsonObject lDocument{
       {"schema_version", 1},
       {"tool_version", ProjectInfo::Version},

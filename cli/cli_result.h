@@ -15,6 +15,9 @@ constexpr int Usage = 2;
 constexpr int UpdatesFailed = 3;
 constexpr int OperationFailed = 4;
 constexpr int AccessDenied = 5;
+// --via-task: the task did not start, or its work did not end, within --task-timeout
+// (ERROR_TIMEOUT).
+constexpr int TaskTimedOut = 1460;
 constexpr int InstallationRunning = 1618;
 // The run restarted the machine before its work was done: run it again once the machine is up.
 constexpr int RestartedBeforeDone = 1641;
@@ -81,8 +84,9 @@ struct TCliResult {
   QJsonObject Extra;
 };
 
-// The document of schema_version 1 (docs/cli.md).
+// The document of schema_version 1 (docs/cli.md), and one of its errors.
 QJsonObject ResultToJson(const TCliResult& aResult);
+QJsonObject RunErrorToJson(const TRunError& aError);
 // A text in the JSON, or null when there is none.
 QJsonValue OrNull(const QString& aText);
 

@@ -4,9 +4,12 @@
 #include "cli/cli_options.h"
 #include "cli/cli_rules.h"
 #include "cli/cli_run.h"
+#include "cli/task_folder.h"
+#include "cli/task_run.h"
 #include "engine/worker_task.h"
 #include "lang/language_table.h"
 #include "lang/project_info.h"
+#include "rules/rule_book.h"
 #ifdef CORVALLE_SIMULATED_MACHINE
 #include "platform/sim/simulated_platform.h"
 #endif
@@ -15,7 +18,10 @@
 #endif
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #ifndef _WIN32
 #include <QSocketNotifier>
 #include <csignal>
@@ -34,14 +40,14 @@ void OnInterrupt(int) {
   [[maybe_unused]] const auto lWritten = write(InterruptPipe[1], &lByte, 1);
 }
 
-void CatchInterrupts(TCliRun& aRun, QObject& aOwner) {
+void CatchInterrupts(const std::function<void()>& aOnInterrupt, QObject& aOwner) {
   if (pipe(InterruptPipe) != 0)
     return;
   auto* lNotifier = new QSocketNotifier(InterruptPipe[0], QSocketNotifier::Read, &aOwner);
-  QObject::connect(lNotifier, &QSocketNotifier::activated, &aOwner, [&aRun] {
+  QObject::connect(lNotifier, &QSocketNotifier::activated, &aOwner, [aOnInterrupt] {
     char lByte = 0;
     [[maybe_unused]] const auto lRead = read(InterruptPipe[0], &lByte, 1);
-    aRun.Interrupt();
+    aOnInterrupt();
   });
   struct sigaction lAction {};
   lAction.sa_handler = OnInterrupt;
@@ -61,6 +67,9 @@ std::unique_ptr<TPlatform> OpenSimulatedMachine(TCliRun** aRun) {
   });
   return lPlatform;
 }
+#else
+// Ctrl+C isn't caught on Windows yet.
+void CatchInterrupts(const std::function<void()>&, QObject&) {}
 #endif
 
 // On Windows the machine it runs on, unless CORVALLE_MACHINE names a simulated one (in a build
@@ -91,25 +100,6 @@ int TerminalWidth() {
 #endif
 }
 
-// A run that ends before it starts (a command line that can't be used, a machine that can't be
-// opened): one line, and under --json the document a script reads.
-int EndBeforeRun(const QString& aVerb, bool aJson, bool aCheck, int aExitCode,
-                 const TRunError& aError) {
-  std::fprintf(stderr, "corvalle-cli: %s\n", qPrintable(aError.Failure.Message));
-  if (aJson) {
-    const QDateTime lNow = QDateTime::currentDateTimeUtc();
-    TCliResult lResult{.Verb = aVerb,
-                       .Check = aCheck,
-                       .Started = lNow,
-                       .Finished = lNow,
-                       .ExitCode = aExitCode,
-                       .SourceKind = QStringLiteral("default")};
-    lResult.Errors.push_back(aError);
-    std::printf("%s", QJsonDocument(ResultToJson(lResult)).toJson().constData());
-  }
-  return aExitCode;
-}
-
 // Where exit statuses keep 8 bits the code is taken modulo 256; Windows keeps it whole.
 int ProcessExitCode(int aCode) {
 #ifdef _WIN32
@@ -117,6 +107,33 @@ int ProcessExitCode(int aCode) {
 #else
   return aCode & 0xFF;
 #endif
+}
+
+// The verb's work in this process; in a scheduled task's run, with what it prints and its
+// result in the task's folder.
+int RunHere(const TCliOptions& aOptions, TCliRun*& aRunSeen) {
+  std::optional<TTaskFolder> lTaskFolder;
+  if (!aOptions.TaskFolder.isEmpty()) {
+    lTaskFolder.emplace(aOptions.TaskFolder);
+    if (!lTaskFolder->TakeOutput())
+      return CliExit::OperationFailed;
+  }
+  TCliRun lRun(aOptions, TerminalWidth());
+  aRunSeen = &lRun;
+  CatchInterrupts([&lRun] { lRun.Interrupt(); }, lRun);
+  if (lTaskFolder)
+    lTaskFolder->StopOnRequest(lRun);
+  const TCliResult lResult = lRun.Run();
+  aRunSeen = nullptr;
+  if (lTaskFolder)
+    lTaskFolder->WriteResult(lResult);
+  return lResult.ExitCode;
+}
+
+int RunViaTask(const QStringList& aArguments, const TCliOptions& aOptions) {
+  TTaskRun lRun(aArguments, aOptions);
+  CatchInterrupts([&lRun] { lRun.Interrupt(); }, lRun);
+  return lRun.Run();
 }
 
 } // namespace
@@ -144,6 +161,8 @@ int main(int argc, char* argv[]) {
     std::printf("corvalle-cli %s\n", qPrintable(ProjectInfo::Version));
     return 0;
   }
+  if (!lOptions.RulesFile.isEmpty())
+    qputenv(TRuleBook::FileVariable, QFile::encodeName(lOptions.RulesFile));
   // The rules are the user's, not the machine's: no machine is opened for them.
   if (lOptions.Verb == TCliVerb::Rules) {
     TLanguage::Initialize();
@@ -159,16 +178,8 @@ int main(int argc, char* argv[]) {
                         {QStringLiteral("start"), {0, QString(), lError.Message()}});
   }
   TLanguage::Initialize();
-  int lExitCode = 0;
-  {
-    TCliRun lRun(lOptions, TerminalWidth());
-    lRunSeen = &lRun;
-#ifndef _WIN32
-    CatchInterrupts(lRun, lRun);
-#endif
-    lExitCode = lRun.Run().ExitCode;
-    lRunSeen = nullptr;
-  }
+  const int lExitCode =
+      lOptions.ViaTask ? RunViaTask(lArguments, lOptions) : RunHere(lOptions, lRunSeen);
   TWorkerTask::WaitForAll();
   TLanguage::Finalize();
   return ProcessExitCode(lExitCode);

@@ -64,6 +64,9 @@ public:
   // Whether this process has an administrator's rights (on Windows: runs elevated), which
   // downloading, installing, removing and hiding updates, the settings and the restart need.
   virtual bool IsElevated() = 0;
+  // Whether this process belongs to a network logon (a remote shell: WinRM, SSH), from which the
+  // update agent refuses to search, download and install.
+  virtual bool IsNetworkLogon() = 0;
   // Starts this program again with aArguments and an administrator's rights, without waiting;
   // on Windows the system asks the user first (ERROR_CANCELLED when they decline).
   virtual quint32 StartElevated(const QStringList& aArguments) = 0;

@@ -21,8 +21,8 @@ TLogon CallerLogon() {
   for (const auto& [lLogon, lName] : LogonNames)
     if (lValue == QLatin1String(lName))
       return lLogon;
-  throw EMachineError(
-      QStringLiteral("%1=%2: no such logon (interactive, remote or system)").arg(LogonVariable, lValue));
+  throw EMachineError(QStringLiteral("%1=%2: no such logon (interactive, remote or system)")
+                          .arg(LogonVariable, lValue));
 }
 
 QString LogonName(TLogon aLogon) {

@@ -84,6 +84,7 @@ public:
   }
   std::uint32_t EnableShutdownPrivilege() override { return ERROR_NOT_ALL_ASSIGNED; }
   bool IsElevated() override { return Elevated; }
+  bool IsNetworkLogon() override { return false; }
   std::uint32_t StartElevated(const std::vector<std::wstring>& aArguments) override {
     std::wstring lCall = L"elevated";
     for (const std::wstring& lArgument : aArguments)

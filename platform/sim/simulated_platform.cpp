@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "platform/platform_errors.h"
 #include "sim/agent.h"
+#include "sim/caller_logon.h"
 #include "sim/machine.h"
 #include "sim/machine_error.h"
 #include "sim/machine_profile.h"
@@ -218,6 +219,10 @@ quint32 TSimulatedPlatform::EnableShutdownPrivilege() {
 
 bool TSimulatedPlatform::IsElevated() {
   return SimulatedAnswer(false, [&] { return FMachine->CallerIsElevated(); });
+}
+
+bool TSimulatedPlatform::IsNetworkLogon() {
+  return sim::CallerLogon() == sim::TLogon::Remote;
 }
 
 // The simulated machine's rights are a fact of its profile, the same for every program on it:

@@ -47,6 +47,7 @@ public:
   quint32 VerifyFileTrust(const QString& aFilePath) override;
   quint32 EnableShutdownPrivilege() override;
   bool IsElevated() override;
+  bool IsNetworkLogon() override;
   quint32 StartElevated(const QStringList& aArguments) override;
   quint32 RestartSystem(quint32 aReason) override;
   TTaskScheduler& TaskScheduler() override { return FTaskScheduler; }

@@ -12,6 +12,7 @@ std::wstring SystemMessage(std::uint32_t aCode);
 std::uint32_t EnableShutdownPrivilege();
 std::uint32_t RestartSystem(std::uint32_t aReason);
 bool IsElevated();
+bool IsNetworkLogon();
 std::uint32_t StartElevated(const std::vector<std::wstring>& aArguments);
 TVersion OsVersion();
 TArchitecture NativeArchitecture();

@@ -18,6 +18,15 @@ bool IsElevated() {
   return lRead && lElevation.TokenIsElevated != 0;
 }
 
+// A network logon (a remote shell: WinRM, SSH) puts the NETWORK group into the process's token.
+bool IsNetworkLogon() {
+  BYTE lSid[SECURITY_MAX_SID_SIZE];
+  DWORD lSize = sizeof(lSid);
+  BOOL lMember = FALSE;
+  return CreateWellKnownSid(WinNetworkSid, nullptr, lSid, &lSize) &&
+         CheckTokenMembership(nullptr, lSid, &lMember) && lMember;
+}
+
 namespace {
 
 std::wstring ThisProgram() {

@@ -29,6 +29,7 @@ public:
     return win32::RestartSystem(aReason);
   }
   bool IsElevated() override { return win32::IsElevated(); }
+  bool IsNetworkLogon() override { return win32::IsNetworkLogon(); }
   std::uint32_t StartElevated(const std::vector<std::wstring>& aArguments) override {
     return win32::StartElevated(aArguments);
   }

@@ -60,6 +60,9 @@ public:
   virtual std::uint32_t RestartSystem(std::uint32_t aReason) = 0;
   // Whether the process's token is elevated (an administrator's full rights).
   virtual bool IsElevated() = 0;
+  // Whether the process belongs to a network logon (a remote shell), which the update agent
+  // refuses downloads and installations.
+  virtual bool IsNetworkLogon() = 0;
   // Starts this program again with aArguments, elevated: the system's consent prompt asks the
   // user first (ERROR_CANCELLED when they decline).
   virtual std::uint32_t StartElevated(const std::vector<std::wstring>& aArguments) = 0;

@@ -86,6 +86,10 @@ bool TWindowsPlatform::IsElevated() {
   return FSystem->IsElevated();
 }
 
+bool TWindowsPlatform::IsNetworkLogon() {
+  return FSystem->IsNetworkLogon();
+}
+
 quint32 TWindowsPlatform::StartElevated(const QStringList& aArguments) {
   std::vector<std::wstring> lArguments;
   for (const QString& lArgument : aArguments)

@@ -38,6 +38,7 @@ public:
   quint32 EnableShutdownPrivilege() override;
   quint32 RestartSystem(quint32 aReason) override;
   bool IsElevated() override;
+  bool IsNetworkLogon() override;
   quint32 StartElevated(const QStringList& aArguments) override;
   TTaskScheduler& TaskScheduler() override;
   quint32 MakePrivateFolder(const QString& aPath) override;
