@@ -41,6 +41,8 @@ public:
 
   QString Folder() const { return FTemporary.filePath(QStringLiteral("machine")); }
   void SetDownloadHost(const QString& aHost) { FDownloadHost = aHost; }
+  // The logon the program's processes declare to the machine: "remote" for a remote shell's.
+  void SetLogon(const QString& aLogon) { FLogon = aLogon; }
   QString Path(const QString& aName) const { return FTemporary.filePath(aName); }
   QString RulesFile() const { return Path(QStringLiteral("rules.json")); }
 
@@ -51,6 +53,8 @@ public:
     lEnvironment.insert("CORVALLE_MACHINE", aMachine.isEmpty() ? Folder() : aMachine);
     lEnvironment.insert("CORVALLE_DOWNLOAD_HOST", FDownloadHost);
     lEnvironment.insert("CORVALLE_RULES", RulesFile());
+    if (!FLogon.isEmpty())
+      lEnvironment.insert("CORVALLE_LOGON", FLogon);
     aProcess.setProcessEnvironment(lEnvironment);
     aProcess.setWorkingDirectory(FTemporary.path());
     aProcess.start(QStringLiteral(CORVALLE_CLI_TOOL), aArguments);
@@ -75,4 +79,5 @@ public:
 private:
   QTemporaryDir FTemporary;
   QString FDownloadHost = QStringLiteral("127.0.0.1:1");
+  QString FLogon;
 };
