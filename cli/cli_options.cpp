@@ -68,7 +68,7 @@ const char* const CommonHelp =
     "  1641 --reboot if-required restarted before all was installed: run again after it\n"
     "  3010 success, a restart is needed\n"
     "  Where exit statuses have 8 bits (Linux) the code modulo 256 (3010 -> 194, 1641 -> 105,\n"
-    "  1618 -> 82); the JSON's exit_code always holds the whole code.\n"
+    "  1618 -> 82, 1460 -> 180); the JSON's exit_code always holds the whole code.\n"
     "Environment: CORVALLE_MACHINE names the simulated machine's folder, which must exist;\n"
     "  CORVALLE_RULES names the rules file (docs/rules.md).\n";
 

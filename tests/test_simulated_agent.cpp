@@ -1,9 +1,11 @@
 #include "machine_fixture.h"
 #include "sim/agent.h"
 #include "sim/agent_store.h"
+#include "sim/caller_logon.h"
 #include "sim/machine.h"
 #include "sim/offline_catalogue.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QScopeGuard>
 #include <QTest>
@@ -1183,6 +1185,41 @@ private slots:
     QVERIFY(lAgain);
     QCOMPARE(Find(*lAgain, SecurityA)->IsHidden(), lHidden);
     QCOMPARE(ErrorOf([&] { lUpdate->AcceptEula(); }), elevated ? HRESULT(0) : E_ACCESSDENIED);
+  }
+
+  // A caller of a network logon is kept from what the agent keeps from remote callers, the
+  // standalone installer included; what is left to it works; the system account is kept from
+  // nothing, and has an administrator's rights whatever the profile says.
+  void RemoteLogonIsKeptFromTheAgentsWork() {
+    TMachineFixture lFixture({{"os", QJsonObject{{"elevated", false}}}}, Profile);
+    const std::shared_ptr<ISearchResult> lFound = Search(*NewSession()->CreateUpdateSearcher());
+    QVERIFY(lFound);
+    const std::shared_ptr<IUpdate> lUpdate = Find(*lFound, SecurityA);
+    const std::shared_ptr<IUpdateSession3> lSession = NewSession();
+    TSearchDone lDone;
+    const std::vector<std::function<void()>> lKept{
+        [&] { lSession->CreateUpdateDownloader(); },
+        [&] { lSession->CreateUpdateInstaller(); },
+        [&] { lSession->CreateUpdateSearcher()->BeginSearch("IsInstalled=0", &lDone, {}); },
+        [&] { lUpdate->SetIsHidden(true); },
+        [&] { lUpdate->AcceptEula(); },
+        [&] { Create<ISystemInformation>(AgentClass::SystemInfo); },
+        [&] { Create<IAutomaticUpdates2>(AgentClass::AutoUpdate)->EnableService(); }};
+    const QString lWusa = QDir(lFixture.Machine().SystemFolder()).filePath("wusa.exe");
+    const QStringList lRemoval{"/uninstall", "/kb:5000008", "/quiet", "/norestart"};
+    const auto lAs = [](const char* aLogon) { qputenv(sim::LogonVariable, aLogon); };
+    const auto lBack = qScopeGuard([] { qunsetenv(sim::LogonVariable); });
+    lAs("remote");
+    for (const std::function<void()>& lCall : lKept)
+      QCOMPARE(ErrorOf(lCall), E_ACCESSDENIED);
+    QCOMPARE(lFixture.Machine().RunSimulatedExecutable(lWusa, lRemoval), std::optional<quint32>(5));
+    QCOMPARE(ErrorOf([&] { lSession->CreateUpdateSearcher()->GetTotalHistoryCount(); }), HRESULT(0));
+    QVERIFY(!Platform().IsElevated());
+    lAs("system");
+    QVERIFY(Platform().IsElevated());
+    for (const std::function<void()>& lCall : lKept)
+      QCOMPARE(ErrorOf(lCall), HRESULT(0));
+    QVERIFY(QTest::qWaitFor([&] { return lDone.Calls() > 0; }, 5000));
   }
 
   // The searcher's history is read by index from the newest entry: an index outside it fails.
