@@ -1,6 +1,7 @@
 // The fleet example (examples/ansible/install.yml) run for real by ansible-playbook, as it is
-// shipped, on 20 fresh demo machines, each host with its own: every host installs, restarts and
-// installs what the restart stood in the way of; a second run changes nothing.
+// shipped, on 20 fresh demo machines, each host with its own and reached as a remote shell, whose
+// work the playbook runs as a scheduled task: every host installs, restarts and installs what the
+// restart stood in the way of; a second run changes nothing.
 
 #include "cli_machine.h"
 
@@ -41,7 +42,7 @@ class TestCliFleet : public QObject {
                        "    ansible_python_interpreter: \"{{ ansible_playbook_python }}\"\n"
                        "  hosts:\n");
     for (int i = 0; i < Hosts; ++i)
-      lText += QStringLiteral("    %1:\n      corvalle_machine: %2\n")
+      lText += QStringLiteral("    %1:\n      corvalle_machine: %2\n      corvalle_logon: remote\n")
                    .arg(HostName(i), FMachines[size_t(i)]->Folder());
     const QString lPath = FFolder.filePath("inventory.yml");
     QFile lFile(lPath);
