@@ -1,5 +1,7 @@
 #include "windows_platform.h"
 
+#include "platform/platform_errors.h"
+
 #include "wua/com/agent_adapter.h"
 
 namespace {
