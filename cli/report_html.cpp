@@ -114,7 +114,9 @@ QString HostsSection(const TFleetSummary& aSummary) {
                      NumberCell(lHost.Installed),
                      NumberCell(lHost.Failed),
                      NumberCell(lHost.Remaining),
-                     {Escaped(TimeText(lHost.Finished)), lHost.Finished.toString(Qt::ISODate)},
+                     {QStringLiteral("<span class=\"time\">") + Escaped(TimeText(lHost.Finished)) +
+                          QStringLiteral("</span>"),
+                      lHost.Finished.toString(Qt::ISODate)},
                      {ListHtml(lHost.Reasons)},
                      TextCell(QFileInfo(lHost.File).fileName())});
   return QStringLiteral("<section aria-labelledby=\"hosts-heading\">\n<h2 id=\"hosts-heading\">"

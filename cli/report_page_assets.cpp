@@ -16,17 +16,19 @@ svg.chart { width: 100%; max-width: 560px; height: auto; font-size: 13px; fill: 
 table { border-collapse: collapse; width: 100%; font-size: 14px; }
 caption { text-align: left; color: var(--muted); padding-bottom: 6px; }
 th, td { text-align: left; vertical-align: top; padding: 5px 10px; border-bottom: 1px solid var(--line); }
-thead th { background: var(--band); white-space: nowrap; }
-td:first-child { overflow-wrap: anywhere; min-width: 8em; }
+thead th { background: var(--band); vertical-align: bottom; }
+td:first-child { min-width: 6em; }
 td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; }
+.time { white-space: nowrap; }
 .code { font-family: ui-monospace, "DejaVu Sans Mono", Consolas, monospace; font-size: 13px; white-space: nowrap; }
 tbody tr:nth-child(even) { background: #fafbfc; }
 th button { all: inherit; cursor: pointer; padding: 0; }
-th button::after { content: " \2195"; color: var(--muted); }
-th[aria-sort=ascending] button::after { content: " \2191"; }
-th[aria-sort=descending] button::after { content: " \2193"; }
+th button::after { content: "\00a0\2195"; color: var(--muted); }
+th[aria-sort=ascending] button::after { content: "\00a0\2191"; }
+th[aria-sort=descending] button::after { content: "\00a0\2193"; }
 th button:focus-visible { outline: 2px solid #1a5fb4; outline-offset: 2px; }
-ul.reasons { margin: 0; padding-left: 18px; }
+/* A long symbol breaks rather than push the table past the page. */
+ul.reasons { margin: 0; padding-left: 18px; overflow-wrap: anywhere; min-width: 12em; }
 .state { display: inline-block; padding: 0 8px; border-radius: 10px; color: #fff; white-space: nowrap; }
 .state-agent_failure { background: #6a3d9a; fill: #6a3d9a; }
 .state-failed { background: #c0392b; fill: #c0392b; }
