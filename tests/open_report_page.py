@@ -2,8 +2,9 @@
 """Opens a page in headless Chromium over its DevTools pipe, as a browser opens a file someone
 double-clicked, and tells on stdout, as one JSON document, what a person would meet: every
 request the page made beyond its own file, every script error and console error, and the texts
-of the elements asked for, the page's title, language and number of scripts. It also writes the
-whole page as a PNG.
+of the elements asked for, the page's title, language and number of scripts, and the first cell
+of each sortable table once sorted by its first column, the last first. It also writes the whole
+page as a PNG.
 
     open_report_page.py CHROMIUM PAGE.html SHOT.png [ELEMENT-ID...]
 
@@ -21,6 +22,16 @@ import sys
 import tempfile
 
 TIMEOUT_SECONDS = 60
+
+SORT_EVERY_TABLE = """
+Array.from(document.querySelectorAll("table.sortable")).map(function (table) {
+  const buttons = table.tHead.querySelectorAll("button");
+  buttons.forEach(function (button) { button.click(); });
+  buttons[0].click();
+  buttons[0].click();
+  return table.tBodies[0].rows[0].cells[0].textContent;
+})
+"""
 
 
 class Browser:
@@ -114,6 +125,11 @@ def open_page(chromium, page, shot, element_ids):
                 "clip": {"x": 0, "y": 0, "width": size["width"], "height": size["height"],
                          "scale": 1}}, session=session)
             pathlib.Path(shot).write_bytes(base64.b64decode(picture["data"]))
+            # Every heading clicked, then each table's first one twice: its rows by their first
+            # column, the last first.
+            sorted_firsts = browser.send("Runtime.evaluate", {
+                "expression": SORT_EVERY_TABLE, "returnByValue": True},
+                session=session)["result"]["value"]
         finally:
             browser.close()
     requests = [event["params"]["request"]["url"] for event in browser.events
@@ -128,7 +144,7 @@ def open_page(chromium, page, shot, element_ids):
                if event["method"] == "Log.entryAdded"
                and event["params"]["entry"]["level"] == "error"]
     return {"requests": requests, "errors": errors, "texts": texts, "title": title[0],
-            "lang": title[1], "scripts": title[2]}
+            "lang": title[1], "scripts": title[2], "sorted_firsts": sorted_firsts}
 
 
 if __name__ == "__main__":

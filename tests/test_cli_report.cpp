@@ -1,8 +1,8 @@
 // corvalle-cli report over a fleet's result documents, as a script runs it without a machine:
 // the hosts by state from each host's latest installation run, the updates and their failures
 // across the fleet, files it can't use told and counted, the JSON summary against its schema,
-// and the HTML page opened in headless Chromium: no request, no script error, the summary's
-// numbers, the documents' markup shown as text, and a screenshot to look at.
+// and the HTML page opened in headless Chromium: no request, no script error (its tables sorted
+// too), the summary's numbers, the documents' markup shown as text, and a screenshot to look at.
 
 #include "json_schema_check.h"
 
@@ -335,6 +335,8 @@ private slots:
     QCOMPARE(lSeen["lang"].toString(), "en");
     QVERIFY(lSeen["title"].toString().startsWith("Fleet report: 7 hosts"));
     QCOMPARE(lSeen["scripts"].toInt(), 1);
+    // The hosts sorted by name, the last first, by two clicks on the heading.
+    QCOMPARE(lSeen["sorted_firsts"][0].toString(), "rounds-host");
     const QJsonObject lTexts = lSeen["texts"].toObject();
     for (const QString& lState : lStates)
       QCOMPARE(lTexts["count-" + lState].toString().toInt(),
