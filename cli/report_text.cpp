@@ -2,6 +2,15 @@
 
 namespace {
 
+// A text of the documents as one line of plain text: a control character (a line break, a
+// terminal's escape sequence) is shown as a replacement character, never sent to the terminal.
+QString Plain(QString aText) {
+  for (QChar& lCharacter : aText)
+    if (lCharacter.category() == QChar::Other_Control)
+      lCharacter = QChar::ReplacementCharacter;
+  return aText;
+}
+
 QString TimeText(const QDateTime& aTime) {
   return aTime.isValid() ? aTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))
                          : QStringLiteral("-");
@@ -10,7 +19,7 @@ QString TimeText(const QDateTime& aTime) {
 QString Overview(const TFleetSummary& aSummary) {
   QStringList lVersions;
   for (const auto& [lVersion, lCount] : aSummary.ToolVersions)
-    lVersions << lVersion + QStringLiteral(" (%1)").arg(lCount);
+    lVersions << Plain(lVersion) + QStringLiteral(" (%1)").arg(lCount);
   QString lText = QStringLiteral("%1 hosts from %2 result documents, runs from %3 to %4\n")
                       .arg(aSummary.Hosts.size())
                       .arg(aSummary.DocumentCount)
@@ -32,10 +41,10 @@ QString HostsNeedingAttention(const TFleetSummary& aSummary) {
     if (lHost.State == hsDone || lHost.State == hsNothingToDo)
       continue;
     lText += QStringLiteral("  %1  %2 (exit %3)\n")
-                 .arg(lHost.Host.leftJustified(20), HostStateText(lHost.State),
+                 .arg(Plain(lHost.Host).leftJustified(20), HostStateText(lHost.State),
                       QString::number(lHost.ExitCode));
     for (const QString& lReason : lHost.Reasons)
-      lText += QStringLiteral("      %1\n").arg(lReason);
+      lText += QStringLiteral("      %1\n").arg(Plain(lReason));
   }
   return lText.isEmpty() ? lText : QStringLiteral("\nHosts that need attention:\n") + lText;
 }
@@ -46,7 +55,7 @@ QString Failures(const TFleetSummary& aSummary) {
     lText += QStringLiteral("  %1x on %2 hosts  %3\n")
                  .arg(lFailure.Count, 4)
                  .arg(lFailure.Hosts.size(), 3)
-                 .arg(FailureLine(lFailure));
+                 .arg(Plain(FailureLine(lFailure)));
   return lText.isEmpty() ? lText : QStringLiteral("\nFailures, the most common first:\n") + lText;
 }
 
@@ -61,14 +70,14 @@ QString Updates(const TFleetSummary& aSummary) {
                  .arg(lUpdate.FailedOn.size(), 4)
                  .arg(lUpdate.NeededOn.size(), 4)
                  .arg(lUpdate.RuledOutOn.size(), 4)
-                 .arg(lUpdate.Title);
+                 .arg(Plain(lUpdate.Title));
   return lText;
 }
 
 QString Unreadable(const TFleetSummary& aSummary) {
   QString lText;
   for (const TRefusedDocument& lRefused : aSummary.Unreadable)
-    lText += QStringLiteral("  %1: %2\n").arg(lRefused.File, lRefused.Reason);
+    lText += QStringLiteral("  %1: %2\n").arg(Plain(lRefused.File), Plain(lRefused.Reason));
   return lText.isEmpty() ? lText : QStringLiteral("\nUnreadable files:\n") + lText;
 }
 

@@ -122,7 +122,7 @@ std::map<QString, QByteArray> FleetFiles() {
                             {"installed_update_count", 1},
                             {"reboot_required", true},
                             {"remaining_update_count", 1},
-                            {"note", "run again after the restart"},
+                            {"note", "run again after the restart\x1b[2J"},
                             {"updates", ById({lPendingA, lWaitingC})}})},
       {"pending.reboot.json",
        Run("pending-host", "2026-12-13T08:25:00Z", {{"verb", "reboot"}, {"rebooted", true}})},
@@ -272,6 +272,9 @@ private slots:
       QVERIFY2(lCall.Out.contains(QRegularExpression(lLine, QRegularExpression::MultilineOption)),
                qPrintable(lLine + ("\n" + lCall.Out)));
     QVERIFY(lCall.Out.contains(MarkupTitle));
+    // A terminal's escape sequence of a document reaches no terminal.
+    QVERIFY(!lCall.Out.contains(QChar(0x1b)));
+    QVERIFY(lCall.Out.contains(QStringLiteral("run again after the restart\uFFFD[2J")));
   }
 
   void ExitCodes_data() {
