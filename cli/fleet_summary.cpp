@@ -90,6 +90,10 @@ TFailureCount UpdateFailure(const QJsonObject& aEntry) {
                      aEntry.value("failure_msg"));
 }
 
+TFailureCount ErrorFailure(const QJsonObject& aError) {
+  return FailureFrom(aError.value("hresult_code"), aError.value("symbol"), aError.value("message"));
+}
+
 TUpdateOutcome OutcomeOf(const TMention& aMention) {
   if (!aMention.Filtered) {
     if (aMention.Entry.contains("failure_msg"))
@@ -119,12 +123,9 @@ THostState StateOf(const QJsonObject& aLatest, bool aAnyInstalled) {
 QStringList ReasonsOf(const THostSummary& aHost, const QJsonObject& aLatest) {
   QStringList lReasons;
   if (aHost.State == hsAgentFailure)
-    for (const QJsonValue& lError : aLatest.value("errors").toArray()) {
-      const QJsonObject lJson = lError.toObject();
-      lReasons << lJson.value("phase").toString() + QStringLiteral(": ") +
-                      FailureLine(FailureFrom(lJson.value("hresult_code"), lJson.value("symbol"),
-                                              lJson.value("message")));
-    }
+    for (const QJsonValue& lError : aLatest.value("errors").toArray())
+      lReasons << lError.toObject().value("phase").toString() + QStringLiteral(": ") +
+                      FailureLine(ErrorFailure(lError.toObject()));
   if (aHost.State == hsFailed)
     for (const QJsonValue& lUpdate : aLatest.value("updates").toObject())
       if (lUpdate.toObject().contains("failure_msg"))
@@ -157,13 +158,8 @@ public:
                        lJson.value("remaining_update_count").toInt(),
                        {}};
     lHost.Reasons = ReasonsOf(lHost, lJson);
-    for (const QJsonValue& lError : lJson.value("errors").toArray()) {
-      const QJsonObject lErrorJson = lError.toObject();
-      CountFailure(FSummary.Failures,
-                   FailureFrom(lErrorJson.value("hresult_code"), lErrorJson.value("symbol"),
-                               lErrorJson.value("message")),
-                   lHost.Host, QString());
-    }
+    for (const QJsonValue& lError : lJson.value("errors").toArray())
+      CountFailure(FSummary.Failures, ErrorFailure(lError.toObject()), lHost.Host, QString());
     FSummary.Hosts.push_back(lHost);
     AddUpdates(lHost.Host, aRuns);
   }
