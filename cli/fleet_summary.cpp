@@ -233,6 +233,11 @@ private:
 
 } // namespace
 
+QString TimeText(const QDateTime& aTime) {
+  return aTime.isValid() ? aTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))
+                         : QStringLiteral("-");
+}
+
 QString FailureLine(const TFailureCount& aFailure) {
   if (!aFailure.Code)
     return aFailure.Message;

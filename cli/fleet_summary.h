@@ -27,6 +27,8 @@ struct TFailureCount {
   QStringList Updates;
 };
 
+// A time for a person: "2026-12-13 08:40 UTC", "-" when there is none.
+QString TimeText(const QDateTime& aTime);
 // "message (0x80070643 ERROR_INSTALL_FAILURE)", or the message alone without a code.
 QString FailureLine(const TFailureCount& aFailure);
 

@@ -18,11 +18,6 @@ QString Escaped(const QString& aText) {
   return aText.toHtmlEscaped();
 }
 
-QString TimeText(const QDateTime& aTime) {
-  return aTime.isValid() ? aTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))
-                         : QStringLiteral("-");
-}
-
 QString StateBadge(const QString& aKey, const QString& aText) {
   return QStringLiteral("<span class=\"state state-") + Escaped(aKey) + QStringLiteral("\">") +
          Escaped(aText) + QStringLiteral("</span>");
@@ -53,24 +48,24 @@ QString Overview(const TFleetSummary& aSummary) {
 // The chart of the hosts by state, beside the same numbers as a table.
 QString StatesSection(const TFleetSummary& aSummary) {
   std::vector<TChartBar> lBars;
-  std::vector<std::pair<QString, int>> lCounts;
+  QStringList lKeys;
   for (int lState = 0; lState < HostStateCount; ++lState) {
     const THostState lHostState = THostState(lState);
+    lKeys << HostStateKey(lHostState);
     lBars.push_back({HostStateText(lHostState), aSummary.CountOf(lHostState),
-                     QStringLiteral("state-") + HostStateKey(lHostState)});
-    lCounts.emplace_back(HostStateKey(lHostState), aSummary.CountOf(lHostState));
+                     QStringLiteral("state-") + lKeys.back()});
   }
-  lBars.push_back({QStringLiteral("unreadable"), int(aSummary.Unreadable.size()),
-                   QStringLiteral("state-unreadable")});
-  lCounts.emplace_back(UnreadableKey, int(aSummary.Unreadable.size()));
+  lKeys << UnreadableKey;
+  lBars.push_back(
+      {UnreadableKey, int(aSummary.Unreadable.size()), QStringLiteral("state-") + UnreadableKey});
   QStringList lDescription;
   QString lRows;
   for (size_t i = 0; i < lBars.size(); ++i) {
     lDescription << QStringLiteral("%1: %2").arg(lBars[i].Label).arg(lBars[i].Value);
     lRows += QStringLiteral("<tr><th scope=\"row\">%1</th><td class=\"number\" id=\"count-%2\">%3"
                             "</td></tr>\n")
-                 .arg(StateBadge(lCounts[i].first, lBars[i].Label), lCounts[i].first,
-                      QString::number(lCounts[i].second));
+                 .arg(StateBadge(lKeys[qsizetype(i)], lBars[i].Label), lKeys[qsizetype(i)],
+                      QString::number(lBars[i].Value));
   }
   return QStringLiteral("<section aria-labelledby=\"states-heading\">\n<h2 id=\"states-heading\">"
                         "Hosts by state</h2>\n<div class=\"charts\">\n<figure>\n") +

@@ -11,11 +11,6 @@ QString Plain(QString aText) {
   return aText;
 }
 
-QString TimeText(const QDateTime& aTime) {
-  return aTime.isValid() ? aTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))
-                         : QStringLiteral("-");
-}
-
 QString Overview(const TFleetSummary& aSummary) {
   QStringList lVersions;
   for (const auto& [lVersion, lCount] : aSummary.ToolVersions)
