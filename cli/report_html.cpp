@@ -18,6 +18,13 @@ QString Escaped(const QString& aText) {
   return aText.toHtmlEscaped();
 }
 
+// A section of the page named by its heading.
+QString Section(const QString& aKey, const QString& aHeading, const QString& aBody) {
+  return QStringLiteral("<section aria-labelledby=\"%1-heading\">\n<h2 id=\"%1-heading\">")
+             .arg(aKey) +
+         Escaped(aHeading) + QStringLiteral("</h2>\n") + aBody + QStringLiteral("</section>\n");
+}
+
 QString StateBadge(const QString& aKey, const QString& aText) {
   return QStringLiteral("<span class=\"state state-") + Escaped(aKey) + QStringLiteral("\">") +
          Escaped(aText) + QStringLiteral("</span>");
@@ -67,14 +74,15 @@ QString StatesSection(const TFleetSummary& aSummary) {
                  .arg(StateBadge(lKeys[qsizetype(i)], lBars[i].Label), lKeys[qsizetype(i)],
                       QString::number(lBars[i].Value));
   }
-  return QStringLiteral("<section aria-labelledby=\"states-heading\">\n<h2 id=\"states-heading\">"
-                        "Hosts by state</h2>\n<div class=\"charts\">\n<figure>\n") +
-         BarChartSvg(QStringLiteral("states-chart"), QStringLiteral("Hosts by state"),
-                     lDescription.join(QStringLiteral(", ")), lBars) +
-         QStringLiteral("</figure>\n<table class=\"states\"><caption>Hosts and unreadable files "
-                        "by state</caption>\n<thead><tr><th scope=\"col\">State</th>"
-                        "<th scope=\"col\" class=\"number\">Hosts</th></tr></thead>\n<tbody>\n") +
-         lRows + QStringLiteral("</tbody></table>\n</div>\n</section>\n");
+  return Section(
+      QStringLiteral("states"), QStringLiteral("Hosts by state"),
+      QStringLiteral("<div class=\"charts\">\n<figure>\n") +
+          BarChartSvg(QStringLiteral("states-chart"), QStringLiteral("Hosts by state"),
+                      lDescription.join(QStringLiteral(", ")), lBars) +
+          QStringLiteral("</figure>\n<table class=\"states\"><caption>Hosts and unreadable files "
+                         "by state</caption>\n<thead><tr><th scope=\"col\">State</th>"
+                         "<th scope=\"col\" class=\"number\">Hosts</th></tr></thead>\n<tbody>\n") +
+          lRows + QStringLiteral("</tbody></table>\n</div>\n"));
 }
 
 QString FailingUpdatesSection(const TFleetSummary& aSummary) {
@@ -94,9 +102,7 @@ QString FailingUpdatesSection(const TFleetSummary& aSummary) {
                                       QStringLiteral("The updates that fail most, by hosts"),
                                       lDescription.join(QStringLiteral("; ")), lBars) +
                           QStringLiteral("</figure>\n");
-  return QStringLiteral("<section aria-labelledby=\"failing-heading\">\n<h2 id=\"failing-heading\">"
-                        "The updates that fail most</h2>\n") +
-         lBody + QStringLiteral("</section>\n");
+  return Section(QStringLiteral("failing"), QStringLiteral("The updates that fail most"), lBody);
 }
 
 QString HostsSection(const TFleetSummary& aSummary) {
@@ -114,21 +120,20 @@ QString HostsSection(const TFleetSummary& aSummary) {
                       lHost.Finished.toString(Qt::ISODate)},
                      {ListHtml(lHost.Reasons)},
                      TextCell(QFileInfo(lHost.File).fileName())});
-  return QStringLiteral("<section aria-labelledby=\"hosts-heading\">\n<h2 id=\"hosts-heading\">"
-                        "Hosts</h2>\n") +
-         SortableTable(QStringLiteral("Each host's latest installation run, the worst state "
-                                      "first; click a heading to sort"),
-                       {{QStringLiteral("Host")},
-                        {QStringLiteral("State")},
-                        {QStringLiteral("Exit code"), true},
-                        {QStringLiteral("Installed"), true},
-                        {QStringLiteral("Failed"), true},
-                        {QStringLiteral("After a restart"), true},
-                        {QStringLiteral("Finished")},
-                        {QStringLiteral("Why")},
-                        {QStringLiteral("File")}},
-                       lRows) +
-         QStringLiteral("</section>\n");
+  return Section(
+      QStringLiteral("hosts"), QStringLiteral("Hosts"),
+      SortableTable(QStringLiteral("Each host's latest installation run, the worst state "
+                                   "first; click a heading to sort"),
+                    {{QStringLiteral("Host")},
+                     {QStringLiteral("State")},
+                     {QStringLiteral("Exit code"), true},
+                     {QStringLiteral("Installed"), true},
+                     {QStringLiteral("Failed"), true},
+                     {QStringLiteral("After a restart"), true},
+                     {QStringLiteral("Finished")},
+                     {QStringLiteral("Why")},
+                     {QStringLiteral("File")}},
+                    lRows));
 }
 
 QString CodeText(const TFailureCount& aFailure) {
@@ -147,18 +152,17 @@ QString FailuresSection(const TFleetSummary& aSummary) {
                      TextCell(lFailure.Symbol),
                      TextCell(lFailure.Message),
                      {ListHtml(lFailure.Updates)}});
-  return QStringLiteral("<section aria-labelledby=\"failures-heading\">\n"
-                        "<h2 id=\"failures-heading\">Failures</h2>\n") +
-         SortableTable(QStringLiteral("The failures of updates and of runs by code, the most "
-                                      "common first"),
-                       {{QStringLiteral("Times"), true},
-                        {QStringLiteral("Hosts"), true},
-                        {QStringLiteral("Code")},
-                        {QStringLiteral("Symbol")},
-                        {QStringLiteral("Message")},
-                        {QStringLiteral("Updates")}},
-                       lRows) +
-         QStringLiteral("</section>\n");
+  return Section(
+      QStringLiteral("failures"), QStringLiteral("Failures"),
+      SortableTable(QStringLiteral("The failures of updates and of runs by code, the most "
+                                   "common first"),
+                    {{QStringLiteral("Times"), true},
+                     {QStringLiteral("Hosts"), true},
+                     {QStringLiteral("Code")},
+                     {QStringLiteral("Symbol")},
+                     {QStringLiteral("Message")},
+                     {QStringLiteral("Updates")}},
+                    lRows));
 }
 
 QString UpdateFailures(const TUpdateSummary& aUpdate) {
@@ -180,19 +184,17 @@ QString UpdatesSection(const TFleetSummary& aSummary) {
                      NumberCell(int(lUpdate.RuledOutOn.size()), lId + "-ruled-out"),
                      {UpdateFailures(lUpdate)}});
   }
-  return QStringLiteral("<section aria-labelledby=\"updates-heading\">\n"
-                        "<h2 id=\"updates-heading\">Updates across the fleet</h2>\n") +
-         SortableTable(QStringLiteral("Hosts by what each update is there, the most failed "
-                                      "first"),
-                       {{QStringLiteral("Update")},
-                        {QStringLiteral("KB")},
-                        {QStringLiteral("Installed"), true},
-                        {QStringLiteral("Failed"), true},
-                        {QStringLiteral("Still needed"), true},
-                        {QStringLiteral("Left out by a rule"), true},
-                        {QStringLiteral("Failures")}},
-                       lRows) +
-         QStringLiteral("</section>\n");
+  return Section(QStringLiteral("updates"), QStringLiteral("Updates across the fleet"),
+                 SortableTable(QStringLiteral("Hosts by what each update is there, the most failed "
+                                              "first"),
+                               {{QStringLiteral("Update")},
+                                {QStringLiteral("KB")},
+                                {QStringLiteral("Installed"), true},
+                                {QStringLiteral("Failed"), true},
+                                {QStringLiteral("Still needed"), true},
+                                {QStringLiteral("Left out by a rule"), true},
+                                {QStringLiteral("Failures")}},
+                               lRows));
 }
 
 QString UnreadableSection(const TFleetSummary& aSummary) {
@@ -201,25 +203,22 @@ QString UnreadableSection(const TFleetSummary& aSummary) {
   std::vector<std::vector<THtmlCell>> lRows;
   for (const TRefusedDocument& lRefused : aSummary.Unreadable)
     lRows.push_back({TextCell(lRefused.File), TextCell(lRefused.Reason)});
-  return QStringLiteral("<section aria-labelledby=\"unreadable-heading\">\n"
-                        "<h2 id=\"unreadable-heading\">Unreadable files</h2>\n") +
-         SortableTable(QStringLiteral("Files the report could not use"),
-                       {{QStringLiteral("File")}, {QStringLiteral("Why")}}, lRows) +
-         QStringLiteral("</section>\n");
+  return Section(QStringLiteral("unreadable"), QStringLiteral("Unreadable files"),
+                 SortableTable(QStringLiteral("Files the report could not use"),
+                               {{QStringLiteral("File")}, {QStringLiteral("Why")}}, lRows));
 }
 
 QString DefinitionsSection() {
-  QString lHtml = QStringLiteral("<section aria-labelledby=\"states-meaning-heading\">\n"
-                                 "<h2 id=\"states-meaning-heading\">What the states mean</h2>\n"
-                                 "<p>A host's state comes from its latest installation run "
+  QString lHtml = QStringLiteral("<p>A host's state comes from its latest installation run "
                                  "(corvalle-cli install, not --check) among the documents.</p>\n"
                                  "<dl class=\"states\">\n");
   for (int lState = 0; lState < HostStateCount; ++lState)
     lHtml += QStringLiteral("<dt>") + Escaped(HostStateText(THostState(lState))) +
              QStringLiteral("</dt><dd>") + Escaped(HostStateDefinition(THostState(lState))) +
              QStringLiteral("</dd>\n");
-  return lHtml + QStringLiteral("<dt>unreadable</dt><dd>A file that is no result document of "
-                                "schema_version 1, or can't be read.</dd>\n</dl>\n</section>\n");
+  return Section(QStringLiteral("states-meaning"), QStringLiteral("What the states mean"),
+                 lHtml + QStringLiteral("<dt>unreadable</dt><dd>A file that is no result document "
+                                        "of schema_version 1, or can't be read.</dd>\n</dl>\n"));
 }
 
 } // namespace
