@@ -27,6 +27,7 @@ const std::map<QString, TVerbInfo>& Verbs() {
       {"reboot", {TCliVerb::Reboot, "commit the staged updates and restart"}},
       {"agent-update", {TCliVerb::AgentUpdate, "install the update agent when it is too old"}},
       {"rules", {TCliVerb::Rules, "list, add, remove, enable or disable the rules"}},
+      {"report", {TCliVerb::Report, "sum up the JSON results of many runs or machines"}},
   };
   return sVerbs;
 }
@@ -95,6 +96,22 @@ const char* const RulesHelp =
     "written (it is left as it is).\n"
     "Environment: CORVALLE_RULES names the rules file (docs/rules.md).\n";
 
+const char* const ReportHelp =
+    "  corvalle-cli report FILE|FOLDER... [--html OUT.html] [--json]\n"
+    "  Reads corvalle-cli's JSON results (a FOLDER: its *.json files) and sums them up: the hosts\n"
+    "  by state, each with its latest installation run, the updates across the fleet and the\n"
+    "  failures, the most common first. On stdout a summary for a person, or with --json a JSON\n"
+    "  document (docs/cli-report.schema.json); --html writes a page that opens offline.\n"
+    "  A file it can't use is told on stderr, and the rest is reported.\n"
+    "Exit codes: 0 every file read, 2 a command line that can't be used, 3 some files refused,\n"
+    "4 none read, or the page can't be written.\n";
+
+// The options the report verb takes: it runs on files, never on a machine.
+const QStringList& ReportOptions() {
+  static const QStringList sNames{"--html", "--json", "--help"};
+  return sNames;
+}
+
 const QStringList& RulesActions() {
   static const QStringList sActions{"list", "add", "remove", "enable", "disable"};
   return sActions;
@@ -116,7 +133,8 @@ const QStringList& ValueOptions() {
                                   "--automatic-updates",
                                   "--drivers",
                                   "--microsoft-update",
-                                  "--released-within"};
+                                  "--released-within",
+                                  "--html"};
   return sNames;
 }
 
@@ -277,6 +295,8 @@ void ReadValue(TCliOptions& aOptions, const QString& aName, const QString& aValu
     aOptions.Drivers = OnOff(aName, aValue);
   else if (aName == QLatin1String("--released-within"))
     aOptions.Rule.ReleasedWithinDays = Days(aName, aValue);
+  else if (aName == QLatin1String("--html"))
+    aOptions.HtmlFile = aValue;
   else
     aOptions.MicrosoftUpdate = OnOff(aName, aValue);
 }
@@ -284,6 +304,8 @@ void ReadValue(TCliOptions& aOptions, const QString& aName, const QString& aValu
 // Options that only some verbs use are refused elsewhere, so that a mistyped command line does
 // not run as something else.
 void CheckFitsVerb(const TCliOptions& aOptions) {
+  if (!aOptions.HtmlFile.isEmpty() && aOptions.Verb != TCliVerb::Report)
+    throw ECliUsage(QStringLiteral("%1: --html belongs to the report verb").arg(aOptions.VerbName));
   const bool lSettings = aOptions.AutomaticUpdates || aOptions.Drivers || aOptions.MicrosoftUpdate;
   if (lSettings && aOptions.Verb != TCliVerb::Settings)
     throw ECliUsage(QStringLiteral("%1: the settings' options belong to the settings verb")
@@ -414,6 +436,10 @@ TCliOptions ParseCliOptions(const QStringList& aArguments) {
   for (; i < aArguments.size(); ++i) {
     const QString& lArgument = aArguments[i];
     if (!lArgument.startsWith(QLatin1String("--"))) {
+      if (lOptions.Verb == TCliVerb::Report) {
+        lOptions.ReportInputs << lArgument;
+        continue;
+      }
       if (lOptions.Verb != TCliVerb::Rules || lWords.size() == 2)
         throw ECliUsage(QStringLiteral("unexpected argument \"%1\" (see --help)").arg(lArgument));
       lWords << lArgument;
@@ -421,6 +447,11 @@ TCliOptions ParseCliOptions(const QStringList& aArguments) {
     }
     const qsizetype lEquals = lArgument.indexOf(QLatin1Char('='));
     const QString lName = lEquals < 0 ? lArgument : lArgument.left(lEquals);
+    if (lOptions.Verb == TCliVerb::Report && !ReportOptions().contains(lName))
+      throw ECliUsage(
+          QStringLiteral("report: \"%1\" doesn't belong to it; it takes files, folders, --html "
+                         "and --json")
+              .arg(lName));
     if (lEquals < 0 && ReadFlag(lOptions, lName))
       continue;
     if (!ValueOptions().contains(lName))
@@ -444,6 +475,8 @@ TCliOptions ParseCliOptions(const QStringList& aArguments) {
   lOptions.RulesAction = lWords.value(0);
   lOptions.Rule.Name = lWords.value(1);
   CheckFitsVerb(lOptions);
+  if (lOptions.Verb == TCliVerb::Report && lOptions.ReportInputs.isEmpty())
+    throw ECliUsage(QStringLiteral("report: give the result files or folders to read"));
   if (lOptions.Verb == TCliVerb::Rules) {
     CheckRulesVerb(lOptions);
     MakeRule(lOptions);
@@ -470,7 +503,9 @@ QString CliUsage(const std::optional<TCliVerb>& aVerb) {
         .append(QLatin1Char('\n'));
   if (!aVerb || *aVerb == TCliVerb::Rules)
     lText += QStringLiteral("Rules (docs/rules.md):\n") + QString::fromLatin1(RulesHelp);
-  if (aVerb == TCliVerb::Rules)
+  if (!aVerb || *aVerb == TCliVerb::Report)
+    lText += QStringLiteral("Report:\n") + QString::fromLatin1(ReportHelp);
+  if (aVerb == TCliVerb::Rules || aVerb == TCliVerb::Report)
     return lText;
   if (!aVerb || *aVerb == TCliVerb::Settings)
     lText += QString::fromLatin1(SettingsHelp);

@@ -20,7 +20,8 @@ enum class TCliVerb {
   RebootStatus,
   Reboot,
   AgentUpdate,
-  Rules
+  Rules,
+  Report
 };
 
 enum class TSourceKind { Default, WindowsUpdate, MicrosoftUpdate, Catalogue };
@@ -65,6 +66,9 @@ struct TCliOptions {
   // --match-optional and --released-within).
   QString RulesAction;
   TUpdateRule Rule;
+  // The report verb: the result files and folders it reads, and the page it writes (--html).
+  QStringList ReportInputs;
+  QString HtmlFile;
   bool KeepOut = false;
   bool Disabled = false;
   bool Help = false;

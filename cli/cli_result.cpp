@@ -12,10 +12,6 @@ QString IsoUtc(const QDateTime& aTime) {
   return aTime.isValid() ? aTime.toUTC().toString(Qt::ISODate) : QString();
 }
 
-QString Hex(quint32 aCode) {
-  return QStringLiteral("0x%1").arg(aCode, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x");
-}
-
 QJsonObject UpdateJson(const TUpdateFacts& aFacts) {
   return {{"id", aFacts.Id},
           {"title", aFacts.Title},
@@ -35,7 +31,7 @@ QJsonObject FailureJson(const TFailure& aFailure, const char* aPrefix) {
   const QString lPrefix = QString::fromLatin1(aPrefix);
   const bool lCoded = aFailure.HResult != 0;
   return {{lPrefix + "hresult_code", lCoded ? QJsonValue(double(aFailure.HResult)) : QJsonValue()},
-          {lPrefix + "hresult", lCoded ? QJsonValue(Hex(aFailure.HResult)) : QJsonValue()},
+          {lPrefix + "hresult", lCoded ? QJsonValue(HexCode(aFailure.HResult)) : QJsonValue()},
           {lPrefix + "symbol", OrNull(aFailure.Symbol)},
           {lPrefix + "msg", aFailure.Message}};
 }
@@ -46,6 +42,10 @@ void Merge(QJsonObject& aInto, const QJsonObject& aFrom) {
 }
 
 } // namespace
+
+QString HexCode(quint32 aCode) {
+  return QStringLiteral("0x%1").arg(aCode, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x");
+}
 
 QJsonValue OrNull(const QString& aText) {
   return aText.isEmpty() ? QJsonValue() : QJsonValue(aText);

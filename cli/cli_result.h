@@ -22,6 +22,9 @@ constexpr int InstallationRunning = 1618;
 // The run restarted the machine before its work was done: run it again once the machine is up.
 constexpr int RestartedBeforeDone = 1641;
 constexpr int RestartNeeded = 3010;
+// The report verb refused some of its documents (and reported the rest), as a run some of whose
+// updates failed.
+constexpr int DocumentsRefused = UpdatesFailed;
 
 // The run failed: anything but success, work found by a check, or a restart needed or made.
 bool IsFailure(int aExitCode);
@@ -87,6 +90,8 @@ struct TCliResult {
 // The document of schema_version 1 (docs/cli.md), and one of its errors.
 QJsonObject ResultToJson(const TCliResult& aResult);
 QJsonObject RunErrorToJson(const TRunError& aError);
+// A code as the JSON writes it: "0x80070643".
+QString HexCode(quint32 aCode);
 // A text in the JSON, or null when there is none.
 QJsonValue OrNull(const QString& aText);
 

@@ -2,6 +2,7 @@
 // configuration-management tools. It never asks anything and never opens a window.
 
 #include "cli/cli_options.h"
+#include "cli/cli_report.h"
 #include "cli/cli_rules.h"
 #include "cli/cli_run.h"
 #include "cli/task_folder.h"
@@ -170,6 +171,9 @@ int main(int argc, char* argv[]) {
     TLanguage::Finalize();
     return ProcessExitCode(lExitCode);
   }
+  // Neither does the report, which reads files of many machines.
+  if (lOptions.Verb == TCliVerb::Report)
+    return ProcessExitCode(RunReportVerb(lOptions));
   TCliRun* lRunSeen = nullptr;
   try {
     SetPlatform(OpenPlatform(&lRunSeen));

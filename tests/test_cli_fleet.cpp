@@ -1,7 +1,8 @@
 // The fleet example (examples/ansible/install.yml) run for real by ansible-playbook, as it is
 // shipped, on 20 fresh demo machines, each host with its own and reached as a remote shell, whose
 // work the playbook runs as a scheduled task: every host installs, restarts and installs what the
-// restart stood in the way of; a second run changes nothing.
+// restart stood in the way of; a second run changes nothing. Each run ends with the report of its
+// hosts.
 
 #include "cli_machine.h"
 
@@ -20,6 +21,26 @@ QString HostName(int aIndex) {
 
 // The demo machine as it is, its clock a hundred times faster.
 const QJsonObject FasterClock{{"timing", QJsonObject{{"timeScale", 0.01}}}};
+
+// The state counts of the report of aFolder, whose page the playbook wrote.
+QJsonObject ReportedStates(const QString& aFolder) {
+  if (!QFileInfo::exists(aFolder + "/report.html"))
+    return {};
+  QProcess lReport;
+  lReport.start(CORVALLE_CLI_TOOL, {"report", aFolder, "--json"});
+  lReport.waitForFinished(60000);
+  const QJsonObject lJson = QJsonDocument::fromJson(lReport.readAllStandardOutput()).object();
+  return lReport.exitCode() == 0 && lJson["host_count"].toInt() == Hosts
+             ? lJson["state_counts"].toObject()
+             : QJsonObject{{"failed report", lJson}};
+}
+
+QJsonObject EveryHost(const char* aState) {
+  QJsonObject lCounts{{"done", 0},          {"restart_pending", 0}, {"failed", 0},
+                      {"agent_failure", 0}, {"nothing_to_do", 0},   {"unreadable", 0}};
+  lCounts[aState] = Hosts;
+  return lCounts;
+}
 
 QJsonObject ReadJson(const QString& aPath) {
   QFile lFile(aPath);
@@ -108,6 +129,8 @@ private slots:
           QRegularExpression(lHost + R"(\s*: ok=\d+\s+changed=3\s+unreachable=0\s+failed=0)")));
     }
 
+    QCOMPARE(ReportedStates(FFolder.filePath("first")), EveryHost("done"));
+
     const QString lSecond = RunPlaybook(lInventory, FFolder.filePath("second"));
     for (int i = 0; i < Hosts; ++i) {
       const QString lHost = HostName(i);
@@ -119,6 +142,7 @@ private slots:
                    lHost + R"(\s*: ok=\d+\s+changed=0\s+unreachable=0\s+failed=0)")),
                qPrintable(lSecond));
     }
+    QCOMPARE(ReportedStates(FFolder.filePath("second")), EveryHost("nothing_to_do"));
   }
 };
 

@@ -36,6 +36,12 @@ private slots:
     lExpected.Enabled = false;
     QCOMPARE(lRule.Rule, lExpected);
     QVERIFY(ParseCliOptions({"install", "--all", "--ignore-rules"}).IgnoreRules);
+    // The report's files and folders, in their order, and its page.
+    const TCliOptions lReport =
+        ParseCliOptions({"report", "results", "--html=page.html", "extra.json", "--json"});
+    QCOMPARE(lReport.ReportInputs, QStringList({"results", "extra.json"}));
+    QCOMPARE(lReport.HtmlFile, QString("page.html"));
+    QVERIFY(lReport.Json);
     // Help and version answer whatever else is missing.
     QVERIFY(ParseCliOptions({"install", "--help"}).Help);
     QVERIFY(ParseCliOptions({"--version"}).Version);
@@ -46,6 +52,10 @@ private slots:
     QTest::addColumn<QString>("message");
     QTest::newRow("no verb") << QStringList() << "no verb";
     QTest::newRow("stray word") << QStringList{"search", "now"} << "unexpected argument";
+    QTest::newRow("page of a run") << QStringList{"search", "--html", "x.html"} << "report verb";
+    QTest::newRow("report of nothing") << QStringList{"report", "--json"} << "give the result";
+    QTest::newRow("report with a run's option")
+        << QStringList{"report", "x.json", "--check"} << "doesn't belong";
     QTest::newRow("kb word") << QStringList{"install", "--kb", "KBx"} << "not a KB number";
     QTest::newRow("empty kb") << QStringList{"install", "--kb", "5000001,"} << "not a KB number";
     QTest::newRow("empty category") << QStringList{"install", "--category", ","} << "no name";

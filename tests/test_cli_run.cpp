@@ -3,6 +3,7 @@
 // an interrupted installation, and input refused before anything runs.
 
 #include "cli_machine.h"
+#include "json_schema_check.h"
 #include "update_numbers.h"
 
 #include <QJsonArray>
@@ -33,68 +34,6 @@ QString Describe(const TCliCall& aCall) {
   return QStringLiteral("exit %1\nstdout: %2\nstderr: %3")
       .arg(aCall.ExitCode)
       .arg(aCall.Out.left(3000), aCall.Err.left(3000));
-}
-
-// Checks aValue against the part of a JSON Schema the documented schema uses: type (one or
-// several), required, properties, additionalProperties as a schema, items, enum, pattern. Answers
-// the first mismatch with its path, empty when it matches.
-QString SchemaMismatch(const QJsonValue& aValue, const QJsonObject& aSchema, const QString& aPath) {
-  static const QMap<QString, std::function<bool(const QJsonValue&)>> sTypes{
-      {"object", [](const QJsonValue& aV) { return aV.isObject(); }},
-      {"array", [](const QJsonValue& aV) { return aV.isArray(); }},
-      {"string", [](const QJsonValue& aV) { return aV.isString(); }},
-      {"boolean", [](const QJsonValue& aV) { return aV.isBool(); }},
-      {"null", [](const QJsonValue& aV) { return aV.isNull(); }},
-      {"number", [](const QJsonValue& aV) { return aV.isDouble(); }},
-      {"integer", [](const QJsonValue& aV) {
-         return aV.isDouble() && aV.toDouble() == qint64(aV.toDouble());
-       }}};
-  if (aSchema.contains("type")) {
-    const QJsonValue lType = aSchema["type"];
-    const QJsonArray lTypes = lType.isArray() ? lType.toArray() : QJsonArray{lType};
-    if (std::none_of(lTypes.begin(), lTypes.end(),
-                     [&](const QJsonValue& aName) { return sTypes[aName.toString()](aValue); }))
-      return aPath + ": not of type " +
-             QJsonDocument(QJsonArray(lTypes)).toJson(QJsonDocument::Compact);
-  }
-  if (aSchema.contains("enum") && !aSchema["enum"].toArray().contains(aValue))
-    return aPath + ": not one of the values";
-  if (aSchema.contains("pattern") &&
-      !QRegularExpression(aSchema["pattern"].toString()).match(aValue.toString()).hasMatch())
-    return aPath + ": does not match its pattern";
-  if (aValue.isObject()) {
-    const QJsonObject lObject = aValue.toObject();
-    for (const QJsonValue lKey : aSchema["required"].toArray())
-      if (!lObject.contains(lKey.toString()))
-        return aPath + ": lacks " + lKey.toString();
-    const QJsonObject lProperties = aSchema["properties"].toObject();
-    for (auto i = lObject.begin(); i != lObject.end(); ++i) {
-      QJsonValue lSchema = lProperties.value(i.key());
-      if (lSchema.isUndefined())
-        lSchema = aSchema.value("additionalProperties");
-      if (lSchema.isBool() && !lSchema.toBool())
-        return aPath + ": undocumented key " + i.key();
-      if (lSchema.isObject())
-        if (QString lMismatch =
-                SchemaMismatch(i.value(), lSchema.toObject(), aPath + "." + i.key());
-            !lMismatch.isEmpty())
-          return lMismatch;
-    }
-  }
-  if (aValue.isArray())
-    for (int i = 0; i < aValue.toArray().size(); ++i)
-      if (QString lMismatch = SchemaMismatch(aValue.toArray()[i], aSchema["items"].toObject(),
-                                             aPath + QStringLiteral("[%1]").arg(i));
-          !lMismatch.isEmpty())
-        return lMismatch;
-  return QString();
-}
-
-QJsonObject DocumentedSchema() {
-  QFile lFile(QStringLiteral(CORVALLE_SOURCE_DIR "/docs/cli.schema.json"));
-  if (!lFile.open(QIODevice::ReadOnly))
-    qFatal("docs/cli.schema.json is missing");
-  return QJsonDocument::fromJson(lFile.readAll()).object();
 }
 
 } // namespace
