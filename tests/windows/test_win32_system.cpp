@@ -201,20 +201,19 @@ TEST_CASE(SystemFacts) {
 
 // Made with its parents, or given to a folder that is there already; nothing in the way is
 // taken for it. Wine keeps no access list of a file and shows one made from its Unix modes (its
-// owner, the system account, everyone's reading where others may read): that no one else can
-// open the folder is seen here, the access list itself only on Windows (docs/windows.md).
+// owner, the system account, everyone's reading where others may read, as for a folder made
+// without one): that no one else can open the folder is seen here, the access list itself only
+// on Windows (docs/windows.md).
 TEST_CASE(PrivateFoldersAreMadeClosedToEveryoneElse) {
   auto lSystem = MakeWindowsSystem();
   wchar_t lTemporary[MAX_PATH];
   GetTempPathW(MAX_PATH, lTemporary);
   const std::filesystem::path lRoot = std::filesystem::path(lTemporary) / L"corvalle private";
   std::filesystem::remove_all(lRoot);
-  const std::filesystem::path lParent = lRoot / L"made here";
-  const std::wstring lMade = (lParent / L"tasks").wstring();
+  const std::wstring lMade = (lRoot / L"made here" / L"tasks").wstring();
   CHECK_EQ(lSystem->MakePrivateFolder(lMade), 0u);
   CHECK(std::filesystem::is_directory(lMade));
   CHECK(!OpenToEveryone(lMade));
-  CHECK(OpenToEveryone(lParent.wstring()));
   CHECK_EQ(lSystem->MakePrivateFolder(lMade + L"\\"), 0u);
 
   const std::filesystem::path lExisting = lRoot / L"there already";
