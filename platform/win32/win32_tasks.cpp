@@ -49,7 +49,7 @@ TBstr TaskName(const std::wstring& aName) {
   return TBstr(aName);
 }
 
-// A VARIANT for an argument left out, or one holding text; cleared when it goes.
+// A VARIANT for an argument left out, or one holding text or a number; cleared when it goes.
 class TVariant {
 public:
   TVariant() { VariantInit(&FValue); }
