@@ -1,7 +1,8 @@
 #pragma once
 
 // A fake of the real platform's Win32 core (platform/win32/win32_system.h): a registry of keys
-// by their exact path, and programs, trust checks and restarts noted instead of done.
+// by their exact path, and programs, trust checks, restarts and private folders noted instead of
+// done.
 
 #include "platform/platform_errors.h"
 #include "platform/win32/win32_system.h"
@@ -105,6 +106,10 @@ public:
     if (aFileName != L"C:\\Windows\\system32\\wuapi.dll")
       return std::nullopt;
     return 0x0007000917763505ull;
+  }
+  std::uint32_t MakePrivateFolder(const std::wstring& aPath) override {
+    Calls.push_back(L"private " + aPath);
+    return Elevated ? 0 : ERROR_ACCESS_DENIED;
   }
 
   win32::TArchitecture Architecture = win32::TArchitecture::Amd64;

@@ -83,8 +83,8 @@ private slots:
         << QStringList{"rules", "add", "x", "--kb", "1", "--all"} << "only the criteria";
     QTest::newRow("no days") << QStringList{"rules", "add", "x", "--released-within", "0"}
                              << "not a number of days";
-    QTest::newRow("rules through a task") << QStringList{"rules", "list", "--via-task"}
-                                          << "only the criteria";
+    QTest::newRow("rules through a task")
+        << QStringList{"rules", "list", "--via-task"} << "only the criteria";
     QTest::newRow("time-out without a task")
         << QStringList{"search", "--task-timeout", "60"} << "belongs to --via-task";
     QTest::newRow("no seconds") << QStringList{"search", "--via-task", "--task-timeout", "1m"}

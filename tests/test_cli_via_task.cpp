@@ -35,9 +35,7 @@ struct TRemoteMachine : TCliMachine {
     SetLogon(QStringLiteral("remote"));
   }
 
-  QStringList Tasks() const {
-    return sim::TScheduledTasks(*sim::TMachine::Open(Folder())).Names();
-  }
+  QStringList Tasks() const { return sim::TScheduledTasks(*sim::TMachine::Open(Folder())).Names(); }
   std::optional<sim::TScheduledStatus> Status(const QString& aTask) const {
     return sim::TScheduledTasks(*sim::TMachine::Open(Folder())).Status(aTask);
   }
@@ -72,8 +70,7 @@ private slots:
     const TCliCall lRefused = lMachine.Run({"search", "--json"});
     QCOMPARE(lRefused.ExitCode, 5);
     QCOMPARE(lRefused.Json["errors"][0]["hresult"].toString(), QStringLiteral("0x80070005"));
-    QVERIFY2(lRefused.Json["errors"][0]["message"].toString().contains(
-                 "run again with --via-task"),
+    QVERIFY2(lRefused.Json["errors"][0]["message"].toString().contains("run again with --via-task"),
              qPrintable(Describe(lRefused)));
     for (const QString lLogon : {"system", "interactive"}) {
       lMachine.SetLogon(lLogon);
@@ -88,8 +85,8 @@ private slots:
   void TheTaskRunsTheSameWork_data() {
     QTest::addColumn<QJsonObject>("changes");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("installed")
-        << WithUpdates({{1, Outcome({{"installRebootRequired", true}})}}) << 3010;
+    QTest::newRow("installed") << WithUpdates({{1, Outcome({{"installRebootRequired", true}})}})
+                               << 3010;
     QTest::newRow("an update fails")
         << WithUpdates({{3, Outcome({{"installHResult", "0x80070643"}})}}) << 3;
   }
@@ -102,8 +99,8 @@ private slots:
     const TCliCall lInProcess = lLocal.Run({"install", "--all", "--json"});
     QVERIFY2(lViaTask.ExitCode == exitCode % 256, qPrintable(Describe(lViaTask)));
     QCOMPARE(lViaTask.Json["exit_code"].toInt(), exitCode);
-    for (const char* lKey : {"installed_update_count", "failed_update_count", "reboot_required",
-                             "errors", "updates"})
+    for (const char* lKey :
+         {"installed_update_count", "failed_update_count", "reboot_required", "errors", "updates"})
       QCOMPARE(lViaTask.Json[lKey], lInProcess.Json[lKey]);
     QVERIFY2(lViaTask.Err.contains("installing:"), qPrintable(Describe(lViaTask)));
     const TCliCall lForAPerson = lRemote.Run({"install", "--all", "--via-task"});

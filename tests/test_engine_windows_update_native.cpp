@@ -5,6 +5,7 @@
 #include "core_agent_fakes.h"
 #include "engine/agent_facade.h"
 #include "fake_windows_system.h"
+#include "fake_windows_tasks.h"
 #include "platform/win32/windows_platform.h"
 
 #include <QTest>
@@ -16,8 +17,9 @@ namespace {
 class TNativeFacade {
 public:
   TNativeFacade() {
-    SetPlatform(
-        std::make_unique<TWindowsPlatform>(std::make_unique<win32fake::TFakeSystem>(), Agent));
+    SetPlatform(std::make_unique<TWindowsPlatform>(std::make_unique<win32fake::TFakeSystem>(),
+                                                   std::make_unique<win32fake::TFakeTasks>(),
+                                                   Agent));
     QObject::connect(&*Facade, &TWindowsUpdate::SearchCompleted, [this](const auto&, int aCode) {
       Note(QStringLiteral("search completed %1").arg(aCode));
     });

@@ -1213,7 +1213,8 @@ private slots:
     for (const std::function<void()>& lCall : lKept)
       QCOMPARE(ErrorOf(lCall), E_ACCESSDENIED);
     QCOMPARE(lFixture.Machine().RunSimulatedExecutable(lWusa, lRemoval), std::optional<quint32>(5));
-    QCOMPARE(ErrorOf([&] { lSession->CreateUpdateSearcher()->GetTotalHistoryCount(); }), HRESULT(0));
+    QCOMPARE(ErrorOf([&] { lSession->CreateUpdateSearcher()->GetTotalHistoryCount(); }),
+             HRESULT(0));
     QVERIFY(!Platform().IsElevated());
     lAs("system");
     QVERIFY(Platform().IsElevated());

@@ -1,9 +1,10 @@
-// The real machine's platform over fakes of its Win32 core and of the agent's core: what the
-// program hands the platform reaches Windows in Windows' form, and the answers come back in
-// the program's.
+// The real machine's platform over fakes of its Win32 core, its Task Scheduler core and the
+// agent's core: what the program hands the platform reaches Windows in Windows' form, and the
+// answers come back in the program's.
 
 #include "core_agent_fakes.h"
 #include "fake_windows_system.h"
+#include "fake_windows_tasks.h"
 #include "platform/win32/windows_platform.h"
 
 #include <QTest>
@@ -12,8 +13,10 @@ namespace {
 
 struct TFixture {
   win32fake::TFakeSystem* System = new win32fake::TFakeSystem;
+  win32fake::TFakeTasks* Tasks = new win32fake::TFakeTasks;
   std::shared_ptr<corefake::TAgent> Agent = std::make_shared<corefake::TAgent>();
-  TWindowsPlatform Platform{std::unique_ptr<win32::TSystem>(System), Agent};
+  TWindowsPlatform Platform{std::unique_ptr<win32::TSystem>(System),
+                            std::unique_ptr<win32::TTasks>(Tasks), Agent};
 };
 
 } // namespace
@@ -88,6 +91,97 @@ private slots:
     QCOMPARE(lPlatform.EnableShutdownPrivilege(), ERROR_NOT_ALL_ASSIGNED);
     // The agent's classes come from the agent's core.
     QVERIFY(QueryInterface<IUpdateSession3>(lPlatform.CreateObject(AgentClass::UpdateSession)));
+  }
+
+  // Paths go to the scheduler in Windows' form and come back in the program's; the arguments
+  // are the program's words and stay as they are, slashes, blanks and quotes included.
+  void ATasksProgramReachesTheSchedulerInWindowsForm() {
+    TFixture lFixture;
+    TTaskScheduler& lScheduler = lFixture.Platform.TaskScheduler();
+    const TTaskAction lAction{QStringLiteral("C:/Program Files/Corvalle/corvalle-cli.exe"),
+                              {QStringLiteral("install"), QStringLiteral("--result"),
+                               QStringLiteral("C:/ProgramData/Corvalle/tasks/run 1.json"),
+                               QStringLiteral("say \"hi\""), QString()},
+                              QStringLiteral("C:/ProgramData/Corvalle")};
+    QCOMPARE(lScheduler.Register(QStringLiteral("run 1"), lAction), ERROR_SUCCESS);
+    const win32::TTaskProgram& lProgram = lFixture.Tasks->Tasks.at(L"run 1");
+    QCOMPARE(lProgram.Path, std::wstring(L"C:\\Program Files\\Corvalle\\corvalle-cli.exe"));
+    QCOMPARE(lProgram.Arguments,
+             std::vector<std::wstring>({L"install", L"--result",
+                                        L"C:/ProgramData/Corvalle/tasks/run 1.json", L"say \"hi\"",
+                                        L""}));
+    QCOMPARE(lProgram.WorkingFolder, std::wstring(L"C:\\ProgramData\\Corvalle"));
+
+    TTaskAction lRead;
+    QCOMPARE(lScheduler.Action(QStringLiteral("run 1"), lRead), ERROR_SUCCESS);
+    QCOMPARE(lRead.Program, lAction.Program);
+    QCOMPARE(lRead.Arguments, lAction.Arguments);
+    QCOMPARE(lRead.WorkingFolder, lAction.WorkingFolder);
+    QStringList lNames;
+    QCOMPARE(lScheduler.Names(lNames), ERROR_SUCCESS);
+    QCOMPARE(lNames, QStringList{QStringLiteral("run 1")});
+    QCOMPARE(lScheduler.Run(QStringLiteral("run 1")), ERROR_SUCCESS);
+    QCOMPARE(lFixture.Tasks->Started, std::vector<std::wstring>{L"run 1"});
+    QCOMPARE(lScheduler.Remove(QStringLiteral("run 1")), ERROR_SUCCESS);
+    QVERIFY(lFixture.Tasks->Tasks.empty());
+  }
+
+  void TaskStatesAndResultsAsTheSchedulerGivesThem() {
+    TFixture lFixture;
+    TTaskScheduler& lScheduler = lFixture.Platform.TaskScheduler();
+    QCOMPARE(lScheduler.Register(QStringLiteral("t"), {}), ERROR_SUCCESS);
+    const struct {
+      win32::TTaskRunStatus Given;
+      TTaskState State;
+    } lCases[] = {
+        {{win32::TTaskRunState::Ready, std::nullopt}, TTaskState::Ready},
+        {{win32::TTaskRunState::Queued, std::nullopt}, TTaskState::Queued},
+        {{win32::TTaskRunState::Running, std::nullopt}, TTaskState::Running},
+        {{win32::TTaskRunState::Ready, 0u}, TTaskState::Ready},
+        {{win32::TTaskRunState::Ready, 0x80240022u}, TTaskState::Ready},
+        {{win32::TTaskRunState::Disabled, 3010u}, TTaskState::Disabled},
+        {{win32::TTaskRunState::Unknown, 1u}, TTaskState::Unknown},
+    };
+    for (const auto& lCase : lCases) {
+      lFixture.Tasks->RunStatus = lCase.Given;
+      TTaskStatus lStatus;
+      QCOMPARE(lScheduler.Status(QStringLiteral("t"), lStatus), ERROR_SUCCESS);
+      QCOMPARE(lStatus.State, lCase.State);
+      QCOMPARE(lStatus.LastResult, lCase.Given.LastResult);
+    }
+  }
+
+  // The system's codes come back as they are, and nothing is read from a call that failed.
+  void TheSchedulersCodesComeBackAsTheyAre() {
+    TFixture lFixture;
+    TTaskScheduler& lScheduler = lFixture.Platform.TaskScheduler();
+    TTaskAction lAction{QStringLiteral("kept"), {}, {}};
+    TTaskStatus lStatus{TTaskState::Running, 7u};
+    QCOMPARE(lScheduler.Action(QStringLiteral("missing"), lAction), ERROR_FILE_NOT_FOUND);
+    QCOMPARE(lScheduler.Status(QStringLiteral("missing"), lStatus), ERROR_FILE_NOT_FOUND);
+    QCOMPARE(lScheduler.Stop(QStringLiteral("missing")), ERROR_FILE_NOT_FOUND);
+    QCOMPARE(lAction.Program, QStringLiteral("kept"));
+    QCOMPARE(lStatus.LastResult, std::optional<quint32>(7u));
+    for (const quint32 lFailure : {ERROR_ACCESS_DENIED, quint32(0x80004001)}) {
+      lFixture.Tasks->Failure = lFailure;
+      QStringList lNames{QStringLiteral("kept")};
+      QCOMPARE(lScheduler.Register(QStringLiteral("t"), lAction), lFailure);
+      QCOMPARE(lScheduler.Run(QStringLiteral("t")), lFailure);
+      QCOMPARE(lScheduler.Remove(QStringLiteral("t")), lFailure);
+      QCOMPARE(lScheduler.Names(lNames), lFailure);
+      QCOMPARE(lNames, QStringList{QStringLiteral("kept")});
+    }
+  }
+
+  void APrivateFolderIsMadeByItsWindowsPath() {
+    TFixture lFixture;
+    QCOMPARE(lFixture.Platform.MakePrivateFolder(QStringLiteral("C:/ProgramData/Corvalle/tasks")),
+             ERROR_SUCCESS);
+    lFixture.System->Elevated = false;
+    QCOMPARE(lFixture.Platform.MakePrivateFolder(QStringLiteral("C:/ProgramData/Corvalle/tasks")),
+             ERROR_ACCESS_DENIED);
+    QCOMPARE(lFixture.System->Calls.front(),
+             std::wstring(L"private C:\\ProgramData\\Corvalle\\tasks"));
   }
 };
 

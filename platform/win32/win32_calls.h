@@ -20,5 +20,6 @@ std::optional<bool> IsWow64Process();
 std::wstring SystemFolder();
 std::wstring ProgramDataFolder();
 std::optional<std::uint64_t> FileVersion(const std::wstring& aFileName);
+std::uint32_t MakePrivateFolder(const std::wstring& aPath);
 
 } // namespace win32

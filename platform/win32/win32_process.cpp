@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <new>
+
 namespace win32 {
 
 std::wstring CommandLine(const std::wstring& aProgram, const std::wstring& aArguments) {
@@ -40,6 +44,19 @@ std::wstring JoinArguments(const std::vector<std::wstring>& aArguments) {
   for (const std::wstring& lArgument : aArguments)
     lLine += (lLine.empty() ? L"" : L" ") + QuoteArgument(lArgument);
   return lLine;
+}
+
+// The first word of a command line is read by other rules (a program's path): a stand-in is put
+// first and left out.
+std::vector<std::wstring> SplitArguments(const std::wstring& aArguments) {
+  const std::wstring lLine = L"program " + aArguments;
+  int lCount = 0;
+  wchar_t** lWords = CommandLineToArgvW(lLine.c_str(), &lCount);
+  if (!lWords)
+    throw std::bad_alloc(); // its only failure for a string it is given
+  std::vector<std::wstring> lArguments(lWords + 1, lWords + lCount);
+  LocalFree(lWords);
+  return lArguments;
 }
 
 // The program is named by the command line's first word, which the caller quotes: with no

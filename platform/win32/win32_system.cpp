@@ -41,6 +41,9 @@ public:
   std::optional<std::uint64_t> FileVersion(const std::wstring& aFileName) override {
     return win32::FileVersion(aFileName);
   }
+  std::uint32_t MakePrivateFolder(const std::wstring& aPath) override {
+    return win32::MakePrivateFolder(aPath);
+  }
 };
 
 } // namespace

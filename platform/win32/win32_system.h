@@ -76,6 +76,10 @@ public:
   // A library's fixed file version (major in the top 16 bits), found as the system loads it;
   // nothing when it is missing or has no version.
   virtual std::optional<std::uint64_t> FileVersion(const std::wstring& aFileName) = 0;
+  // Makes aPath, and its missing parents, a folder owned by the administrators that only the
+  // system account and the administrators can open, what is made in it later included; an
+  // existing folder is given that security, never what a link in its place points to.
+  virtual std::uint32_t MakePrivateFolder(const std::wstring& aPath) = 0;
 };
 
 // The running Windows. Only on Windows.
@@ -86,5 +90,8 @@ std::wstring CommandLine(const std::wstring& aProgram, const std::wstring& aArgu
 // Arguments joined into the part of a command line after the program, each quoted where it must
 // be so that the program's start-up code splits them back as they were.
 std::wstring JoinArguments(const std::vector<std::wstring>& aArguments);
+// The part of a command line after the program, split into its arguments as a program's
+// start-up code splits it. Only on Windows.
+std::vector<std::wstring> SplitArguments(const std::wstring& aArguments);
 
 } // namespace win32

@@ -1,26 +1,13 @@
 #include "windows_platform.h"
 
-#include "platform/platform_errors.h"
-
+#include "windows_paths.h"
 #include "wua/com/agent_adapter.h"
 
-namespace {
-
-// Windows' own separators, whichever system this is compiled for (QDir's native ones are the
-// build system's).
-QString WindowsPath(const QString& aPath) {
-  return QString(aPath).replace(QLatin1Char('/'), QLatin1Char('\\'));
-}
-
-QString QtPath(const QString& aPath) {
-  return QString(aPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
-}
-
-} // namespace
-
 TWindowsPlatform::TWindowsPlatform(std::unique_ptr<win32::TSystem> aSystem,
+                                   std::unique_ptr<win32::TTasks> aTasks,
                                    std::shared_ptr<wuacore::TAgent> aAgent)
-    : FSystem(std::move(aSystem)), FAgent(std::move(aAgent)), FRegistry(*FSystem) {}
+    : FSystem(std::move(aSystem)), FAgent(std::move(aAgent)), FRegistry(*FSystem),
+      FTaskScheduler(std::move(aTasks)) {}
 
 std::shared_ptr<IAgentObject> TWindowsPlatform::CreateObject(const QString& aClassName) {
   return CreateAgentObject(*FAgent, aClassName);
@@ -99,11 +86,10 @@ quint32 TWindowsPlatform::StartElevated(const QStringList& aArguments) {
   return FSystem->StartElevated(lArguments);
 }
 
-// Placeholders until the Task Scheduler's COM interfaces are reached.
 TTaskScheduler& TWindowsPlatform::TaskScheduler() {
-  throw EPlatformError(QStringLiteral("no task scheduler yet"));
+  return FTaskScheduler;
 }
 
-quint32 TWindowsPlatform::MakePrivateFolder(const QString&) {
-  return ERROR_NOT_SUPPORTED;
+quint32 TWindowsPlatform::MakePrivateFolder(const QString& aPath) {
+  return FSystem->MakePrivateFolder(WindowsPath(aPath).toStdWString());
 }

@@ -1,22 +1,24 @@
 #pragma once
 
-// The platform of the real Windows machine: the update agent through its COM core, the rest
-// through the Win32 core. Both come in as their standard-C++ faces, so that this layer is built
-// and tested anywhere; Open() makes the real ones and exists only on Windows.
+// The platform of the real Windows machine: the update agent through its COM core, the Task
+// Scheduler through its core of tasks, the rest through the Win32 core. All come in as their
+// standard-C++ faces, so that this layer is built and tested anywhere; Open() makes the real
+// ones and exists only on Windows.
 
 #include "platform/platform.h"
 #include "platform/win32/win32_system.h"
 #include "windows_registry.h"
+#include "windows_task_scheduler.h"
 #include "wua/com/agent_core.h"
 
 class TWindowsPlatform : public TPlatform {
 public:
-  TWindowsPlatform(std::unique_ptr<win32::TSystem> aSystem,
+  TWindowsPlatform(std::unique_ptr<win32::TSystem> aSystem, std::unique_ptr<win32::TTasks> aTasks,
                    std::shared_ptr<wuacore::TAgent> aAgent);
 
 #ifdef _WIN32
-  // This machine's agent and system, with COM for the calling thread, which the platform
-  // keeps until it goes. Throws EPlatformError when COM can't be had.
+  // This machine's agent, system and task folder (\Corvalle), with COM for the calling thread,
+  // which the platform keeps until it goes. Throws EPlatformError when COM can't be had.
   static std::unique_ptr<TPlatform> Open();
 #endif
 
@@ -47,4 +49,6 @@ private:
   std::unique_ptr<win32::TSystem> FSystem;
   std::shared_ptr<wuacore::TAgent> FAgent;
   TWindowsRegistry FRegistry;
+  // After the agent, which keeps the thread's COM: the scheduler's objects go before COM does.
+  TWindowsTaskScheduler FTaskScheduler;
 };

@@ -20,6 +20,7 @@ private:
 std::unique_ptr<TPlatform> TWindowsPlatform::Open() {
   try {
     return std::make_unique<TWindowsPlatform>(win32::MakeWindowsSystem(),
+                                              win32::MakeWindowsTasks(L"\\Corvalle"),
                                               std::make_shared<TMachineAgent>());
   } catch (const wuacore::EComError& lError) {
     throw EPlatformError(

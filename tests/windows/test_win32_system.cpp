@@ -1,11 +1,14 @@
 // The Win32 core of the real platform, under Wine: the registry, child processes and their
-// command lines, the trust check, messages, the shutdown privilege and the system's facts.
+// command lines, the trust check, messages, the shutdown privilege, the system's facts and
+// private folders.
 
 #include "check.h"
 #include "platform/win32/win32_system.h"
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <filesystem>
@@ -34,6 +37,21 @@ std::wstring CopyChild() {
   std::filesystem::create_directories(lTarget.parent_path());
   CHECK(CopyFileW((lFolder / L"exit_with.exe").c_str(), lTarget.c_str(), FALSE));
   return lTarget.wstring();
+}
+
+// Whether the access list of a file or folder lets everyone in.
+bool OpenToEveryone(const std::wstring& aPath) {
+  PSECURITY_DESCRIPTOR lSecurity = nullptr;
+  CHECK_EQ(GetNamedSecurityInfoW(aPath.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                 nullptr, nullptr, nullptr, &lSecurity),
+           DWORD(ERROR_SUCCESS));
+  wchar_t* lText = nullptr;
+  CHECK(ConvertSecurityDescriptorToStringSecurityDescriptorW(
+      lSecurity, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &lText, nullptr));
+  const bool lOpen = std::wstring(lText).find(L";;;WD)") != std::wstring::npos;
+  LocalFree(lText);
+  LocalFree(lSecurity);
+  return lOpen;
 }
 
 std::wstring ChildWithBlanks() {
@@ -143,6 +161,8 @@ TEST_CASE(JoinedArgumentsSplitBackAsTheyWere) {
   for (size_t i = 0; i < lArguments.size(); ++i)
     CHECK(lArguments[i] == lSplit[i + 1]);
   LocalFree(lSplit);
+  CHECK(SplitArguments(JoinArguments(lArguments)) == lArguments);
+  CHECK(SplitArguments(L"").empty());
   CHECK(JoinArguments({L"--search", L"plain"}) == L"--search plain");
 }
 
@@ -177,4 +197,35 @@ TEST_CASE(SystemFacts) {
   CHECK(lProgramData.ends_with(L"\\programdata"));
   CHECK(lSystem->FileVersion(L"kernel32.dll").value_or(0) >> 48 >= 5);
   CHECK(!lSystem->FileVersion(L"no-such-library.dll"));
+}
+
+// Made with its parents, or given to a folder that is there already; nothing in the way is
+// taken for it. Wine keeps no access list of a file and shows one made from its Unix modes (its
+// owner, the system account, everyone's reading where others may read, as for a folder made
+// without one): that no one else can open the folder is seen here, the access list itself only
+// on Windows (docs/windows.md).
+TEST_CASE(PrivateFoldersAreMadeClosedToEveryoneElse) {
+  auto lSystem = MakeWindowsSystem();
+  wchar_t lTemporary[MAX_PATH];
+  GetTempPathW(MAX_PATH, lTemporary);
+  const std::filesystem::path lRoot = std::filesystem::path(lTemporary) / L"corvalle private";
+  std::filesystem::remove_all(lRoot);
+  const std::wstring lMade = (lRoot / L"made here" / L"tasks").wstring();
+  CHECK_EQ(lSystem->MakePrivateFolder(lMade), 0u);
+  CHECK(std::filesystem::is_directory(lMade));
+  CHECK(!OpenToEveryone(lMade));
+  CHECK_EQ(lSystem->MakePrivateFolder(lMade + L"\\"), 0u);
+
+  const std::filesystem::path lExisting = lRoot / L"there already";
+  std::filesystem::create_directories(lExisting);
+  CHECK_EQ(lSystem->MakePrivateFolder(lExisting.wstring()), 0u);
+
+  const std::wstring lFile = lMade + L"\\result.json";
+  const HANDLE lHandle =
+      CreateFileW(lFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CHECK(lHandle != INVALID_HANDLE_VALUE);
+  CloseHandle(lHandle);
+  CHECK_EQ(lSystem->MakePrivateFolder(lFile), std::uint32_t(ERROR_DIRECTORY));
+  CHECK(lSystem->MakePrivateFolder(lFile + L"\\tasks") != 0u);
+  std::filesystem::remove_all(lRoot);
 }
