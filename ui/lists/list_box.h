@@ -23,6 +23,7 @@
 
 class TFocusMark;
 class TListBox;
+class TListIndex;
 class QKeyEvent;
 
 class TListBoxItem {
@@ -36,7 +37,7 @@ public:
   void SetStyleLookup(const QString& aStyleLookup);
   // The row's key: an update id, a pseudo-update id or a group id; empty on history rows.
   const QString& TagString() const { return FTagString; }
-  void SetTagString(const QString& aTagString) { FTagString = aTagString; }
+  void SetTagString(const QString& aTagString);
   qreal Height() const { return FHeight; }
   void SetHeight(qreal aHeight);
   bool Visible() const { return FVisible; }
@@ -54,6 +55,9 @@ public:
   // A name as a number, for the loops that read the same values from thousands of rows: -1 for
   // a name no row has been given, which every row reads as an invalid value.
   static int NameNumber(const QString& aName);
+  // A name's number, which it is given when no row has been given it yet: for the tables of
+  // names kept for good.
+  static int GivenNameNumber(const QString& aName);
   const QVariant& Data(int aNameNumber) const;
   void SetData(const QString& aName, const QVariant& aValue);
   // The part.property values in the order they were last written: written again in that order,
@@ -63,18 +67,14 @@ public:
   // The list the row belongs to; nothing before it is added.
   TListBox* ListBox() const { return FListBox; }
   // The row's place in its list, or -1.
-  int Index() const;
+  int Index() const { return FListBox ? FIndex : -1; }
 
 private:
   friend class TListBox;
   void Changed(bool aLayout);
 
-  // A value under the number of its name: rows keep thousands of values of a few dozen names.
-  struct TValue {
-    quint16 Name;
-    QVariant Value;
-  };
-  const TValue* Find(int aName) const;
+  // The place of the value of the named number, or -1.
+  int Find(int aName) const;
 
   QString FStyleLookup;
   QString FTagString;
@@ -83,9 +83,14 @@ private:
   qreal FTopMargin = 0;
   bool FIsChecked = false;
   bool FIsFiltered = false;
-  // In the order of their last writes.
-  std::vector<TValue> FValues;
+  // The values by the numbers of their names, in the order of their last writes: rows keep
+  // thousands of values of a few dozen names. The numbers apart, so that a lookup reads them
+  // all at once.
+  std::vector<quint16> FNames;
+  std::vector<QVariant> FValues;
   TListBox* FListBox = nullptr;
+  // Kept by the list.
+  int FIndex = -1;
 };
 
 class TListBox : public QAbstractScrollArea {
@@ -116,6 +121,8 @@ public:
   TListBoxItem* ItemAt(const QPoint& aPoint) const;
   // Called by a row when it changed: aLayout when its size, visibility or margin changed.
   void ItemChanged(TListBoxItem* aItem, bool aLayout);
+  // What the filter and the group refresh read of every row (list_index.h).
+  TListIndex& ListIndex() const;
 
   // The row the keyboard works on, or -1. It follows its row as rows come and go before it; a
   // row that goes hands it to the row that takes its place.
@@ -151,6 +158,8 @@ protected:
 private:
   friend class TListBoxItem;
   void ValueChanged(TListBoxItem* aItem, const QString& aName, const QVariant& aValue);
+  // Gives the rows from aFirst on their places.
+  void Renumber(int aFirst);
   // The keys that move the current row; answers whether aEvent was one.
   bool MoveByKey(const QKeyEvent* aEvent);
   // The keys that work on the current row as the mouse does; answers whether aEvent was one.
