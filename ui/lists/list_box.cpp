@@ -96,24 +96,32 @@ void TListBoxItem::SetTagString(const QString& aTagString) {
 }
 
 void TListBoxItem::SetHeight(qreal aHeight) {
-  if (aHeight == FHeight)
+  if (aHeight == Height())
     return;
-  FHeight = aHeight;
+  State().Height = aHeight;
   Changed(true);
 }
 
 void TListBoxItem::SetVisible(bool aVisible) {
-  if (aVisible == FVisible)
+  if (aVisible == Visible())
     return;
-  FVisible = aVisible;
+  State().Visible = aVisible;
   Changed(true);
 }
 
 void TListBoxItem::SetTopMargin(qreal aTopMargin) {
-  if (aTopMargin == FTopMargin)
+  if (aTopMargin == TopMargin())
     return;
-  FTopMargin = aTopMargin;
+  State().TopMargin = aTopMargin;
   Changed(true);
+}
+
+const TRowState& TListBoxItem::State() const {
+  return FListBox ? FListBox->ListIndex().State(FIndex) : FState;
+}
+
+TRowState& TListBoxItem::State() {
+  return FListBox ? FListBox->ListIndex().State(FIndex) : FState;
 }
 
 int TListBoxItem::Find(int aName) const {
@@ -234,12 +242,12 @@ void TListBox::TPrivate::Relayout() {
   FTops.resize(Q->FItems.size());
   qreal lY = 0;
   for (size_t i = 0; i < Q->FItems.size(); ++i) {
-    const TListBoxItem& lItem = *Q->FItems[i];
-    if (lItem.Visible())
-      lY += lItem.TopMargin();
+    const TRowState& lRow = Index.State(int(i));
+    if (lRow.Visible)
+      lY += lRow.TopMargin;
     FTops[i] = lY;
-    if (lItem.Visible())
-      lY += lItem.Height();
+    if (lRow.Visible)
+      lY += lRow.Height;
   }
   FLayoutValid = true;
   // The empty text comes or goes with the last or first row shown.
@@ -377,6 +385,18 @@ void TListBox::Renumber(int aFirst) {
 
 TListIndex& TListBox::ListIndex() const {
   return F->Index;
+}
+
+void TListBox::SetRowVisible(int aIndex, bool aVisible) {
+  bool& lVisible = F->Index.State(aIndex).Visible;
+  if (lVisible == aVisible)
+    return;
+  lVisible = aVisible;
+  F->InvalidateLayout();
+}
+
+void TListBox::SetRowFiltered(int aIndex, bool aFiltered) {
+  F->Index.State(aIndex).IsFiltered = aFiltered;
 }
 
 void TListBox::BeginUpdate() {

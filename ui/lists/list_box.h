@@ -26,6 +26,16 @@ class TListBox;
 class TListIndex;
 class QKeyEvent;
 
+// What the list lays out and filters a row by. The list keeps it in an array while the row is
+// in it (list_index.h), so that the passes over every row don't visit each one.
+struct TRowState {
+  qreal Height = 0;
+  qreal TopMargin = 0;
+  bool Visible = true;
+  bool IsChecked = false;
+  bool IsFiltered = false;
+};
+
 class TListBoxItem {
 public:
   TListBoxItem() = default;
@@ -38,17 +48,17 @@ public:
   // The row's key: an update id, a pseudo-update id or a group id; empty on history rows.
   const QString& TagString() const { return FTagString; }
   void SetTagString(const QString& aTagString);
-  qreal Height() const { return FHeight; }
+  qreal Height() const { return State().Height; }
   void SetHeight(qreal aHeight);
-  bool Visible() const { return FVisible; }
+  bool Visible() const { return State().Visible; }
   void SetVisible(bool aVisible);
-  qreal TopMargin() const { return FTopMargin; }
+  qreal TopMargin() const { return State().TopMargin; }
   void SetTopMargin(qreal aTopMargin);
-  bool IsChecked() const { return FIsChecked; }
-  void SetIsChecked(bool aIsChecked) { FIsChecked = aIsChecked; }
+  bool IsChecked() const { return State().IsChecked; }
+  void SetIsChecked(bool aIsChecked) { State().IsChecked = aIsChecked; }
   // The list's filter leaves the row out; what that shows is the list's to decide.
-  bool IsFiltered() const { return FIsFiltered; }
-  void SetIsFiltered(bool aIsFiltered) { FIsFiltered = aIsFiltered; }
+  bool IsFiltered() const { return State().IsFiltered; }
+  void SetIsFiltered(bool aIsFiltered) { State().IsFiltered = aIsFiltered; }
 
   // Valid until the row's next write; a name never written reads as an invalid value.
   const QVariant& Data(const QString& aName) const;
@@ -71,18 +81,18 @@ public:
 
 private:
   friend class TListBox;
+  friend class TListIndex;
   void Changed(bool aLayout);
+  // The list's copy while the row is in one, else the row's own.
+  const TRowState& State() const;
+  TRowState& State();
 
   // The place of the value of the named number, or -1.
   int Find(int aName) const;
 
   QString FStyleLookup;
   QString FTagString;
-  qreal FHeight = 0;
-  bool FVisible = true;
-  qreal FTopMargin = 0;
-  bool FIsChecked = false;
-  bool FIsFiltered = false;
+  TRowState FState;
   // The values by the numbers of their names, in the order of their last writes: rows keep
   // thousands of values of a few dozen names. The numbers apart, so that a lookup reads them
   // all at once.
@@ -123,6 +133,10 @@ public:
   void ItemChanged(TListBoxItem* aItem, bool aLayout);
   // What the filter and the group refresh read of every row (list_index.h).
   TListIndex& ListIndex() const;
+  // The flags of the row at aIndex, for the passes over every row, which read them from the
+  // index rather than from the rows.
+  void SetRowVisible(int aIndex, bool aVisible);
+  void SetRowFiltered(int aIndex, bool aFiltered);
 
   // The row the keyboard works on, or -1. It follows its row as rows come and go before it; a
   // row that goes hands it to the row that takes its place.

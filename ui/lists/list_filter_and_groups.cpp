@@ -31,6 +31,7 @@ std::vector<TGroupExtent> GroupExtents(TListBox* aListBox) {
 
 // Collapsed members still count and still decide the tick: collapsing hides, it doesn't filter.
 void RefreshGroupState(TListBox* aListBox, const std::vector<TGroupExtent>& aGroups) {
+  TListIndex& lIndex = aListBox->ListIndex();
   for (const TGroupExtent& lGroup : aGroups) {
     TListBoxItem& lHeader = *aListBox->ItemByIndex(lGroup.Header);
     lHeader.SetVisible(!lHeader.IsFiltered());
@@ -38,15 +39,14 @@ void RefreshGroupState(TListBox* aListBox, const std::vector<TGroupExtent>& aGro
     int lCount = 0;
     bool lAllChecked = true;
     for (int i = lGroup.Header + 1; i <= lGroup.Last; ++i) {
-      TListBoxItem* lMember = aListBox->ItemByIndex(i);
-      const bool lFiltered = lMember->IsFiltered();
-      lMember->SetVisible(!lFiltered && lExpanded);
-      if (lFiltered)
+      const TRowState& lMember = lIndex.State(i);
+      aListBox->SetRowVisible(i, !lMember.IsFiltered && lExpanded);
+      if (lMember.IsFiltered)
         continue;
-      if (lMember->StyleLookup() == item_update_style) {
+      if (lIndex.Kind(i) == TRowKind::rkUpdate) {
         ++lCount;
-        lAllChecked = lAllChecked && lMember->IsChecked();
-      } else if (lMember->StyleLookup() == item_history_style) {
+        lAllChecked = lAllChecked && lMember.IsChecked;
+      } else if (lIndex.Kind(i) == TRowKind::rkHistory) {
         ++lCount;
       }
     }
@@ -80,7 +80,7 @@ void RefreshCardShape(TListBox* aListBox, const std::vector<TGroupExtent>& aGrou
     lFirst = false;
     int lLastVisible = -1;
     for (int i = lGroup.Header + 1; i <= lGroup.Last; ++i) {
-      if (!aListBox->ItemByIndex(i)->Visible())
+      if (!aListBox->ListIndex().State(i).Visible)
         continue;
       if (lLastVisible >= 0)
         SetCorners(aListBox, lLastVisible, TCardCorners::ccMiddle);
@@ -113,7 +113,7 @@ void ApplyFilter(TListBox* aListBox, const QString& aFilter) {
     bool lAllFiltered = true;
     for (int i = lGroup.Header + 1; i <= lGroup.Last; ++i) {
       const bool lMatches = lMatching[size_t(i)];
-      aListBox->ItemByIndex(i)->SetIsFiltered(!lMatches);
+      aListBox->SetRowFiltered(i, !lMatches);
       lAllFiltered = lAllFiltered && !lMatches;
     }
     aListBox->ItemByIndex(lGroup.Header)->SetIsFiltered(lAllFiltered);

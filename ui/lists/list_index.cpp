@@ -49,6 +49,14 @@ bool IsSearched(const TListBoxItem& aItem, int aName) {
   return std::find(lFields.begin(), lFields.end(), aName) != lFields.end();
 }
 
+TRowKind KindOf(const TListBoxItem& aItem) {
+  if (aItem.StyleLookup() == item_update_style)
+    return TRowKind::rkUpdate;
+  if (aItem.StyleLookup() == item_history_style)
+    return TRowKind::rkHistory;
+  return TRowKind::rkOther;
+}
+
 bool AllowsAsciiLowering(const QLocale& aLocale) {
   return aLocale.language() != QLocale::Turkish && aLocale.language() != QLocale::Azerbaijani;
 }
@@ -117,6 +125,8 @@ TListIndex::TListIndex(const TListBox& aListBox)
     : FListBox(aListBox), FAsciiLowering(AllowsAsciiLowering(FLocale)) {}
 
 void TListIndex::Insert(int aIndex, const TListBoxItem& aItem) {
+  FStates.insert(FStates.begin() + aIndex, aItem.FState);
+  FKinds.insert(FKinds.begin() + aIndex, KindOf(aItem));
   FSpans.insert(FSpans.begin() + aIndex, Indexed(aItem));
   FCorners.insert(FCorners.begin() + aIndex, TCardCorners::ccUnknown);
   FGroups.reset();
@@ -125,6 +135,8 @@ void TListIndex::Insert(int aIndex, const TListBoxItem& aItem) {
 
 void TListIndex::Remove(int aIndex) {
   FUnused += FSpans[size_t(aIndex)].Size;
+  FStates.erase(FStates.begin() + aIndex);
+  FKinds.erase(FKinds.begin() + aIndex);
   FSpans.erase(FSpans.begin() + aIndex);
   FCorners.erase(FCorners.begin() + aIndex);
   FGroups.reset();
@@ -134,6 +146,8 @@ void TListIndex::Remove(int aIndex) {
 void TListIndex::Clear() {
   FTexts.clear();
   FUnused = 0;
+  FStates.clear();
+  FKinds.clear();
   FSpans.clear();
   FCorners.clear();
   FGroups.reset();
@@ -149,6 +163,7 @@ void TListIndex::ValueWritten(int aIndex, const TListBoxItem& aItem, int aName) 
 }
 
 void TListIndex::RowChanged(int aIndex, const TListBoxItem& aItem) {
+  FKinds[size_t(aIndex)] = KindOf(aItem);
   FGroups.reset();
   Reindex(aIndex, aItem);
 }

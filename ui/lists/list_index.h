@@ -3,11 +3,14 @@
 // The list's index: what the filter and the group refresh read of every row, kept in arrays by
 // the rows' places so that a keystroke in the filter box doesn't walk thousands of rows and their
 // values. The list keeps it up to date as rows come, go and change:
+// - each row's state (TRowState: its height, margin and flags) and its kind;
 // - each row's searchable texts (those the filter looks in, by its template), lowered once by
 //   the user's locale into one contiguous store;
 // - which rows the last filter matched, so that typing on (a text that contains the last one)
 //   looks only at those, and an empty filter looks at none;
 // - the groups' extents and the card corners the last refresh gave each row.
+
+#include "list_box.h"
 
 #include <QLocale>
 #include <QString>
@@ -17,14 +20,14 @@
 #include <string_view>
 #include <vector>
 
-class TListBox;
-class TListBoxItem;
-
 // A group header's place and that of its group's last row, of either kind.
 struct TGroupExtent {
   int Header;
   int Last;
 };
+
+// What a row is to the groups, by its template.
+enum class TRowKind : unsigned char { rkOther, rkUpdate, rkHistory };
 
 // A row's card corners, as the group refresh gives them.
 enum class TCardCorners : signed char { ccUnknown = -1, ccMiddle, ccBottom, ccTop, ccAlone };
@@ -41,6 +44,9 @@ public:
   void ValueWritten(int aIndex, const TListBoxItem& aItem, int aName);
   // The row's template or key changed.
   void RowChanged(int aIndex, const TListBoxItem& aItem);
+
+  TRowState& State(int aIndex) { return FStates[size_t(aIndex)]; }
+  TRowKind Kind(int aIndex) const { return FKinds[size_t(aIndex)]; }
 
   // For every row, whether one of its searchable texts contains aFilter, both lowered by the
   // user's locale; every row matches an empty filter.
@@ -75,6 +81,8 @@ private:
   std::string FTexts;
   // The part of the store that no row uses any more.
   size_t FUnused = 0;
+  std::vector<TRowState> FStates;
+  std::vector<TRowKind> FKinds;
   std::vector<TSpan> FSpans;
   std::vector<char> FMatches;
   // The last filter, lowered, and whether FMatches still holds for it.
