@@ -127,7 +127,7 @@ TListIndex::TListIndex(const TListBox& aListBox)
 void TListIndex::Insert(int aIndex, const TListBoxItem& aItem) {
   FStates.insert(FStates.begin() + aIndex, aItem.FState);
   FKinds.insert(FKinds.begin() + aIndex, KindOf(aItem));
-  FSpans.insert(FSpans.begin() + aIndex, Indexed(aItem));
+  FSpans.insert(FSpans.begin() + aIndex, FTextsKept ? Indexed(aItem) : TSpan());
   FCorners.insert(FCorners.begin() + aIndex, TCardCorners::ccUnknown);
   FGroups.reset();
   Forget();
@@ -144,7 +144,8 @@ void TListIndex::Remove(int aIndex) {
 }
 
 void TListIndex::Clear() {
-  FTexts.clear();
+  FTextsKept = false;
+  std::string().swap(FTexts);
   FUnused = 0;
   FStates.clear();
   FKinds.clear();
@@ -158,14 +159,15 @@ void TListIndex::ValueWritten(int aIndex, const TListBoxItem& aItem, int aName) 
   static const int sGroupId = TListBoxItem::GivenNameNumber(item_group_id);
   if (aName == sGroupId)
     FGroups.reset();
-  if (IsSearched(aItem, aName))
+  if (FTextsKept && IsSearched(aItem, aName))
     Reindex(aIndex, aItem);
 }
 
 void TListIndex::RowChanged(int aIndex, const TListBoxItem& aItem) {
   FKinds[size_t(aIndex)] = KindOf(aItem);
   FGroups.reset();
-  Reindex(aIndex, aItem);
+  if (FTextsKept)
+    Reindex(aIndex, aItem);
 }
 
 // A row's new texts go to the end of the store; once most of the store is left unused, the
@@ -197,8 +199,9 @@ TListIndex::TSpan TListIndex::Indexed(const TListBoxItem& aItem) {
   return lSpan;
 }
 
-// Also when the user's locale changed since the texts were lowered.
+// On the list's first filter, and when the user's locale changed since the texts were lowered.
 void TListIndex::ReindexAll() {
+  FTextsKept = true;
   FLocale = QLocale();
   FAsciiLowering = AllowsAsciiLowering(FLocale);
   FTexts.clear();
@@ -216,7 +219,7 @@ std::string_view TListIndex::TextsOf(int aIndex) const {
 // Typing on finds only among the rows the last filter matched: a text that contains the filter
 // contains every text the filter contains.
 const std::vector<char>& TListIndex::Matches(const QString& aFilter) {
-  if (FLocale != QLocale())
+  if (!FTextsKept || FLocale != QLocale())
     ReindexAll();
   const int lCount = int(FSpans.size());
   std::string lFilter = LoweredFilter(aFilter, FLocale);

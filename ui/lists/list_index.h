@@ -5,7 +5,8 @@
 // values. The list keeps it up to date as rows come, go and change:
 // - each row's state (TRowState: its height, margin and flags) and its kind;
 // - each row's searchable texts (those the filter looks in, by its template), lowered once by
-//   the user's locale into one contiguous store;
+//   the user's locale into one contiguous store, from the list's first filter on: a list that is
+//   never filtered keeps none;
 // - which rows the last filter matched, so that typing on (a text that contains the last one)
 //   looks only at those, and an empty filter looks at none;
 // - the groups' extents and the card corners the last refresh gave each row.
@@ -75,6 +76,8 @@ private:
   void Forget() { FLastValid = false; }
 
   const TListBox& FListBox;
+  // The texts are kept (FTexts, FSpans' places in it).
+  bool FTextsKept = false;
   QLocale FLocale;
   // Plain ASCII lowers A-Z to a-z, except in the languages that lower I to a dotless i.
   bool FAsciiLowering;
