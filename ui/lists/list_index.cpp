@@ -217,17 +217,22 @@ std::string_view TListIndex::TextsOf(int aIndex) const {
 }
 
 // Typing on finds only among the rows the last filter matched: a text that contains the filter
-// contains every text the filter contains.
+// contains every text the filter contains. An empty filter, which every row matches, lowers no
+// texts: switching lists empties the filter box of lists that may never be filtered.
 const std::vector<char>& TListIndex::Matches(const QString& aFilter) {
+  FMatches.resize(FSpans.size(), 1);
+  if (aFilter.isEmpty()) {
+    std::fill(FMatches.begin(), FMatches.end(), 1);
+    FLastFilter.clear();
+    FLastValid = true;
+    return FMatches;
+  }
   if (!FTextsKept || FLocale != QLocale())
     ReindexAll();
-  const int lCount = int(FSpans.size());
   std::string lFilter = LoweredFilter(aFilter, FLocale);
   const bool lTypingOn = FLastValid && lFilter.find(FLastFilter) != std::string::npos;
-  FMatches.resize(size_t(lCount), 1);
-  if (lFilter.empty()) {
-    std::fill(FMatches.begin(), FMatches.end(), 1);
-  } else if (lFilter.find('\0') != std::string::npos) {
+  const int lCount = int(FSpans.size());
+  if (lFilter.find('\0') != std::string::npos) {
     for (int i = 0; i < lCount; ++i)
       FMatches[size_t(i)] = RowTextsContain(*FListBox.ItemByIndex(i), aFilter);
   } else {
