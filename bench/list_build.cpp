@@ -154,8 +154,8 @@ TListRun RunOnce(int aCount) {
           std::min(lRun.BuildMs, Milliseconds([&] { BuildUpdateList(&lList, lUpdates); }));
     }
     lRun.ResidentMb = ProcessMemory::PeakResidentMb();
-    std::fprintf(stderr, "list_build: %d rows, %d of them updates\n", lList.Count(),
-                 GetUpdateCount(&lList));
+    std::fprintf(stderr, "list_build: %d rows, %d of them updates, %.1f MiB before the list\n",
+                 lList.Count(), GetUpdateCount(&lList), lRun.EmptyMb);
 
     // Typing "kb50" letter by letter and clearing it again, which every row matches: the
     // slowest keystroke counts.

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 namespace {
 
@@ -17,6 +19,15 @@ struct TLanguageTable {
 QString GLangCode;
 QStringList GDefaultTable;
 QList<TLanguageTable> GLanguages;
+// The texts looked up since the tables or the code last changed: a list's rows ask for the same
+// few texts thousands of times, and a table is searched line by line.
+QHash<QString, QString> GLookedUp;
+QMutex GLookedUpLock;
+
+void ForgetLookedUp() {
+  const QMutexLocker lLock(&GLookedUpLock);
+  GLookedUp.clear();
+}
 
 // The value of the first line whose key is aIndex: a line's key is all of it before its first
 // "=", its value all after.
@@ -38,6 +49,13 @@ TLanguageTable* FindTable(const QString& aCode) {
 
 QString DefaultValue(const QString& aIndex) {
   return FindValue(GDefaultTable, aIndex).value_or(QString());
+}
+
+QString LookUp(const QString& aIndex) {
+  if (const TLanguageTable* lTable = FindTable(GLangCode))
+    if (const std::optional<QString> lValue = FindValue(lTable->Lines, aIndex))
+      return *lValue;
+  return DefaultValue(aIndex);
 }
 
 // languages/<code>.lng in the current directory.
@@ -68,9 +86,11 @@ QString TLanguage::LangCode() {
 
 void TLanguage::SetLangCode(const QString& aCode) {
   GLangCode = aCode;
+  ForgetLookedUp();
 }
 
 void TLanguage::AddPair(const QString& aIndex, const QString& aValue) {
+  ForgetLookedUp();
   const QString lLine = aIndex + QLatin1Char('=') + aValue;
   if (GLangCode.isEmpty()) {
     GDefaultTable << lLine;
@@ -85,6 +105,7 @@ void TLanguage::AddPair(const QString& aIndex, const QString& aValue) {
 }
 
 bool TLanguage::AddLanguage(const QString& aFilePath) {
+  ForgetLookedUp();
   const QString lCode = QFileInfo(aFilePath).completeBaseName();
   // The file's table replaces the whole table of its code: keys it lacks come from the default
   // table, not from the replaced one.
@@ -101,10 +122,11 @@ bool TLanguage::SaveDefault(const QString& aFilePath) {
 }
 
 QString TLanguage::GetLangValue(const QString& aIndex) {
-  if (const TLanguageTable* lTable = FindTable(GLangCode))
-    if (const std::optional<QString> lValue = FindValue(lTable->Lines, aIndex))
-      return *lValue;
-  return DefaultValue(aIndex);
+  const QMutexLocker lLock(&GLookedUpLock);
+  auto lFound = GLookedUp.constFind(aIndex);
+  if (lFound == GLookedUp.cend())
+    lFound = GLookedUp.insert(aIndex, LookUp(aIndex));
+  return *lFound;
 }
 
 QString TLanguage::FormatLangValueArguments(const QString& aIndex,
@@ -136,6 +158,7 @@ bool TLanguage::ExportDefault(QString& aFilePath) {
 }
 
 void TLanguage::Finalize() {
+  ForgetLookedUp();
   GLangCode.clear();
   GDefaultTable.clear();
   GLanguages.clear();

@@ -337,6 +337,36 @@ private slots:
     QCOMPARE(ItemMatchesFilter(filter, &lRow), matches);
   }
 
+  // The list keeps its rows' texts for the filter: typing on looks only at the rows the last
+  // text showed, unless rows changed, came or went since.
+  void FilterFollowsRowsChangedBetweenKeystrokes() {
+    TListBox* lList = Built();
+    TRecordingHost lHost;
+    const QString lSecurity = "[" + Security + "]";
+    const QString lDrivers = "[" + Drivers + "]";
+    ApplyFilter(lList, QStringLiteral("update"));
+    QCOMPARE(Rows(lList, true), QStringList({lSecurity, Id(2), Id(1), "[]", Id(4)}));
+    ApplyFilter(lList, QStringLiteral("update a"));
+    QCOMPARE(Rows(lList, true), QStringList({lSecurity, Id(1)}));
+    // A character deleted: the rows the longer text left out come back.
+    ApplyFilter(lList, QStringLiteral("update "));
+    QCOMPARE(Rows(lList, true), QStringList({lSecurity, Id(2), Id(1), "[]", Id(4)}));
+    // A row left out whose text changed is looked at again when typing on.
+    FindItem(lList, Id(3))->SetData(ItemPart::TitleText, QStringLiteral("Driver UPDATE A"));
+    ApplyFilter(lList, QStringLiteral("update a"));
+    QCOMPARE(Rows(lList, true), QStringList({lSecurity, Id(1), lDrivers, Id(3)}));
+    // Rows that went and came keep the others' texts in their places.
+    RemoveUpdateItem(lList, FMachine->Facade().GetUpdate(Id(1)));
+    ApplyFilter(lList, QStringLiteral("update a"));
+    QCOMPARE(Rows(lList, true), QStringList({lDrivers, Id(3)}));
+    AddUpdateItem(lList, FMachine->Facade().GetUpdate(Id(1)));
+    ApplyFilter(lList, QStringLiteral("update a"));
+    QCOMPARE(Rows(lList, true), QStringList({lSecurity, Id(1), lDrivers, Id(3)}));
+    QCOMPARE(Text(Header(lList, Security), ItemPart::CountText), QStringLiteral("1"));
+    ApplyFilter(lList, QString());
+    QCOMPARE(Rows(lList, true), Rows(lList));
+  }
+
   // With the filter on, the header's box ticks only what is shown, and shows ticked.
   void GroupCheckBoxTicksWhatTheFilterShows() {
     TListBox* lList = Built();

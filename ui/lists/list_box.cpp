@@ -1,5 +1,6 @@
 #include "list_box.h"
 
+#include "list_index.h"
 #include "list_item_view.h"
 #include "ui/accessibility/accessible_events.h"
 #include "ui/controls/control.h"
@@ -83,36 +84,49 @@ void TListBoxItem::SetStyleLookup(const QString& aStyleLookup) {
   if (aStyleLookup == FStyleLookup)
     return;
   FStyleLookup = aStyleLookup;
+  if (FListBox)
+    FListBox->ListIndex().RowChanged(FIndex, *this);
   Changed(true);
 }
 
+void TListBoxItem::SetTagString(const QString& aTagString) {
+  FTagString = aTagString;
+  if (FListBox)
+    FListBox->ListIndex().RowChanged(FIndex, *this);
+}
+
 void TListBoxItem::SetHeight(qreal aHeight) {
-  if (aHeight == FHeight)
+  if (aHeight == Height())
     return;
-  FHeight = aHeight;
+  State().Height = aHeight;
   Changed(true);
 }
 
 void TListBoxItem::SetVisible(bool aVisible) {
-  if (aVisible == FVisible)
+  if (aVisible == Visible())
     return;
-  FVisible = aVisible;
+  State().Visible = aVisible;
   Changed(true);
 }
 
 void TListBoxItem::SetTopMargin(qreal aTopMargin) {
-  if (aTopMargin == FTopMargin)
+  if (aTopMargin == TopMargin())
     return;
-  FTopMargin = aTopMargin;
+  State().TopMargin = aTopMargin;
   Changed(true);
 }
 
-const TListBoxItem::TValue* TListBoxItem::Find(int aName) const {
-  for (const TValue& lValue : FValues) {
-    if (lValue.Name == aName)
-      return &lValue;
-  }
-  return nullptr;
+const TRowState& TListBoxItem::State() const {
+  return FListBox ? FListBox->ListIndex().State(FIndex) : FState;
+}
+
+TRowState& TListBoxItem::State() {
+  return FListBox ? FListBox->ListIndex().State(FIndex) : FState;
+}
+
+int TListBoxItem::Find(int aName) const {
+  const auto lFound = std::find(FNames.cbegin(), FNames.cend(), aName);
+  return lFound == FNames.cend() ? -1 : int(lFound - FNames.cbegin());
 }
 
 const QVariant& TListBoxItem::Data(const QString& aName) const {
@@ -123,41 +137,44 @@ int TListBoxItem::NameNumber(const QString& aName) {
   return ValueNames().Find(aName);
 }
 
+int TListBoxItem::GivenNameNumber(const QString& aName) {
+  return ValueNames().Number(aName);
+}
+
 const QVariant& TListBoxItem::Data(int aNameNumber) const {
   static const QVariant sNone;
-  const TValue* lValue = Find(aNameNumber);
-  return lValue ? lValue->Value : sNone;
+  const int lPlace = Find(aNameNumber);
+  return lPlace < 0 ? sNone : FValues[size_t(lPlace)];
 }
 
 void TListBoxItem::SetData(const QString& aName, const QVariant& aValue) {
   const quint16 lName = ValueNames().Number(aName);
-  if (const TValue* lOld = Find(lName))
-    FValues.erase(FValues.begin() + (lOld - FValues.data()));
+  if (const int lOld = Find(lName); lOld >= 0) {
+    FNames.erase(FNames.begin() + lOld);
+    FValues.erase(FValues.begin() + lOld);
+  }
   // Rows have a few dozen values; growing one by one would move them again and again.
-  if (FValues.empty())
+  if (FValues.empty()) {
+    FNames.reserve(RowValues);
     FValues.reserve(RowValues);
-  FValues.push_back({lName, aValue});
-  if (FListBox && IsPartName(aName))
+  }
+  FNames.push_back(lName);
+  FValues.push_back(aValue);
+  if (!FListBox)
+    return;
+  FListBox->ListIndex().ValueWritten(FIndex, *this, lName);
+  if (IsPartName(aName))
     FListBox->ValueChanged(this, aName, aValue);
 }
 
 QList<std::pair<QString, QVariant>> TListBoxItem::PartValues() const {
   QList<std::pair<QString, QVariant>> lValues;
-  for (const TValue& lValue : FValues) {
-    const QString& lName = ValueNames().Name(lValue.Name);
+  for (size_t i = 0; i < FNames.size(); ++i) {
+    const QString& lName = ValueNames().Name(FNames[i]);
     if (IsPartName(lName))
-      lValues.append({lName, lValue.Value});
+      lValues.append({lName, FValues[i]});
   }
   return lValues;
-}
-
-int TListBoxItem::Index() const {
-  if (!FListBox)
-    return -1;
-  const auto& lItems = FListBox->FItems;
-  const auto lFound = std::find_if(lItems.cbegin(), lItems.cend(),
-                                   [this](const auto& aItem) { return aItem.get() == this; });
-  return lFound == lItems.cend() ? -1 : int(lFound - lItems.cbegin());
 }
 
 void TListBoxItem::Changed(bool aLayout) {
@@ -172,7 +189,7 @@ void TListBoxItem::Changed(bool aLayout) {
 // event loop outside one); scrolling then only finds the rows in view by their places.
 struct TListBox::TPrivate {
   explicit TPrivate(TListBox* aListBox)
-      : Q(aListBox),
+      : Q(aListBox), Index(*aListBox),
         FScroll(new QPropertyAnimation(aListBox->verticalScrollBar(), "value", aListBox)) {
     FScroll->setDuration(ScrollMs);
     FScroll->setEasingCurve(QEasingCurve::OutCubic);
@@ -187,6 +204,7 @@ struct TListBox::TPrivate {
   int ViewportTop() const { return Q->verticalScrollBar()->value(); }
 
   TListBox* Q;
+  TListIndex Index;
   QPropertyAnimation* FScroll;
   int FScrollTarget = 0;
   int FUpdating = 0;
@@ -224,12 +242,12 @@ void TListBox::TPrivate::Relayout() {
   FTops.resize(Q->FItems.size());
   qreal lY = 0;
   for (size_t i = 0; i < Q->FItems.size(); ++i) {
-    const TListBoxItem& lItem = *Q->FItems[i];
-    if (lItem.Visible())
-      lY += lItem.TopMargin();
+    const TRowState& lRow = Index.State(int(i));
+    if (lRow.Visible)
+      lY += lRow.TopMargin;
     FTops[i] = lY;
-    if (lItem.Visible())
-      lY += lItem.Height();
+    if (lRow.Visible)
+      lY += lRow.Height;
   }
   FLayoutValid = true;
   // The empty text comes or goes with the last or first row shown.
@@ -331,6 +349,8 @@ TListBoxItem* TListBox::InsertItem(int aIndex, std::unique_ptr<TListBoxItem> aIt
   lItem->FListBox = this;
   const int lIndex = std::clamp(aIndex, 0, Count());
   FItems.insert(FItems.begin() + lIndex, std::move(aItem));
+  Renumber(lIndex);
+  F->Index.Insert(lIndex, *lItem);
   if (FCurrentIndex >= lIndex)
     ChangeCurrentIndex(FCurrentIndex + 1);
   F->InvalidateLayout();
@@ -342,6 +362,8 @@ void TListBox::RemoveItem(int aIndex) {
     return;
   F->Release(FItems[size_t(aIndex)].get());
   FItems.erase(FItems.begin() + aIndex);
+  Renumber(aIndex);
+  F->Index.Remove(aIndex);
   if (FCurrentIndex > aIndex || FCurrentIndex >= Count())
     ChangeCurrentIndex(FCurrentIndex - 1);
   F->InvalidateLayout();
@@ -351,8 +373,30 @@ void TListBox::Clear() {
   for (const auto& lItem : FItems)
     F->Release(lItem.get());
   FItems.clear();
+  F->Index.Clear();
   ChangeCurrentIndex(-1);
   F->InvalidateLayout();
+}
+
+void TListBox::Renumber(int aFirst) {
+  for (size_t i = size_t(aFirst); i < FItems.size(); ++i)
+    FItems[i]->FIndex = int(i);
+}
+
+TListIndex& TListBox::ListIndex() const {
+  return F->Index;
+}
+
+void TListBox::SetRowVisible(int aIndex, bool aVisible) {
+  bool& lVisible = F->Index.State(aIndex).Visible;
+  if (lVisible == aVisible)
+    return;
+  lVisible = aVisible;
+  F->InvalidateLayout();
+}
+
+void TListBox::SetRowFiltered(int aIndex, bool aFiltered) {
+  F->Index.State(aIndex).IsFiltered = aFiltered;
 }
 
 void TListBox::BeginUpdate() {

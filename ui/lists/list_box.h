@@ -23,7 +23,18 @@
 
 class TFocusMark;
 class TListBox;
+class TListIndex;
 class QKeyEvent;
+
+// What the list lays out and filters a row by. The list keeps it in an array while the row is
+// in it (list_index.h), so that the passes over every row don't visit each one.
+struct TRowState {
+  qreal Height = 0;
+  qreal TopMargin = 0;
+  bool Visible = true;
+  bool IsChecked = false;
+  bool IsFiltered = false;
+};
 
 class TListBoxItem {
 public:
@@ -36,24 +47,27 @@ public:
   void SetStyleLookup(const QString& aStyleLookup);
   // The row's key: an update id, a pseudo-update id or a group id; empty on history rows.
   const QString& TagString() const { return FTagString; }
-  void SetTagString(const QString& aTagString) { FTagString = aTagString; }
-  qreal Height() const { return FHeight; }
+  void SetTagString(const QString& aTagString);
+  qreal Height() const { return State().Height; }
   void SetHeight(qreal aHeight);
-  bool Visible() const { return FVisible; }
+  bool Visible() const { return State().Visible; }
   void SetVisible(bool aVisible);
-  qreal TopMargin() const { return FTopMargin; }
+  qreal TopMargin() const { return State().TopMargin; }
   void SetTopMargin(qreal aTopMargin);
-  bool IsChecked() const { return FIsChecked; }
-  void SetIsChecked(bool aIsChecked) { FIsChecked = aIsChecked; }
+  bool IsChecked() const { return State().IsChecked; }
+  void SetIsChecked(bool aIsChecked) { State().IsChecked = aIsChecked; }
   // The list's filter leaves the row out; what that shows is the list's to decide.
-  bool IsFiltered() const { return FIsFiltered; }
-  void SetIsFiltered(bool aIsFiltered) { FIsFiltered = aIsFiltered; }
+  bool IsFiltered() const { return State().IsFiltered; }
+  void SetIsFiltered(bool aIsFiltered) { State().IsFiltered = aIsFiltered; }
 
   // Valid until the row's next write; a name never written reads as an invalid value.
   const QVariant& Data(const QString& aName) const;
   // A name as a number, for the loops that read the same values from thousands of rows: -1 for
   // a name no row has been given, which every row reads as an invalid value.
   static int NameNumber(const QString& aName);
+  // A name's number, which it is given when no row has been given it yet: for the tables of
+  // names kept for good.
+  static int GivenNameNumber(const QString& aName);
   const QVariant& Data(int aNameNumber) const;
   void SetData(const QString& aName, const QVariant& aValue);
   // The part.property values in the order they were last written: written again in that order,
@@ -63,29 +77,30 @@ public:
   // The list the row belongs to; nothing before it is added.
   TListBox* ListBox() const { return FListBox; }
   // The row's place in its list, or -1.
-  int Index() const;
+  int Index() const { return FListBox ? FIndex : -1; }
 
 private:
   friend class TListBox;
+  friend class TListIndex;
   void Changed(bool aLayout);
+  // The list's copy while the row is in one, else the row's own.
+  const TRowState& State() const;
+  TRowState& State();
 
-  // A value under the number of its name: rows keep thousands of values of a few dozen names.
-  struct TValue {
-    quint16 Name;
-    QVariant Value;
-  };
-  const TValue* Find(int aName) const;
+  // The place of the value of the named number, or -1.
+  int Find(int aName) const;
 
   QString FStyleLookup;
   QString FTagString;
-  qreal FHeight = 0;
-  bool FVisible = true;
-  qreal FTopMargin = 0;
-  bool FIsChecked = false;
-  bool FIsFiltered = false;
-  // In the order of their last writes.
-  std::vector<TValue> FValues;
+  TRowState FState;
+  // The values by the numbers of their names, in the order of their last writes: rows keep
+  // thousands of values of a few dozen names. The numbers apart, so that a lookup reads them
+  // all at once.
+  std::vector<quint16> FNames;
+  std::vector<QVariant> FValues;
   TListBox* FListBox = nullptr;
+  // Kept by the list.
+  int FIndex = -1;
 };
 
 class TListBox : public QAbstractScrollArea {
@@ -116,6 +131,12 @@ public:
   TListBoxItem* ItemAt(const QPoint& aPoint) const;
   // Called by a row when it changed: aLayout when its size, visibility or margin changed.
   void ItemChanged(TListBoxItem* aItem, bool aLayout);
+  // What the filter and the group refresh read of every row (list_index.h).
+  TListIndex& ListIndex() const;
+  // The flags of the row at aIndex, for the passes over every row, which read them from the
+  // index rather than from the rows.
+  void SetRowVisible(int aIndex, bool aVisible);
+  void SetRowFiltered(int aIndex, bool aFiltered);
 
   // The row the keyboard works on, or -1. It follows its row as rows come and go before it; a
   // row that goes hands it to the row that takes its place.
@@ -151,6 +172,8 @@ protected:
 private:
   friend class TListBoxItem;
   void ValueChanged(TListBoxItem* aItem, const QString& aName, const QVariant& aValue);
+  // Gives the rows from aFirst on their places.
+  void Renumber(int aFirst);
   // The keys that move the current row; answers whether aEvent was one.
   bool MoveByKey(const QKeyEvent* aEvent);
   // The keys that work on the current row as the mouse does; answers whether aEvent was one.

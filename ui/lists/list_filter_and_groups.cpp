@@ -7,152 +7,31 @@
 #include "ui/controls/card_rectangle.h"
 #include "ui/lists/item_data_keys.h"
 #include "ui/lists/item_templates.h"
-
-#include <QLocale>
-
-#include <algorithm>
+#include "ui/lists/list_index.h"
 
 namespace {
 
 // The gap above every card but the first.
 constexpr qreal CardGap = 14;
 
-// The shown texts the filter looks in, by template, as the numbers of their names.
-class TFilterFields {
-public:
-  TFilterFields()
-      : FUpdate(Numbers({ItemPart::TitleText, ItemPart::CategoryText, ItemPart::KBText,
-                         ItemPart::StatusText, ItemPart::DateText, ItemPart::SizeText})),
-        FHistory(Numbers({ItemPart::TitleText, ItemPart::CategoryText, ItemPart::StatusText,
-                          ItemPart::DateText, ItemPart::ClientApplicationIdText})) {}
-
-  const std::vector<int>& Of(const QString& aStyleLookup) const {
-    if (aStyleLookup == item_update_style)
-      return FUpdate;
-    if (aStyleLookup == item_history_style)
-      return FHistory;
-    return FNone;
-  }
-
-private:
-  static std::vector<int> Numbers(std::initializer_list<QString> aNames) {
-    std::vector<int> lNumbers;
-    for (const QString& lName : aNames)
-      lNumbers.push_back(TListBoxItem::NameNumber(lName));
-    return lNumbers;
-  }
-
-  std::vector<int> FUpdate;
-  std::vector<int> FHistory;
-  std::vector<int> FNone;
-};
-
-char16_t AsciiLower(char16_t aChar) {
-  return aChar >= u'A' && aChar <= u'Z' ? aChar + (u'a' - u'A') : aChar;
-}
-
-char16_t AsciiUpper(char16_t aChar) {
-  return aChar >= u'a' && aChar <= u'z' ? aChar - (u'a' - u'A') : aChar;
-}
-
-// Without an early way out, so that the compiler can look at many characters at once.
-bool IsAscii(QStringView aText) {
-  char16_t lBits = 0;
-  for (QChar lChar : aText)
-    lBits |= lChar.unicode();
-  return lBits < 0x80;
-}
-
-bool MatchesAt(QStringView aText, qsizetype aStart, QStringView aLoweredNeedle) {
-  for (qsizetype i = 0; i < aLoweredNeedle.size(); ++i) {
-    if (AsciiLower(aText[aStart + i].unicode()) != aLoweredNeedle[i].unicode())
-      return false;
-  }
-  return true;
-}
-
-enum class TAsciiSearch { Found, NotFound, NotAscii };
-
-// Looks for the lowered ASCII aNeedle in aText, lowering its A-Z alike; only where it isn't
-// found in a text that isn't plain ASCII does the locale's lowering have to decide. Found in
-// such a text is found all the same: the locale lowers a run of ASCII as we do. The places to
-// try are those of the needle's first letter in either case, which Qt finds many at a time.
-TAsciiSearch SearchAscii(QStringView aText, QStringView aNeedle) {
-  const QChar lLower(aNeedle[0]);
-  const QChar lUpper(AsciiUpper(lLower.unicode()));
-  const qsizetype lLastStart = aText.size() - aNeedle.size();
-  qsizetype lNextLower = aText.indexOf(lLower);
-  qsizetype lNextUpper = lUpper == lLower ? -1 : aText.indexOf(lUpper);
-  while (lNextLower >= 0 || lNextUpper >= 0) {
-    const bool lLowerFirst = lNextUpper < 0 || (lNextLower >= 0 && lNextLower < lNextUpper);
-    const qsizetype lStart = lLowerFirst ? lNextLower : lNextUpper;
-    if (lStart > lLastStart)
-      break;
-    if (MatchesAt(aText, lStart, aNeedle))
-      return TAsciiSearch::Found;
-    if (lLowerFirst)
-      lNextLower = aText.indexOf(lLower, lStart + 1);
-    else
-      lNextUpper = aText.indexOf(lUpper, lStart + 1);
-  }
-  return IsAscii(aText) ? TAsciiSearch::NotFound : TAsciiSearch::NotAscii;
-}
-
-// The filter text lowered once, and found in a row's texts lowered alike. Lowering by the
-// user's locale allocates and runs the locale's rules for every text, and the filter runs over
-// every row on every keystroke; for plain ASCII the rules come down to A-Z becoming a-z, except
-// in the languages that lower I to a dotless i.
-class TFilterText {
-public:
-  explicit TFilterText(const QString& aFilter)
-      : FLowered(FLocale.toLower(aFilter)),
-        FAscii(IsAscii(FLowered) && FLocale.language() != QLocale::Turkish &&
-               FLocale.language() != QLocale::Azerbaijani) {}
-
-  bool FoundIn(const QString& aText) const {
-    if (FAscii) {
-      const TAsciiSearch lSearch = SearchAscii(aText, FLowered);
-      if (lSearch != TAsciiSearch::NotAscii)
-        return lSearch == TAsciiSearch::Found;
-    }
-    return FLocale.toLower(aText).contains(FLowered);
-  }
-
-  // An empty filter matches nothing by this test.
-  bool Matches(const TListBoxItem& aItem) const {
-    if (FLowered.isEmpty())
-      return false;
-    const std::vector<int>& lFields = FFields.Of(aItem.StyleLookup());
-    return std::any_of(lFields.begin(), lFields.end(),
-                       [&](int aField) { return FoundIn(aItem.Data(aField).toString()); });
-  }
-
-private:
-  // Read when the filter is made: a name no row has yet may be given later.
-  TFilterFields FFields;
-  QLocale FLocale;
-  QString FLowered;
-  bool FAscii;
-};
-
-// A group header's place and that of its group's last row, of either kind.
-struct TGroupExtent {
-  int Header;
-  int Last;
-};
-
-// The groups of the list in one pass: a refresh goes over them several times.
+// The groups of the list, found in one pass when its rows came, went or changed their group. A
+// copy: a refresh writes rows, which may change them.
 std::vector<TGroupExtent> GroupExtents(TListBox* aListBox) {
-  std::vector<TGroupExtent> lGroups;
-  for (int i = 0; i < aListBox->Count(); ++i) {
-    if (IsGroupHeader(*aListBox->ItemByIndex(i)))
-      lGroups.push_back({i, GroupLastIndex(aListBox, i)});
+  TListIndex& lIndex = aListBox->ListIndex();
+  if (!lIndex.Groups()) {
+    std::vector<TGroupExtent> lGroups;
+    for (int i = 0; i < aListBox->Count(); ++i) {
+      if (IsGroupHeader(*aListBox->ItemByIndex(i)))
+        lGroups.push_back({i, GroupLastIndex(aListBox, i)});
+    }
+    lIndex.SetGroups(std::move(lGroups));
   }
-  return lGroups;
+  return *lIndex.Groups();
 }
 
 // Collapsed members still count and still decide the tick: collapsing hides, it doesn't filter.
 void RefreshGroupState(TListBox* aListBox, const std::vector<TGroupExtent>& aGroups) {
+  TListIndex& lIndex = aListBox->ListIndex();
   for (const TGroupExtent& lGroup : aGroups) {
     TListBoxItem& lHeader = *aListBox->ItemByIndex(lGroup.Header);
     lHeader.SetVisible(!lHeader.IsFiltered());
@@ -160,15 +39,14 @@ void RefreshGroupState(TListBox* aListBox, const std::vector<TGroupExtent>& aGro
     int lCount = 0;
     bool lAllChecked = true;
     for (int i = lGroup.Header + 1; i <= lGroup.Last; ++i) {
-      TListBoxItem* lMember = aListBox->ItemByIndex(i);
-      const bool lFiltered = lMember->IsFiltered();
-      lMember->SetVisible(!lFiltered && lExpanded);
-      if (lFiltered)
+      const TRowState& lMember = lIndex.State(i);
+      aListBox->SetRowVisible(i, !lMember.IsFiltered && lExpanded);
+      if (lMember.IsFiltered)
         continue;
-      if (lMember->StyleLookup() == item_update_style) {
+      if (lIndex.Kind(i) == TRowKind::rkUpdate) {
         ++lCount;
-        lAllChecked = lAllChecked && lMember->IsChecked();
-      } else if (lMember->StyleLookup() == item_history_style) {
+        lAllChecked = lAllChecked && lMember.IsChecked;
+      } else if (lIndex.Kind(i) == TRowKind::rkHistory) {
         ++lCount;
       }
     }
@@ -178,13 +56,21 @@ void RefreshGroupState(TListBox* aListBox, const std::vector<TGroupExtent>& aGro
   }
 }
 
+// Only the rows whose corners change are written: those the index knows are passed over.
+void SetCorners(TListBox* aListBox, int aIndex, TCardCorners aCorners) {
+  static const QVariant sCorners[] = {
+      QVariant::fromValue(TCorners()),
+      QVariant::fromValue(TCorners(cBottomLeft | cBottomRight)),
+      QVariant::fromValue(TCorners(cTopLeft | cTopRight)),
+      QVariant::fromValue(TCorners(cTopLeft | cTopRight | cBottomLeft | cBottomRight)),
+  };
+  if (aListBox->ListIndex().SetCorners(aIndex, aCorners))
+    UpdateData(*aListBox->ItemByIndex(aIndex), ItemPart::BackgroundCorners,
+               sCorners[int(aCorners)]);
+}
+
 // Invisible rows keep their corners; rows outside any group are never touched.
 void RefreshCardShape(TListBox* aListBox, const std::vector<TGroupExtent>& aGroups) {
-  static const QVariant sMiddle = QVariant::fromValue(TCorners());
-  static const QVariant sBottom = QVariant::fromValue(TCorners(cBottomLeft | cBottomRight));
-  static const QVariant sTop = QVariant::fromValue(TCorners(cTopLeft | cTopRight));
-  static const QVariant sAlone =
-      QVariant::fromValue(TCorners(cTopLeft | cTopRight | cBottomLeft | cBottomRight));
   bool lFirst = true;
   for (const TGroupExtent& lGroup : aGroups) {
     TListBoxItem& lHeader = *aListBox->ItemByIndex(lGroup.Header);
@@ -192,18 +78,18 @@ void RefreshCardShape(TListBox* aListBox, const std::vector<TGroupExtent>& aGrou
       continue;
     lHeader.SetTopMargin(lFirst ? 0 : CardGap);
     lFirst = false;
-    TListBoxItem* lLastVisible = nullptr;
+    int lLastVisible = -1;
     for (int i = lGroup.Header + 1; i <= lGroup.Last; ++i) {
-      TListBoxItem* lMember = aListBox->ItemByIndex(i);
-      if (!lMember->Visible())
+      if (!aListBox->ListIndex().State(i).Visible)
         continue;
-      if (lLastVisible)
-        UpdateData(*lLastVisible, ItemPart::BackgroundCorners, sMiddle);
-      lLastVisible = lMember;
+      if (lLastVisible >= 0)
+        SetCorners(aListBox, lLastVisible, TCardCorners::ccMiddle);
+      lLastVisible = i;
     }
-    if (lLastVisible)
-      UpdateData(*lLastVisible, ItemPart::BackgroundCorners, sBottom);
-    UpdateData(lHeader, ItemPart::BackgroundCorners, lLastVisible ? sTop : sAlone);
+    if (lLastVisible >= 0)
+      SetCorners(aListBox, lLastVisible, TCardCorners::ccBottom);
+    SetCorners(aListBox, lGroup.Header,
+               lLastVisible >= 0 ? TCardCorners::ccTop : TCardCorners::ccAlone);
   }
 }
 
@@ -217,18 +103,17 @@ void RefreshGroups(TListBox* aListBox, const std::vector<TGroupExtent>& aGroups)
 } // namespace
 
 bool ItemMatchesFilter(const QString& aFilter, const TListBoxItem* aItem) {
-  return TFilterText(aFilter).Matches(*aItem);
+  return RowTextsContain(*aItem, aFilter);
 }
 
 void ApplyFilter(TListBox* aListBox, const QString& aFilter) {
-  const TFilterText lFilter(aFilter);
+  const std::vector<char>& lMatching = aListBox->ListIndex().Matches(aFilter);
   const std::vector<TGroupExtent> lGroups = GroupExtents(aListBox);
   for (const TGroupExtent& lGroup : lGroups) {
     bool lAllFiltered = true;
     for (int i = lGroup.Header + 1; i <= lGroup.Last; ++i) {
-      TListBoxItem* lMember = aListBox->ItemByIndex(i);
-      const bool lMatches = aFilter.isEmpty() || lFilter.Matches(*lMember);
-      lMember->SetIsFiltered(!lMatches);
+      const bool lMatches = lMatching[size_t(i)];
+      aListBox->SetRowFiltered(i, !lMatches);
       lAllFiltered = lAllFiltered && !lMatches;
     }
     aListBox->ItemByIndex(lGroup.Header)->SetIsFiltered(lAllFiltered);
