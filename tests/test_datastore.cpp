@@ -1,6 +1,8 @@
 #include "machine_fixture.h"
 #include "sim/agent_store.h"
+#include "sim/machine.h"
 #include "sim/machine_error.h"
+#include "sim/scheduled_tasks.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -95,7 +97,9 @@ private slots:
       const QString lFile = aFolder + "/machine.db";
       sqlite3* lDatabase = nullptr;
       QCOMPARE(sqlite3_open(lFile.toUtf8().constData(), &lDatabase), SQLITE_OK);
-      QCOMPARE(sqlite3_exec(lDatabase, "DROP TABLE installation_claim", nullptr, nullptr, nullptr),
+      // Version 1 had neither the installation's claim nor the scheduled tasks.
+      QCOMPARE(sqlite3_exec(lDatabase, "DROP TABLE installation_claim; DROP TABLE scheduled_tasks",
+                            nullptr, nullptr, nullptr),
                SQLITE_OK);
       sqlite3_close(lDatabase);
       SetUserVersion(lFile, 1);
@@ -104,6 +108,10 @@ private slots:
     QVERIFY(lStore.ClaimInstallation("job"));
     QVERIFY(!lStore.ClaimInstallation("another job"));
     QCOMPARE(lStore.Catalogue().size(), lProfile.value("updates").toArray().size());
+    const std::unique_ptr<sim::TMachine> lMachine = sim::TMachine::Open(lFixture.Folder());
+    sim::TScheduledTasks lTasks(*lMachine);
+    lTasks.Register({"task", "/bin/true", {}, "/"});
+    QCOMPARE(lTasks.Names(), QStringList{"task"});
   }
 
   void BadFoldersAndFilesAreNamed() {
