@@ -4,12 +4,14 @@ set -euo pipefail
 
 CORVALLE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins
                    libsqlite3-dev libcpp-httplib-dev xvfb xauth clang-format
-                   ansible-core python3-pyatspi at-spi2-core dbus-x11 chromium)
+                   ansible-core python3-pyatspi at-spi2-core dbus-x11 chromium ccache)
 # ansible-core runs the fleet example's test (examples/ansible/); its recommended bundle of
 # collections is not needed: every package is installed without recommendations.
 # python3-pyatspi, at-spi2-core (the accessibility bus and registry) and dbus-x11
 # (dbus-run-session) let a test walk the running window as a screen reader does.
 # chromium opens the fleet report's page headless in its test (tests/open_report_page.py).
+# ccache keeps what was compiled for the next clone or build folder
+# (cmake/corvalle_compiler_cache.cmake).
 # The Windows build and its tests (./test.sh --windows): the mingw-w64 cross compiler with posix
 # threads; the host's Qt, whose tools (moc, rcc, uic) build Qt for Windows from Debian's source
 # (fetched with apt, unpacked with xz) and the program; Wine, with Xvfb for the window, to run the

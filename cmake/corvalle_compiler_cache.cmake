@@ -1,0 +1,13 @@
+# A compiler cache outside the build folder, where ccache is installed (scripts/setup.sh installs
+# it): a fresh clone or a second build folder compiles only what the cache hasn't seen yet. Paths
+# under the source folder count relative to it, so that clones in other folders share the cache,
+# and the precompiled headers' own checks are left to the compiler, as ccache asks of their users
+# (-fpch-preprocess, and the sloppiness below). -DCORVALLE_CCACHE= turns it off.
+find_program(CORVALLE_CCACHE ccache)
+if(CORVALLE_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CORVALLE_CCACHE})
+  add_compile_options(-fpch-preprocess)
+endif()
