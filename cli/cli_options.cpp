@@ -70,8 +70,9 @@ const char* const CommonHelp =
     "  3010 success, a restart is needed\n"
     "  Where exit statuses have 8 bits (Linux) the code modulo 256 (3010 -> 194, 1641 -> 105,\n"
     "  1618 -> 82, 1460 -> 180); the JSON's exit_code always holds the whole code.\n"
-    "Environment: CORVALLE_MACHINE names the simulated machine's folder, which must exist;\n"
-    "  CORVALLE_RULES names the rules file (docs/rules.md).\n";
+    "Environment: CORVALLE_MACHINE names the simulated machine's folder, which must exist, and\n"
+    "  CORVALLE_LOGON the logon it sees (interactive, remote or system); CORVALLE_RULES names\n"
+    "  the rules file (docs/rules.md).\n";
 
 const char* const SettingsHelp =
     "Settings:\n"
