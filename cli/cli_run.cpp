@@ -18,7 +18,6 @@ namespace {
 const QString WindowsUpdateServiceId = QStringLiteral("9482f4b4-e343-43b6-b170-9a65bc822c77");
 // How often a wait looks whether the engine has settled.
 constexpr int SettleCheckMs = 5;
-constexpr quint32 AccessDenied = 0x80070005;
 
 QString SourceKindName(TSourceKind aKind) {
   switch (aKind) {
@@ -130,7 +129,7 @@ void TCliRun::Fail(const QString& aPhase, quint32 aCode, const QString& aMessage
   TFailure lFailure = FailureOf(aCode);
   if (!aMessage.isEmpty())
     lFailure.Message = aMessage;
-  if (aCode == AccessDenied && Platform().IsNetworkLogon())
+  if (aCode == AccessDeniedCode && Platform().IsNetworkLogon())
     lFailure.Message += QStringLiteral(" The update agent refuses this to a network logon (a "
                                        "remote shell): run again with --via-task.");
   FResult.Errors.push_back({aPhase, lFailure});
@@ -198,7 +197,7 @@ void TCliRun::RunVerb() {
 bool TCliRun::HasRights() {
   if (!FOptions.NeedsAdministrator() || Platform().IsElevated())
     return true;
-  Fail(QStringLiteral("start"), AccessDenied,
+  Fail(QStringLiteral("start"), AccessDeniedCode,
        QStringLiteral("this needs an administrator's rights: run corvalle-cli again from an "
                       "elevated prompt (Run as administrator)"));
   return false;

@@ -14,6 +14,8 @@ const std::map<quint32, const char*>& FailureSymbols();
 // A program's exit code or an agent's answer that means success: 0, 3010 (a restart is needed),
 // or a success code with a meaning of its own (WU_S_ALREADY_UNINSTALLED).
 bool IsSuccessCode(quint32 aCode);
+// E_ACCESSDENIED: the caller may not do what it asked.
+inline constexpr quint32 AccessDeniedCode = 0x80070005;
 // Codes that mean the caller may not do what it asked.
 bool IsAccessDenied(quint32 aCode);
 // Codes that mean another installation holds the machine.

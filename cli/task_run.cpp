@@ -21,7 +21,6 @@ constexpr int PollMs = 250;
 // seen ending.
 constexpr int StopGraceMs = 30000;
 const QString TaskPrefix = QStringLiteral("corvalle-");
-constexpr quint32 AccessDenied = 0x80070005;
 // HRESULT_FROM_WIN32(ERROR_TIMEOUT), ERROR_CANCELLED's, and SCHED_S_TASK_TERMINATED.
 constexpr quint32 TimedOut = 0x800705B4;
 constexpr quint32 Cancelled = 0x800704C7;
@@ -33,6 +32,12 @@ QString TasksFolder() {
 
 QString FolderOf(const QString& aTaskName) {
   return QDir(TasksFolder()).filePath(aTaskName);
+}
+
+TRunError TaskError(quint32 aCode, const QString& aMessage) {
+  TFailure lFailure = FailureOf(aCode);
+  lFailure.Message = aMessage;
+  return {QStringLiteral("task"), lFailure};
 }
 
 QByteArray ReadAll(const QString& aFilePath) {
@@ -54,37 +59,39 @@ TTaskRun::TTaskRun(const QStringList& aArguments, const TCliOptions& aOptions)
   FOwnerLock.setStaleLockTime(0);
 }
 
+// Whatever the end, the task and its folder go.
 TTaskRun::~TTaskRun() {
   CleanUp();
 }
 
 int TTaskRun::Run() {
   if (!Platform().IsElevated())
-    return Refuse(AccessDenied, QStringLiteral("--via-task needs an administrator's rights: run "
+    return Refuse(AccessDeniedCode, QStringLiteral("--via-task needs an administrator's rights: run "
                                                "corvalle-cli again from an elevated prompt"));
   RemoveLeftOverTasks();
   if (const quint32 lError = Start())
     return Refuse(lError, QStringLiteral("the task can't be started: %1")
                               .arg(Platform().SystemMessage(lError).trimmed()));
-  FDeadline = QDeadlineTimer(
-      qint64(FOptions.TaskTimeoutSeconds.value_or(TCliOptions::DefaultTaskTimeoutSeconds)) * 1000);
+  FDeadline = QDeadlineTimer(qint64(TimeoutSeconds()) * 1000);
   QTimer lTimer;
   connect(&lTimer, &QTimer::timeout, this, &TTaskRun::Poll);
   lTimer.start(PollMs);
   FLoop.exec();
   RelayProgress();
-  const int lExitCode = FEnd == TEnd::Result ? PassResultOn() : ReportEnd();
-  CleanUp();
-  return lExitCode;
+  return FEnd == TEnd::Result ? PassResultOn() : ReportEnd();
 }
 
-int TTaskRun::Refuse(quint32 aCode, const QString& aMessage) {
-  CleanUp();
-  TFailure lFailure = FailureOf(aCode);
-  lFailure.Message = aMessage;
-  return EndBeforeRun(FOptions.VerbName, FOptions.Json, FOptions.Check,
-                      IsAccessDenied(aCode) ? CliExit::AccessDenied : CliExit::OperationFailed,
-                      {QStringLiteral("task"), lFailure});
+int TTaskRun::TimeoutSeconds() const {
+  return FOptions.TaskTimeoutSeconds.value_or(TCliOptions::DefaultTaskTimeoutSeconds);
+}
+
+int TTaskRun::EndWith(int aExitCode, const TRunError& aError) const {
+  return EndBeforeRun(FOptions.VerbName, FOptions.Json, FOptions.Check, aExitCode, aError);
+}
+
+int TTaskRun::Refuse(quint32 aCode, const QString& aMessage) const {
+  return EndWith(IsAccessDenied(aCode) ? CliExit::AccessDenied : CliExit::OperationFailed,
+                 TaskError(aCode, aMessage));
 }
 
 // The tasks of runs that ended without removing theirs (killed, or their machine restarted):
@@ -115,9 +122,9 @@ quint32 TTaskRun::Start() {
   if (const quint32 lError = Platform().MakePrivateFolder(TasksFolder()))
     return lError;
   if (!QDir().mkpath(FFolder.Path()) || !FOwnerLock.tryLock(0))
-    return AccessDenied;
-  const TTaskAction lAction{QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
-                            TaskArguments(), QDir::toNativeSeparators(QDir::currentPath())};
+    return AccessDeniedCode;
+  const TTaskAction lAction{QCoreApplication::applicationFilePath(), TaskArguments(),
+                            QDir::currentPath()};
   if (const quint32 lError = FScheduler.Register(FName, lAction))
     return lError;
   FRegistered = true;
@@ -134,16 +141,15 @@ QStringList TTaskRun::TaskArguments() const {
     const bool lValueFollows = !lArgument.contains(QLatin1Char('=')) && TakesValue(lName);
     const bool lOwn =
         lName == QLatin1String("--via-task") || lName == QLatin1String("--task-timeout");
+    const qsizetype lWords = lValueFollows ? 2 : 1;
     if (!lOwn)
-      lArguments << lArgument;
-    if (lValueFollows && ++i < FArguments.size() && !lOwn)
-      lArguments << FArguments[i];
+      lArguments << FArguments.mid(i, lWords);
+    i += lWords - 1;
   }
-  lArguments << QStringLiteral("--task-folder") << QDir::toNativeSeparators(FFolder.Path());
+  lArguments << QStringLiteral("--task-folder") << FFolder.Path();
   if (FOptions.RulesFile.isEmpty())
     lArguments << QStringLiteral("--rules-file")
-               << QDir::toNativeSeparators(
-                      QFileInfo(TRuleBook::DefaultFilePath()).absoluteFilePath());
+               << QFileInfo(TRuleBook::DefaultFilePath()).absoluteFilePath();
   return lArguments;
 }
 
@@ -220,12 +226,9 @@ int TTaskRun::PassResultOn() {
 }
 
 TRunError TTaskRun::TimeOutError() const {
-  TFailure lFailure = FailureOf(TimedOut);
-  lFailure.Message =
-      QStringLiteral("the task's work did not end within --task-timeout (%1 s) "
-                     "and was stopped")
-          .arg(FOptions.TaskTimeoutSeconds.value_or(TCliOptions::DefaultTaskTimeoutSeconds));
-  return {QStringLiteral("task"), lFailure};
+  return TaskError(TimedOut, QStringLiteral("the task's work did not end within --task-timeout "
+                                            "(%1 s) and was stopped")
+                                 .arg(TimeoutSeconds()));
 }
 
 QJsonObject TTaskRun::WithTimeOut(QJsonObject aDocument, const TRunError& aError) {
@@ -238,25 +241,18 @@ QJsonObject TTaskRun::WithTimeOut(QJsonObject aDocument, const TRunError& aError
 }
 
 // A task that gave no result: its work never started, ended without one, or can't be seen.
-int TTaskRun::ReportEnd() {
-  const int lSeconds = FOptions.TaskTimeoutSeconds.value_or(TCliOptions::DefaultTaskTimeoutSeconds);
+int TTaskRun::ReportEnd() const {
   switch (FEnd) {
   case TEnd::NotStarted:
     if (FEndCode == Cancelled)
       return Refuse(Cancelled, QStringLiteral("interrupted before the task started"));
-    CleanUp();
-    return EndBeforeRun(FOptions.VerbName, FOptions.Json, FOptions.Check, CliExit::TaskTimedOut,
-                        {QStringLiteral("task"),
-                         {TimedOut, FailureOf(TimedOut).Symbol,
-                          QStringLiteral("the task did not start within %1 s: is the Task "
-                                         "Scheduler service running?")
-                              .arg(lSeconds)}});
+    return EndWith(CliExit::TaskTimedOut,
+                   TaskError(TimedOut, QStringLiteral("the task did not start within %1 s: is the "
+                                                      "Task Scheduler service running?")
+                                           .arg(TimeoutSeconds())));
   case TEnd::NoResult:
-    if (FTimedOut) {
-      CleanUp();
-      return EndBeforeRun(FOptions.VerbName, FOptions.Json, FOptions.Check, CliExit::TaskTimedOut,
-                          TimeOutError());
-    }
+    if (FTimedOut)
+      return EndWith(CliExit::TaskTimedOut, TimeOutError());
     return Refuse(FEndCode, QStringLiteral("the task's run ended without a result (its last "
                                            "result 0x%1)")
                                 .arg(FEndCode, 8, 16, QLatin1Char('0')));

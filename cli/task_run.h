@@ -34,7 +34,10 @@ private:
   // How the wait for the task ended.
   enum class TEnd { Result, NoResult, NotStarted, Failed };
 
-  int Refuse(quint32 aCode, const QString& aMessage);
+  int TimeoutSeconds() const;
+  // The run ends with aExitCode and aError, without a result of the task's.
+  int EndWith(int aExitCode, const TRunError& aError) const;
+  int Refuse(quint32 aCode, const QString& aMessage) const;
   void RemoveLeftOverTasks();
   quint32 Start();
   QStringList TaskArguments() const;
@@ -44,7 +47,7 @@ private:
   void EndNow();
   void End(TEnd aEnd, quint32 aCode = 0);
   int PassResultOn();
-  int ReportEnd();
+  int ReportEnd() const;
   TRunError TimeOutError() const;
   static QJsonObject WithTimeOut(QJsonObject aDocument, const TRunError& aError);
   void CleanUp();

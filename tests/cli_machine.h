@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 // What one run of corvalle-cli gave: the process's exit status, its stdout (as JSON when it is
 // a document) and its stderr.
@@ -65,6 +66,17 @@ public:
     Start(lProcess, aArguments, aMachine);
     lProcess.waitForFinished(60000);
     return Ended(lProcess);
+  }
+
+  // Waits until the running program's stderr has told aText.
+  static bool WaitForStderr(QProcess& aProcess, const QByteArray& aText) {
+    QByteArray lErr;
+    return QTest::qWaitFor(
+        [&] {
+          lErr += aProcess.readAllStandardError();
+          return lErr.contains(aText);
+        },
+        30000);
   }
 
   static TCliCall Ended(QProcess& aProcess) {

@@ -480,13 +480,7 @@ private slots:
         {{"timing", QJsonObject{{"timeScale", 1}, {"installSecondsPerUpdate", 2}}}});
     QProcess lProcess;
     lMachine.Start(lProcess, {"install", "--all", "--json"});
-    QByteArray lErr;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-          lErr += lProcess.readAllStandardError();
-          return lErr.contains("installing:");
-        },
-        20000));
+    QVERIFY(TCliMachine::WaitForStderr(lProcess, "installing:"));
     ::kill(pid_t(lProcess.processId()), SIGINT);
     QVERIFY(lProcess.waitForFinished(20000));
     const TCliCall lCall = TCliMachine::Ended(lProcess);

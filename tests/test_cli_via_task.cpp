@@ -39,21 +39,17 @@ struct TRemoteMachine : TCliMachine {
   std::optional<sim::TScheduledStatus> Status(const QString& aTask) const {
     return sim::TScheduledTasks(*sim::TMachine::Open(Folder())).Status(aTask);
   }
-  QStringList TaskFolders() const {
-    return QDir(Folder() + QStringLiteral("/ProgramData/Corvalle/tasks"))
-        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  // No task and no task folder is left on the machine.
+  bool LeftNothing() const {
+    return Tasks().isEmpty() && QDir(Folder() + QStringLiteral("/ProgramData/Corvalle/tasks"))
+                                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                    .isEmpty();
   }
 
   // Starts a run and waits until its task installs.
   void StartInstalling(QProcess& aProcess) const {
     Start(aProcess, {"install", "--all", "--via-task", "--json"});
-    QByteArray lErr;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-          lErr += aProcess.readAllStandardError();
-          return lErr.contains("installing:");
-        },
-        30000));
+    QVERIFY(WaitForStderr(aProcess, "installing:"));
   }
 };
 
@@ -105,8 +101,7 @@ private slots:
     QVERIFY2(lViaTask.Err.contains("installing:"), qPrintable(Describe(lViaTask)));
     const TCliCall lForAPerson = lRemote.Run({"install", "--all", "--via-task"});
     QCOMPARE(lForAPerson.Out, lLocal.Run({"install", "--all"}).Out);
-    QCOMPARE(lRemote.Tasks(), QStringList());
-    QCOMPARE(lRemote.TaskFolders(), QStringList());
+    QVERIFY(lRemote.LeftNothing());
   }
 
   // Work that outlasts --task-timeout is stopped: what was done is told, the exit code is the
@@ -122,7 +117,7 @@ private slots:
     QCOMPARE(lErrors.last()["hresult"].toString(), QStringLiteral("0x800705B4"));
     const int lInstalled = lCall.Json["installed_update_count"].toInt();
     QVERIFY(lInstalled < 4);
-    QCOMPARE(lMachine.Tasks(), QStringList());
+    QVERIFY(lMachine.LeftNothing());
     const TCliCall lNext = lMachine.Run({"install", "--all", "--via-task", "--json"});
     QVERIFY2(lNext.ExitCode == 0, qPrintable(Describe(lNext)));
     QCOMPARE(lNext.Json["installed_update_count"].toInt() + lInstalled, 4);
@@ -139,8 +134,7 @@ private slots:
     QVERIFY2(lCall.ExitCode == 4, qPrintable(Describe(lCall)));
     QCOMPARE(lCall.Json["errors"][0]["phase"].toString(), QStringLiteral("interrupted"));
     QVERIFY(lCall.Json["installed_update_count"].toInt() < 4);
-    QCOMPARE(lMachine.Tasks(), QStringList());
-    QCOMPARE(lMachine.TaskFolders(), QStringList());
+    QVERIFY(lMachine.LeftNothing());
   }
 
   // A run killed while its task works leaves the task to finish; the next run removes it.
@@ -156,8 +150,7 @@ private slots:
         [&] { return lMachine.Status(lLeft[0])->State == sim::TScheduledState::Ready; }, 30000));
     const TCliCall lNext = lMachine.Run({"search", "--via-task", "--json"});
     QVERIFY2(lNext.Json["failed"] == false, qPrintable(Describe(lNext)));
-    QCOMPARE(lMachine.Tasks(), QStringList());
-    QCOMPARE(lMachine.TaskFolders(), QStringList());
+    QVERIFY(lMachine.LeftNothing());
   }
 
   // Two runs at once each have a task of their own; the machine installs for one at a time.
@@ -170,7 +163,7 @@ private slots:
     QVERIFY(lFirst.waitForFinished(60000));
     const TCliCall lFirstCall = TCliMachine::Ended(lFirst);
     QVERIFY2(lFirstCall.ExitCode == 0, qPrintable(Describe(lFirstCall)));
-    QCOMPARE(lMachine.Tasks(), QStringList());
+    QVERIFY(lMachine.LeftNothing());
   }
 
   // Registering a task of the system account takes an administrator's rights.
@@ -179,7 +172,7 @@ private slots:
     const TCliCall lCall = lMachine.Run({"search", "--via-task", "--json"});
     QCOMPARE(lCall.ExitCode, 5);
     QCOMPARE(lCall.Json["errors"][0]["phase"].toString(), QStringLiteral("task"));
-    QCOMPARE(lMachine.Tasks(), QStringList());
+    QVERIFY(lMachine.LeftNothing());
   }
 };
 
