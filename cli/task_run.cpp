@@ -66,8 +66,9 @@ TTaskRun::~TTaskRun() {
 
 int TTaskRun::Run() {
   if (!Platform().IsElevated())
-    return Refuse(AccessDeniedCode, QStringLiteral("--via-task needs an administrator's rights: run "
-                                               "corvalle-cli again from an elevated prompt"));
+    return Refuse(AccessDeniedCode,
+                  QStringLiteral("--via-task needs an administrator's rights: run "
+                                 "corvalle-cli again from an elevated prompt"));
   RemoveLeftOverTasks();
   if (const quint32 lError = Start())
     return Refuse(lError, QStringLiteral("the task can't be started: %1")
