@@ -260,3 +260,6 @@ private:
   // The log's last block of each of the engine's lines.
   std::vector<int> FLogBlocks;
 };
+
+// The button's icon, by its name, and its text in the current language.
+void SetButton(TButton_* aButton, const QString& aIconName, const QString& aTextKey);

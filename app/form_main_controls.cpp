@@ -23,21 +23,17 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 
+void SetButton(TButton_* aButton, const QString& aIconName, const QString& aTextKey) {
+  aButton->SetIconData(LoadIconPath(aIconName));
+  aButton->SetText(Lang(aTextKey));
+}
+
 namespace {
 
 // The filter box's text keeps this far from its right edge, clear of the magnifier; the box's
 // look pads its text by FilterPadding already.
 constexpr int FilterTextRightMargin = 24;
 constexpr int FilterPadding = 6;
-
-QString Lang(const QString& aKey) {
-  return TLanguage::GetLangValue(aKey);
-}
-
-void SetButton(TButton_* aButton, const QString& aIconName, const QString& aTextKey) {
-  aButton->SetIconData(LoadIconPath(aIconName));
-  aButton->SetText(Lang(aTextKey));
-}
 
 void SetCheckBox(TCheckBox_* aCheckBox, const QString& aTextKey, bool aChecked = false) {
   aCheckBox->SetText(Lang(aTextKey));

@@ -10,14 +10,6 @@
 
 #include <QLineEdit>
 
-namespace {
-
-QString Lang(const QString& aKey) {
-  return TLanguage::GetLangValue(aKey);
-}
-
-} // namespace
-
 void TFormMain::UpdateEmptyTexts() {
   for (TListBox* lListBox : {ListBoxWindowsUpdate, ListBoxInstalled, ListBoxHidden, ListBoxHistory})
     lListBox->SetEmptyText(EmptyTextOf(lListBox));

@@ -19,10 +19,6 @@
 
 namespace {
 
-QString Lang(const QString& aKey) {
-  return TLanguage::GetLangValue(aKey);
-}
-
 // A file named after the program and the day, in the user's documents.
 QString SuggestedLogPath() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))

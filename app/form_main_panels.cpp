@@ -25,11 +25,6 @@ void SetHeader(TFrameSidePanel* aPanel, const QString& aIconName, const QString&
   aPanel->TextHeaderTitle->setText(aTitle);
 }
 
-void SetButton(TButton_* aButton, const QString& aIconName, const QString& aTextKey) {
-  aButton->SetIconData(LoadIconPath(aIconName));
-  aButton->SetText(TLanguage::GetLangValue(aTextKey));
-}
-
 // A question with its description above two buttons: the one that does what it asks, and Cancel.
 TFramePanelReboot* FillQuestionPanel(TFrameSidePanel* aPanel, const QString& aTitleKey,
                                      const QString& aDescriptionKey, const QString& aButtonKey) {

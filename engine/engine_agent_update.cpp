@@ -22,7 +22,6 @@
 namespace {
 
 const QString InstallerArguments = QStringLiteral("/quiet /norestart");
-constexpr quint32 RestartNeeded = 3010;
 
 QString InstallerFileName() {
   return Platform().NativeArchitecture() == paAMD64

@@ -13,10 +13,6 @@
 
 namespace {
 
-QString Lang(const QString& aKey) {
-  return TLanguage::GetLangValue(aKey);
-}
-
 QString FailedText(const QString& aErrorText) {
   return Format(QStringLiteral("%s. %s"), GetOperationResultText(orcFailed, 0), aErrorText);
 }

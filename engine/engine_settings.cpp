@@ -11,10 +11,6 @@
 
 namespace {
 
-QString Lang(const QString& aKey) {
-  return TLanguage::GetLangValue(aKey);
-}
-
 // The line of a setting turned on or off, named by its caption.
 int AddTurningLine(TEngineLog& aLog, const QString& aCaptionKey, bool aOn) {
   return aLog.Add(

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr quint32 RestartNeeded = 3010;
 constexpr quint32 Cancelled = 1223;
 constexpr quint32 ActionNotSupported = 0x80242004;
 

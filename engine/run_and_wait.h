@@ -2,6 +2,10 @@
 
 #include <QString>
 
+// The exit code of an installer or of wusa.exe that did its work and needs a restart to finish it
+// (ERROR_SUCCESS_REBOOT_REQUIRED).
+constexpr quint32 RestartNeeded = 3010;
+
 // Runs a program and waits for it without a time limit. The program's path is quoted, so that a
 // path with blanks names the program and not a shorter one. Answers its exit code, or the
 // system's error code when it can't be started.

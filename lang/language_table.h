@@ -55,3 +55,8 @@ public:
   // Empties every table and the code, as at program start.
   static void Finalize();
 };
+
+// TLanguage::GetLangValue, for the files that look up many texts.
+inline QString Lang(const QString& aIndex) {
+  return TLanguage::GetLangValue(aIndex);
+}

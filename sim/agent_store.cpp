@@ -1,6 +1,7 @@
 #include "agent_store.h"
 
 #include "caller_logon.h"
+#include "json_text.h"
 #include "machine.h"
 #include "machine_error.h"
 #include "processes.h"
@@ -14,14 +15,6 @@
 namespace sim {
 
 namespace {
-
-QJsonObject Parse(const QString& aText) {
-  return QJsonDocument::fromJson(aText.toUtf8()).object();
-}
-
-QString Compact(const QJsonObject& aObject) {
-  return QString::fromUtf8(QJsonDocument(aObject).toJson(QJsonDocument::Compact));
-}
 
 const char* StateColumn(TUpdateStateField aField) {
   switch (aField) {
@@ -156,7 +149,7 @@ QList<QJsonObject> TAgentStore::History() const {
     TStatement lQuery =
         FMachine->Store().Prepare("SELECT document FROM history ORDER BY ordinal DESC");
     while (lQuery.Step())
-      lEntries.append(Parse(lQuery.Text(0)));
+      lEntries.append(ParseJson(lQuery.Text(0)));
   });
   return lEntries;
 }
@@ -166,7 +159,7 @@ void TAgentStore::AppendHistory(const QJsonObject& aEntry) {
     FMachine->Store()
         .Prepare("INSERT INTO history(date, document) VALUES (?1, ?2)")
         .Bind(1, aEntry.value("date").toString())
-        .Bind(2, Compact(aEntry))
+        .Bind(2, CompactJson(aEntry))
         .Run();
   });
 }
@@ -201,7 +194,7 @@ QList<QJsonObject> TAgentStore::Services() const {
   Read([&] {
     TStatement lQuery = FMachine->Store().Prepare("SELECT document FROM services ORDER BY ordinal");
     while (lQuery.Step())
-      lServices.append(Parse(lQuery.Text(0)));
+      lServices.append(ParseJson(lQuery.Text(0)));
   });
   return lServices;
 }
@@ -213,7 +206,7 @@ void TAgentStore::AddService(const QJsonObject& aService) {
         .Prepare("INSERT INTO services(id, document) VALUES (?1, ?2) "
                  "ON CONFLICT(id) DO UPDATE SET document = excluded.document")
         .Bind(1, aService.value("id").toString())
-        .Bind(2, Compact(aService))
+        .Bind(2, CompactJson(aService))
         .Run();
   });
 }

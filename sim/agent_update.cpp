@@ -11,8 +11,6 @@ namespace sim {
 
 namespace {
 
-constexpr HRESULT WU_E_INVALID_OPERATION = HRESULT(0x80240036);
-
 QDateTime Time(const QJsonValue& aText) {
   return QDateTime::fromString(aText.toString(), Qt::ISODate);
 }

@@ -15,6 +15,7 @@ constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057);
 constexpr HRESULT E_POINTER = HRESULT(0x80004003);
 constexpr HRESULT WU_E_NOT_SUPPORTED = HRESULT(0x80240037);
 constexpr HRESULT WU_E_INVALIDINDEX = HRESULT(0x80240007);
+constexpr HRESULT WU_E_INVALID_OPERATION = HRESULT(0x80240036);
 
 // A read-only collection of agent objects: Count and Item, with the agent's index check.
 template <class TInterface, class TItem, TInterfaceName aInterface>

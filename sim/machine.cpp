@@ -1,6 +1,7 @@
 #include "machine.h"
 
 #include "caller_logon.h"
+#include "json_text.h"
 #include "machine_error.h"
 #include "machine_profile.h"
 #include "simulated_programs.h"
@@ -24,14 +25,6 @@ const QString TMachine::DatastoreFileName = QStringLiteral("machine.db");
 namespace {
 
 const QStringList FactSections = {"name", "os", "agent", "timing", "faults", "searchWarnings"};
-
-QString Compact(const QJsonObject& aObject) {
-  return QString::fromUtf8(QJsonDocument(aObject).toJson(QJsonDocument::Compact));
-}
-
-QJsonObject Parse(const QString& aText) {
-  return QJsonDocument::fromJson(aText.toUtf8()).object();
-}
 
 void WriteProfile(const QString& aFilePath, const QJsonObject& aProfile) {
   QSaveFile lFile(aFilePath);
@@ -154,7 +147,7 @@ void TMachine::Populate(const QJsonObject& aProfile) {
     for (const QJsonValue& lService : aProfile.value("services").toArray())
       FStore->Prepare("INSERT INTO services(id, document) VALUES (?1, ?2)")
           .Bind(1, lService.toObject().value("id").toString())
-          .Bind(2, Compact(lService.toObject()))
+          .Bind(2, CompactJson(lService.toObject()))
           .Run();
     for (const QJsonValue& lValue : aProfile.value("updates").toArray()) {
       const QJsonObject lUpdate = lValue.toObject();
@@ -174,7 +167,7 @@ void TMachine::Populate(const QJsonObject& aProfile) {
           .Bind(8, Words(lUpdate.value("services").toArray()))
           .Bind(9, CategoryIds(lUpdate.value("categories").toArray()))
           .Bind(10, lUpdate.value("title").toString())
-          .Bind(11, Compact(CatalogueEntry(lUpdate)))
+          .Bind(11, CompactJson(CatalogueEntry(lUpdate)))
           .Run();
       FStore
           ->Prepare("INSERT INTO update_state(id, installed, hidden, downloaded, eula_accepted, "
@@ -192,7 +185,7 @@ void TMachine::Populate(const QJsonObject& aProfile) {
     for (const QJsonValue& lEntry : aProfile.value("history").toArray())
       FStore->Prepare("INSERT INTO history(date, document) VALUES (?1, ?2)")
           .Bind(1, lEntry.toObject().value("date").toString())
-          .Bind(2, Compact(lEntry.toObject()))
+          .Bind(2, CompactJson(lEntry.toObject()))
           .Run();
     FRegistry.Load(aProfile.value("registry").toArray());
   });
@@ -204,7 +197,7 @@ QJsonValue TMachine::Fact(const QString& aSection) const {
     TStatement lQuery = FStore->Prepare("SELECT document FROM facts WHERE section = ?1");
     lQuery.Bind(1, aSection);
     if (lQuery.Step())
-      lValue = Parse(lQuery.Text(0)).value("value");
+      lValue = ParseJson(lQuery.Text(0)).value("value");
   });
   return lValue;
 }
@@ -213,7 +206,7 @@ void TMachine::SetFact(const QString& aSection, const QJsonValue& aValue) {
   FStore->Change([&] {
     FStore->Prepare("INSERT OR REPLACE INTO facts(section, document) VALUES (?1, ?2)")
         .Bind(1, aSection)
-        .Bind(2, Compact(QJsonObject{{"value", aValue}}))
+        .Bind(2, CompactJson(QJsonObject{{"value", aValue}}))
         .Run();
   });
   if (aSection == QLatin1String("faults"))
@@ -250,14 +243,14 @@ QJsonObject TMachine::State() const {
     QJsonArray lServices;
     TStatement lServiceQuery = FStore->Prepare("SELECT document FROM services ORDER BY ordinal");
     while (lServiceQuery.Step())
-      lServices.append(Parse(lServiceQuery.Text(0)));
+      lServices.append(ParseJson(lServiceQuery.Text(0)));
     QJsonArray lUpdates;
     TStatement lUpdateQuery =
         FStore->Prepare("SELECT u.document, s.installed, s.hidden, s.downloaded, s.eula_accepted, "
                         "s.download_again_once FROM updates u JOIN update_state s ON s.id = u.id "
                         "ORDER BY u.ordinal");
     while (lUpdateQuery.Step()) {
-      QJsonObject lUpdate = Parse(lUpdateQuery.Text(0));
+      QJsonObject lUpdate = ParseJson(lUpdateQuery.Text(0));
       lUpdate.insert("installed", lUpdateQuery.Integer(1) != 0);
       lUpdate.insert("hidden", lUpdateQuery.Integer(2) != 0);
       lUpdate.insert("downloaded", lUpdateQuery.Integer(3) != 0);
@@ -270,7 +263,7 @@ QJsonObject TMachine::State() const {
     QJsonArray lHistory;
     TStatement lHistoryQuery = FStore->Prepare("SELECT document FROM history ORDER BY ordinal");
     while (lHistoryQuery.Step())
-      lHistory.append(Parse(lHistoryQuery.Text(0)));
+      lHistory.append(ParseJson(lHistoryQuery.Text(0)));
     lState.insert("services", lServices);
     lState.insert("updates", lUpdates);
     lState.insert("history", lHistory);

@@ -3,6 +3,7 @@
 #include "json_schema.h"
 #include "machine.h"
 #include "machine_error.h"
+#include "system_errors.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -86,9 +87,9 @@ void TOfflineCatalogue::Write(TMachine& aMachine, const QString& aFilePath) {
 QSet<QString> TOfflineCatalogue::Read(const QString& aFilePath) {
   QFile lFile(aFilePath);
   if (!lFile.exists())
-    throw EOleSysError(HRESULT_FILE_NOT_FOUND);
+    throw EOleSysError(HRESULT(HRESULT_FILE_NOT_FOUND));
   if (!lFile.open(QIODevice::ReadOnly))
-    throw EOleSysError(HRESULT_ACCESS_DENIED);
+    throw EOleSysError(HRESULT(HRESULT_ACCESS_DENIED));
   QSet<QString> lIds;
   for (const QJsonValue& lEntry : ParseCatalogue(lFile.readAll()).value("updates").toArray())
     lIds.insert(lEntry.toObject().value("id").toString());

@@ -9,9 +9,8 @@ namespace sim {
 
 class TMachine;
 
-// What reading an offline catalogue fails with, as the agent reports it.
-constexpr HRESULT HRESULT_FILE_NOT_FOUND = HRESULT(0x80070002);
-constexpr HRESULT HRESULT_ACCESS_DENIED = HRESULT(0x80070005);
+// What reading an offline catalogue fails with, as the agent reports it, besides the system's
+// HRESULT_FILE_NOT_FOUND and HRESULT_ACCESS_DENIED (system_errors.h).
 constexpr HRESULT WU_E_OL_INVALID_SCANFILE = HRESULT(0x80247001);
 
 // The offline update catalogue of the simulated world: the file an offline scan runs against,

@@ -46,7 +46,7 @@ QStringList SplitUtf16Z(const QByteArray& aBytes) {
   return lStrings;
 }
 
-const QList<QPair<QString, quint32>>& TypeNames() {
+const QList<QPair<QString, quint32>>& ValueTypeNames() {
   static const QList<QPair<QString, quint32>> lNames = {
       {"REG_SZ", rtString},     {"REG_EXPAND_SZ", rtExpandString},
       {"REG_BINARY", rtBinary}, {"REG_DWORD", rtDword},
@@ -59,7 +59,7 @@ const QList<QPair<QString, quint32>>& TypeNames() {
 THiveValue TRegistryHive::ValueFromJson(const QJsonObject& aValue) {
   THiveValue lValue;
   lValue.Name = aValue.value("name").toString();
-  for (const auto& [lName, lType] : TypeNames())
+  for (const auto& [lName, lType] : ValueTypeNames())
     if (lName == aValue.value("type").toString())
       lValue.Type = lType;
   const QJsonValue lData = aValue.value("data");
@@ -90,7 +90,7 @@ THiveValue TRegistryHive::ValueFromJson(const QJsonObject& aValue) {
 QJsonObject TRegistryHive::ValueToJson(const THiveValue& aValue) {
   QJsonObject lObject{{"name", aValue.Name}};
   QString lTypeName = QStringLiteral("REG_BINARY");
-  for (const auto& [lName, lType] : TypeNames())
+  for (const auto& [lName, lType] : ValueTypeNames())
     if (lType == aValue.Type)
       lTypeName = lName;
   const qsizetype lSize = aValue.Data.size();

@@ -37,7 +37,7 @@ constexpr TFlagProperty FlagProperties[] = {
     {"AutoSelectOnWebSites", &TCriteriaSubject::AutoSelectOnWebSites}};
 
 // Listed so that the position, counted from 1, is the subject's value.
-const QStringList TypeNames = {"Software", "Driver"};
+const QStringList UpdateTypeNames = {"Software", "Driver"};
 const QStringList ActionNames = {"Installation", "Uninstallation", "Detection",
                                  "OptionalInstallation"};
 constexpr int InstallationAction = 1;
@@ -186,7 +186,7 @@ private:
       return [](const TCriteriaSubject&) { return true; };
     if (IsSame(aProperty, "Type") || IsSame(aProperty, "DeploymentAction")) {
       const bool lIsType = IsSame(aProperty, "Type");
-      const int lChoice = ChoiceOf(aValue, lIsType ? TypeNames : ActionNames);
+      const int lChoice = ChoiceOf(aValue, lIsType ? UpdateTypeNames : ActionNames);
       if (lChoice == 0)
         return std::nullopt;
       return lIsType ? FieldEquals(&TCriteriaSubject::Type, lChoice)

@@ -22,9 +22,11 @@ constexpr quint32 ERROR_SUCCESS_REBOOT_REQUIRED = 3010;
 constexpr quint32 TRUST_E_NOSIGNATURE = 0x800B0100;
 constexpr quint32 TRUST_E_BAD_DIGEST = 0x80096010;
 constexpr quint32 TRUST_E_SUBJECT_NOT_TRUSTED = 0x800B0004;
-// The task scheduler's last result of a run whose program couldn't be started, and of one that
-// Stop ended (SCHED_S_TASK_TERMINATED).
+// No such file, and no access to it, as HRESULTs: what reading an offline catalogue fails with,
+// and the task scheduler's last result of a run whose program couldn't be started.
 constexpr quint32 HRESULT_FILE_NOT_FOUND = 0x80070002;
+constexpr quint32 HRESULT_ACCESS_DENIED = 0x80070005;
+// The task scheduler's last result of a run that Stop ended.
 constexpr quint32 SCHED_S_TASK_TERMINATED = 0x00041306;
 constexpr quint32 WU_S_ALREADY_UNINSTALLED = 0x00240007;
 constexpr quint32 WU_E_UH_DOESNOTSUPPORTACTION = 0x80242004;

@@ -100,7 +100,7 @@ TTextSettings ValueText() {
 }
 
 // The width a caption needs on one line.
-qreal CaptionWidth(const TText* aCaption) {
+qreal OneLineWidth(const TText* aCaption) {
   return qCeil(QFontMetricsF(aCaption->font()).horizontalAdvance(aCaption->text()));
 }
 
@@ -226,7 +226,7 @@ void TFramePanelInformation::FitCaptionColumn() {
       FContent->findChildren<TWrappedText*>(QStringLiteral("Caption"));
   qreal lWidth = 0;
   for (const TWrappedText* lCaption : lCaptions)
-    lWidth = qMax(lWidth, CaptionWidth(lCaption));
+    lWidth = qMax(lWidth, OneLineWidth(lCaption));
   for (TWrappedText* lCaption : lCaptions)
     TDock::Of(lCaption)->SetWidth(lWidth);
 }

@@ -32,10 +32,6 @@ constexpr qreal RuleRowHeight = 42;
 constexpr int MostDays = 36500;
 const QString ListSeparator = QStringLiteral(", ");
 
-QString Lang(const QString& aKey) {
-  return TLanguage::GetLangValue(aKey);
-}
-
 TTextSettings PanelText(const TTextSettings& aSettings, int aPixelSize = Look::DefaultFontSize,
                         const QColor& aColor = Look::TextColor) {
   return Look::Text(aSettings, aPixelSize, aColor, Qt::AlignLeading);
