@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Corvalle and runs every test, four at a time on a machine with two cores: most of a
-# window test's time is spent waiting for the simulated machine and the window's animations, and
-# the few that keep the processor busy count as two (PROCESSORS in tests/CMakeLists.txt).
+# Builds Corvalle and runs every test, six at a time for each of the machine's cores: most of a
+# test's time is spent waiting for the simulated machine, its programs and the window's
+# animations, and the few that keep the processor busy count as two (PROCESSORS in
+# tests/CMakeLists.txt).
 # Arguments go to ctest (for example: -R test_registry).
 # With --sanitize first, builds into build-sanitize/ with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the tests there; any finding fails its test. With
@@ -14,7 +15,7 @@
 # (docs/windows.md).
 cd "$(dirname "$0")"
 source scripts/setup.sh
-jobs=(-j "$((2 * $(nproc)))")
+jobs=(-j "$((6 * $(nproc)))")
 if [ "${1:-}" = "--windows" ]; then
   shift
   corvalle_install_packages "${CORVALLE_WINDOWS_PACKAGES[@]}"

@@ -149,9 +149,11 @@ const QList<TCommand>& Commands() {
   return sCommands;
 }
 
-// The window has done all the command leads to: no operation runs and no panel is open or
-// sliding. A prompt is put off with its Cancel and any other panel closed with Escape, as a user
-// who wants to go on does.
+// The window has done all the command leads to: the engine is idle, no operation is shown and no
+// panel is open or sliding. A prompt is put off with its Cancel and any other panel closed with
+// Escape, as a user who wants to go on does. The engine is asked too: what a closing panel starts
+// (the search after a restart is put off) may not show yet when a busy machine gets round to
+// looking.
 bool Settled(TWindow& aWindow) {
   TFormMain& lForm = aWindow.Form();
   const auto lQuiet = [&] {
@@ -163,7 +165,7 @@ bool Settled(TWindow& aWindow) {
         QTest::keyClick(&lForm, Qt::Key_Escape);
       return false;
     }
-    return lForm.LayoutStatus->isHidden() && !Panel(lForm);
+    return !lForm.Engine().IsBusy() && lForm.LayoutStatus->isHidden() && !Panel(lForm);
   };
   return QTest::qWaitFor(lQuiet, WaitLimit) && (QTest::qWait(20), lQuiet());
 }
