@@ -1,9 +1,11 @@
 #pragma once
 
 // A benchmark measures one thing and gives it as one number; main prints it as "<name> <value>".
+// The benchmarks of one run share its work, in a process of their own.
 struct TBenchmark {
   const char* Name;
   double (*Run)();
+  const char* RunName;
 };
 
 // sim_search.cpp
