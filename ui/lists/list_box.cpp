@@ -69,9 +69,6 @@ TValueNames& ValueNames() {
   return sNames;
 }
 
-// An update row has 24 values, 27 once it has run.
-constexpr size_t RowValues = 28;
-
 bool IsPartName(const QString& aName) {
   return aName.contains(QLatin1Char('.'));
 }
@@ -144,7 +141,7 @@ int TListBoxItem::GivenNameNumber(const QString& aName) {
 const QVariant& TListBoxItem::Data(int aNameNumber) const {
   static const QVariant sNone;
   const int lPlace = Find(aNameNumber);
-  return lPlace < 0 ? sNone : FValues[size_t(lPlace)];
+  return lPlace < 0 ? sNone : FValues[lPlace];
 }
 
 void TListBoxItem::SetData(const QString& aName, const QVariant& aValue) {
@@ -152,11 +149,6 @@ void TListBoxItem::SetData(const QString& aName, const QVariant& aValue) {
   if (const int lOld = Find(lName); lOld >= 0) {
     FNames.erase(FNames.begin() + lOld);
     FValues.erase(FValues.begin() + lOld);
-  }
-  // Rows have a few dozen values; growing one by one would move them again and again.
-  if (FValues.empty()) {
-    FNames.reserve(RowValues);
-    FValues.reserve(RowValues);
   }
   FNames.push_back(lName);
   FValues.push_back(aValue);
@@ -169,7 +161,7 @@ void TListBoxItem::SetData(const QString& aName, const QVariant& aValue) {
 
 QList<std::pair<QString, QVariant>> TListBoxItem::PartValues() const {
   QList<std::pair<QString, QVariant>> lValues;
-  for (size_t i = 0; i < FNames.size(); ++i) {
+  for (qsizetype i = 0; i < FNames.size(); ++i) {
     const QString& lName = ValueNames().Name(FNames[i]);
     if (IsPartName(lName))
       lValues.append({lName, FValues[i]});

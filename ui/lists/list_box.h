@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <memory>
 #include <utility>
@@ -90,14 +91,18 @@ private:
   // The place of the value of the named number, or -1.
   int Find(int aName) const;
 
+  // An update row has 24 values, 27 once it has run.
+  static constexpr qsizetype RowValues = 24;
+
   QString FStyleLookup;
   QString FTagString;
   TRowState FState;
   // The values by the numbers of their names, in the order of their last writes: rows keep
   // thousands of values of a few dozen names. The numbers apart, so that a lookup reads them
-  // all at once.
-  std::vector<quint16> FNames;
-  std::vector<QVariant> FValues;
+  // all at once. An update row has some two dozen values, kept within the row itself: a list of
+  // 100,000 rows is then 100,000 blocks of memory rather than 300,000 scattered ones.
+  QVarLengthArray<quint16, RowValues> FNames;
+  QVarLengthArray<QVariant, RowValues> FValues;
   TListBox* FListBox = nullptr;
   // Kept by the list.
   int FIndex = -1;
