@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds Corvalle and runs every test, six at a time for each of the machine's cores: most of a
-# test's time is spent waiting for the simulated machine, its programs and the window's
-# animations, and the few that keep the processor busy count as two (PROCESSORS in
-# tests/CMakeLists.txt).
+# Builds Corvalle and runs every test, six at a time for each of the machine's cores (two under
+# the sanitizers, which make the tests' work two or three times as long): most of a test's time
+# is spent waiting for the simulated machine, its programs and the window's animations, and the
+# few that keep the processor busy count as two (PROCESSORS in tests/CMakeLists.txt).
 # Arguments go to ctest (for example: -R test_registry).
 # With --sanitize first, builds into build-sanitize/ with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the tests there; any finding fails its test. With
@@ -15,7 +15,7 @@
 # (docs/windows.md).
 cd "$(dirname "$0")"
 source scripts/setup.sh
-jobs=(-j "$((6 * $(nproc)))")
+tests_per_core=6
 if [ "${1:-}" = "--windows" ]; then
   shift
   corvalle_install_packages "${CORVALLE_WINDOWS_PACKAGES[@]}"
@@ -37,6 +37,7 @@ targets=()
 if [ "${1:-}" = "--sanitize" ]; then
   shift
   folder=build-sanitize
+  tests_per_core=2
   options=(-DCORVALLE_SANITIZE=ON)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -55,4 +56,4 @@ else
   corvalle_build "$folder" "${options[@]}"
 fi
 cd "$folder"
-exec xvfb-run -a -s "-screen 0 1600x900x24" ctest --output-on-failure "${jobs[@]}" "$@"
+exec xvfb-run -a -s "-screen 0 1600x900x24" ctest --output-on-failure -j "$((tests_per_core * $(nproc)))" "$@"
