@@ -1,6 +1,7 @@
 #include "simulated_programs.h"
 
 #include "caller_logon.h"
+#include "json_text.h"
 #include "machine.h"
 #include "machine_error.h"
 #include "system_errors.h"
@@ -88,7 +89,7 @@ quint32 RunWusa(TMachine& aMachine, const QStringList& aArguments) {
                                {"categories", lUpdate.value("categories")}};
       lStore.Prepare("INSERT INTO history(date, document) VALUES (?1, ?2)")
           .Bind(1, lEntry.value("date").toString())
-          .Bind(2, QString::fromUtf8(QJsonDocument(lEntry).toJson(QJsonDocument::Compact)))
+          .Bind(2, CompactJson(lEntry))
           .Run();
       if (lExitCode == ERROR_SUCCESS_REBOOT_REQUIRED)
         aMachine.SetFactField("agent", "rebootRequired", true);

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 // What one run of corvalle-cli gave: the process's exit status, its stdout (as JSON when it is
 // a document) and its stderr.
@@ -77,6 +78,12 @@ public:
           return lErr.contains(aText);
         },
         30000);
+  }
+
+  // Ctrl+C for the running program; answers whether it ended within 30 s.
+  static bool Interrupt(QProcess& aProcess) {
+    ::kill(pid_t(aProcess.processId()), SIGINT);
+    return aProcess.waitForFinished(30000);
   }
 
   static TCliCall Ended(QProcess& aProcess) {

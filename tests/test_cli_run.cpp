@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QTest>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -481,8 +480,7 @@ private slots:
     QProcess lProcess;
     lMachine.Start(lProcess, {"install", "--all", "--json"});
     QVERIFY(TCliMachine::WaitForStderr(lProcess, "installing:"));
-    ::kill(pid_t(lProcess.processId()), SIGINT);
-    QVERIFY(lProcess.waitForFinished(20000));
+    QVERIFY(TCliMachine::Interrupt(lProcess));
     const TCliCall lCall = TCliMachine::Ended(lProcess);
     QVERIFY2(lCall.ExitCode == 4, qPrintable(Describe(lCall)));
     QCOMPARE(lCall.Json["errors"][0]["phase"].toString(), QStringLiteral("interrupted"));

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QTest>
-#include <csignal>
 
 namespace {
 
@@ -128,8 +127,7 @@ private slots:
     const TRemoteMachine lMachine(SlowInstallations);
     QProcess lProcess;
     lMachine.StartInstalling(lProcess);
-    ::kill(pid_t(lProcess.processId()), SIGINT);
-    QVERIFY(lProcess.waitForFinished(30000));
+    QVERIFY(TCliMachine::Interrupt(lProcess));
     const TCliCall lCall = TCliMachine::Ended(lProcess);
     QVERIFY2(lCall.ExitCode == 4, qPrintable(Describe(lCall)));
     QCOMPARE(lCall.Json["errors"][0]["phase"].toString(), QStringLiteral("interrupted"));
